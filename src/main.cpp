@@ -1,0 +1,24 @@
+#include "shell/FormRegistry.h"
+#include "shell/LoadForm.h"
+#include "shell/Tessary.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Pelmora"));
+  QApplication::setOrganizationName(QStringLiteral("Pelmora"));
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  LoadForm1 = new TLoadForm1();
+  LoadForm1->show();
+  LoadForm1->repaint();
+  QApplication::processEvents();
+
+  FormRegistry::createAll();
+  Tessary1->show();
+  const int rc = QApplication::exec();
+  FormRegistry::destroyAll();
+  delete LoadForm1;
+  return rc;
+}

@@ -1,0 +1,686 @@
+#include "platform/db/DataSet.h"
+
+#include "platform/db/ConnectionString.h"
+
+#include <algorithm>
+
+namespace db {
+namespace {
+
+constexpr int kPageSize = 256;     // rows read per query (the original's cache size)
+constexpr size_t kMaxPages = 64;   // pages kept before the cache is dropped
+
+QStringList splitFields(const QString& names) {
+  QStringList out;
+  for (const QString& f : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    const QString t = f.trimmed();
+    if (!t.isEmpty()) out << t;
+  }
+  return out;
+}
+
+const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+}  // namespace
+
+DataSet::DataSet(QObject* parent) : QObject(parent) {}
+
+DataSet::~DataSet() = default;
+
+void DataSet::fail(const Error& e) { lastError_ = e; }
+
+void DataSet::setState(DataSetState s) {
+  if (state_ == s) return;
+  state_ = s;
+  emit stateChanged();
+}
+
+QString DataSet::quoted(const QString& identifier) const {
+  QString q = identifier;
+  q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+bool DataSet::openConnection() {
+  if (!connectionString_.isEmpty()) {
+    const ConnectionInfo info = parseConnectionString(connectionString_);
+    if (!info.valid) {
+      fail({ErrorKind::Other, 0, QStringLiteral("The connection string names no database file.")});
+      return false;
+    }
+    Error e;
+    database_ = Database::open(info.path, info.password, &e);
+    if (!database_) {
+      fail(e);
+      return false;
+    }
+  }
+  if (!database_) {
+    fail({ErrorKind::Other, 0, QStringLiteral("No database connection.")});
+    return false;
+  }
+  return true;
+}
+
+bool DataSet::open() {
+  if (active()) return true;
+  lastError_ = {};
+  if (!openConnection()) return false;
+  if (!database_->hasTable(table_)) {
+    fail({ErrorKind::Other, 1, QStringLiteral("The table \"%1\" does not exist in %2.").arg(table_, database_->path())});
+    return false;
+  }
+  columns_.clear();
+  selectFields_.clear();
+  idField_ = -1;
+  QStringList select;
+  const auto cols = database_->columns(table_);
+  for (int i = 0; i < cols.size(); ++i) {
+    ColumnInfo c;
+    c.name = cols[i].name;
+    c.type = cols[i].type;
+    c.blob = c.type.contains(QLatin1String("BLOB"));
+    c.dateTime = c.type.contains(QLatin1String("DATE"));
+    c.boolean = c.type.contains(QLatin1String("BOOL"));
+    c.integer = c.type.contains(QLatin1String("INT"));
+    c.real = c.type.contains(QLatin1String("REAL")) || c.type.contains(QLatin1String("FLOA")) ||
+             c.type.contains(QLatin1String("DOUB"));
+    if (c.name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0) idField_ = i;
+    if (!c.blob) {
+      select << quoted(c.name);
+      selectFields_.push_back(i);
+    }
+    columns_.push_back(c);
+  }
+  if (idField_ < 0) {
+    fail({ErrorKind::Other, 1, QStringLiteral("The table \"%1\" has no ID column.").arg(table_)});
+    return false;
+  }
+  selectList_ = select.join(QLatin1Char(','));
+  buffer_.assign(columns_.size(), QVariant());
+  dirty_.assign(columns_.size(), false);
+  blobLoaded_.assign(columns_.size(), false);
+  currentBlobs_.assign(columns_.size(), QVariant());
+  currentBlobsId_ = 0;
+  if (!loadOrder(0)) {
+    columns_.clear();
+    return false;
+  }
+  bof_ = true;
+  eof_ = ids_.empty();
+  setState(DataSetState::Browse);
+  emit rowsReset();
+  if (afterOpen) afterOpen(*this);
+  emit currentChanged();
+  if (afterScroll) afterScroll(*this);
+  return true;
+}
+
+void DataSet::close() {
+  if (!active()) return;
+  if (beforeClose) beforeClose(*this);
+  if (editing()) cancel();
+  ids_.clear();
+  positions_.clear();
+  positionsValid_ = false;
+  invalidateCache();
+  columns_.clear();
+  pos_ = 0;
+  eof_ = bof_ = true;
+  if (!connectionString_.isEmpty()) database_.reset();
+  setState(DataSetState::Inactive);
+  emit rowsReset();
+}
+
+bool DataSet::loadOrder(qint64 keepId) {
+  QStringList order;
+  for (const QString& f : splitFields(indexFieldNames_)) {
+    const int i = fieldIndex(f);
+    if (i < 0) {
+      fail({ErrorKind::Other, 1, QStringLiteral("Field '%1' not found in \"%2\".").arg(f, table_)});
+      return false;
+    }
+    if (columns_[i].blob) continue;
+    order << quoted(columns_[i].name) + QStringLiteral(" COLLATE NOCASE");
+  }
+  order << QStringLiteral("\"ID\"");
+  Error e;
+  Statement st = database_->prepare(
+      QStringLiteral("SELECT \"ID\" FROM %1 ORDER BY %2").arg(quoted(table_), order.join(QLatin1Char(','))), &e);
+  if (!st.valid()) {
+    fail(e);
+    return false;
+  }
+  std::vector<qint64> ids;
+  while (st.step(&e)) ids.push_back(st.int64(0));
+  if (e) {
+    fail(e);
+    return false;
+  }
+  ids_ = std::move(ids);
+  positions_.clear();
+  positionsValid_ = false;
+  invalidateCache();
+  int p = 0;
+  if (keepId != 0) {
+    const int found = positionOf(keepId);
+    if (found >= 0) p = found;
+  }
+  pos_ = ids_.empty() ? 0 : std::min(p, int(ids_.size()) - 1);
+  eof_ = bof_ = ids_.empty();
+  return true;
+}
+
+bool DataSet::setIndexFieldNames(const QString& names) {
+  if (names == indexFieldNames_) return true;
+  const QString old = indexFieldNames_;
+  indexFieldNames_ = names;
+  if (!active()) return true;
+  if (!checkBrowseMode()) return false;
+  if (!loadOrder(id())) {
+    indexFieldNames_ = old;
+    loadOrder(0);
+    return false;
+  }
+  emit rowsReset();
+  emit currentChanged();
+  return true;
+}
+
+bool DataSet::requery() {
+  if (!active()) return open();
+  if (!checkBrowseMode()) return false;
+  const qint64 keep = id();
+  const int oldPos = pos_;
+  if (!loadOrder(keep)) return false;
+  if (keep != 0 && positionOf(keep) < 0 && !ids_.empty()) pos_ = std::min(oldPos, int(ids_.size()) - 1);
+  emit rowsReset();
+  emit currentChanged();
+  return true;
+}
+
+void DataSet::invalidateCache() {
+  pages_.clear();
+  currentBlobsId_ = 0;
+}
+
+int DataSet::positionOf(qint64 id) {
+  if (!positionsValid_) {
+    positions_.clear();
+    positions_.reserve(qsizetype(ids_.size()));
+    for (int i = 0; i < int(ids_.size()); ++i) positions_.insert(ids_[size_t(i)], i);
+    positionsValid_ = true;
+  }
+  return positions_.value(id, -1);
+}
+
+void DataSet::fetchPage(int page) {
+  if (pages_.size() >= kMaxPages) pages_.clear();
+  const int begin = page * kPageSize;
+  const int end = std::min(begin + kPageSize, int(ids_.size()));
+  std::vector<Row>& rows = pages_[page];
+  rows.assign(size_t(end - begin), Row());
+  if (begin >= end) return;
+
+  qint64 lo = ids_[size_t(begin)], hi = lo;
+  bool ascending = true;
+  for (int i = begin + 1; i < end; ++i) {
+    const qint64 v = ids_[size_t(i)];
+    if (v < ids_[size_t(i - 1)]) ascending = false;
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  QHash<qint64, int> slot;
+  slot.reserve(end - begin);
+  for (int i = begin; i < end; ++i) slot.insert(ids_[size_t(i)], i - begin);
+
+  Error e;
+  Statement st;
+  // A compact ID range (the usual case when ordered by ID) is one range
+  // scan; otherwise the page's IDs are looked up directly.
+  if (ascending || hi - lo < qint64(4 * kPageSize)) {
+    st = database_->prepare(
+        QStringLiteral("SELECT %1 FROM %2 WHERE \"ID\" BETWEEN ? AND ?").arg(selectList_, quoted(table_)), &e);
+    st.bind(1, lo);
+    st.bind(2, hi);
+  } else {
+    QString marks;
+    marks.reserve((end - begin) * 2);
+    for (int i = begin; i < end; ++i) marks += i == begin ? QStringLiteral("?") : QStringLiteral(",?");
+    st = database_->prepare(
+        QStringLiteral("SELECT %1 FROM %2 WHERE \"ID\" IN (%3)").arg(selectList_, quoted(table_), marks), &e);
+    for (int i = begin; i < end; ++i) st.bind(i - begin + 1, ids_[size_t(i)]);
+  }
+  const int n = int(selectFields_.size());
+  int idCol = 0;
+  for (int c = 0; c < n; ++c)
+    if (selectFields_[size_t(c)] == idField_) idCol = c;
+  while (st.step(&e)) {
+    const auto it = slot.constFind(st.int64(idCol));
+    if (it == slot.constEnd()) continue;
+    Row& r = rows[size_t(it.value())];
+    r.assign(columns_.size(), QVariant());
+    for (int c = 0; c < n; ++c) {
+      const int f = selectFields_[size_t(c)];
+      r[size_t(f)] = fromStorage(f, st.value(c));
+    }
+  }
+}
+
+const DataSet::Row* DataSet::rowAt(int row) {
+  if (row < 0 || row >= int(ids_.size())) return nullptr;
+  const int page = row / kPageSize;
+  auto it = pages_.find(page);
+  if (it == pages_.end()) {
+    fetchPage(page);
+    it = pages_.find(page);
+  }
+  const Row& r = it->second[size_t(row - page * kPageSize)];
+  return r.empty() ? nullptr : &r;
+}
+
+QVariant DataSet::fromStorage(int field, const QVariant& v) const {
+  if (v.isNull() || !v.isValid()) return QVariant();
+  const ColumnInfo& c = columns_[size_t(field)];
+  if (c.dateTime) {
+    QDateTime dt = QDateTime::fromString(v.toString(), kDateTimeFormat);
+    if (!dt.isValid()) dt = QDateTime::fromString(v.toString(), Qt::ISODate);
+    if (!dt.isValid()) dt = QDateTime(QDate::fromString(v.toString(), Qt::ISODate), QTime(0, 0));
+    return dt.isValid() ? QVariant(dt) : QVariant();
+  }
+  if (c.boolean) return QVariant(v.toLongLong() != 0);
+  return v;
+}
+
+QVariant DataSet::toStorage(int field, const QVariant& v) const {
+  if (!v.isValid() || v.isNull()) return QVariant();
+  const ColumnInfo& c = columns_[size_t(field)];
+  if (c.dateTime) {
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().toString(kDateTimeFormat);
+    if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0)).toString(kDateTimeFormat);
+    return v;
+  }
+  if (c.boolean) return QVariant(qlonglong(v.toBool() ? 1 : 0));
+  if (c.integer && v.typeId() == QMetaType::QString) {
+    bool ok = false;
+    const qlonglong n = v.toString().trimmed().toLongLong(&ok);
+    return ok ? QVariant(n) : v;
+  }
+  if (c.blob) return v.toByteArray();
+  if (!c.integer && !c.real && !c.boolean && v.typeId() != QMetaType::QString) return v.toString();
+  return v;
+}
+
+// ------------------------------------------------------------------ fields
+
+QStringList DataSet::fieldNames() const {
+  QStringList out;
+  for (const auto& c : columns_) out << c.name;
+  return out;
+}
+
+int DataSet::fieldIndex(const QString& name) const {
+  for (int i = 0; i < int(columns_.size()); ++i)
+    if (columns_[size_t(i)].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+bool DataSet::isBlobField(const QString& name) const {
+  const int i = fieldIndex(name);
+  return i >= 0 && columns_[size_t(i)].blob;
+}
+
+bool DataSet::isDateTimeField(const QString& name) const {
+  const int i = fieldIndex(name);
+  return i >= 0 && columns_[size_t(i)].dateTime;
+}
+
+QVariant DataSet::valueAt(int f) {
+  if (f < 0 || f >= int(columns_.size())) return QVariant();
+  const ColumnInfo& c = columns_[size_t(f)];
+  if (editing()) {
+    if (c.blob && !blobLoaded_[size_t(f)]) {
+      if (state_ == DataSetState::Edit) {
+        buffer_[size_t(f)] = database_->scalar(
+            QStringLiteral("SELECT %1 FROM %2 WHERE \"ID\"=?").arg(quoted(c.name), quoted(table_)), {id()});
+      }
+      blobLoaded_[size_t(f)] = true;
+    }
+    return buffer_[size_t(f)];
+  }
+  if (ids_.empty() || !active()) return QVariant();
+  if (c.blob) {
+    const qint64 current = ids_[size_t(pos_)];
+    if (currentBlobsId_ != current) {
+      currentBlobs_.assign(columns_.size(), QVariant());
+      blobLoaded_.assign(columns_.size(), false);
+      currentBlobsId_ = current;
+    }
+    if (!blobLoaded_[size_t(f)]) {
+      currentBlobs_[size_t(f)] = database_->scalar(
+          QStringLiteral("SELECT %1 FROM %2 WHERE \"ID\"=?").arg(quoted(c.name), quoted(table_)), {current});
+      blobLoaded_[size_t(f)] = true;
+    }
+    return currentBlobs_[size_t(f)];
+  }
+  const Row* r = rowAt(pos_);
+  return r ? (*r)[size_t(f)] : QVariant();
+}
+
+QVariant DataSet::value(const QString& name) { return valueAt(fieldIndex(name)); }
+
+QString DataSet::asString(const QString& name) {
+  const QVariant v = value(name);
+  if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().toString(kDateTimeFormat);
+  if (v.typeId() == QMetaType::Bool) return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+  return v.toString();
+}
+
+qint64 DataSet::asInteger(const QString& name) { return value(name).toLongLong(); }
+
+QDateTime DataSet::asDateTime(const QString& name) { return value(name).toDateTime(); }
+
+QByteArray DataSet::blob(const QString& name) { return value(name).toByteArray(); }
+
+bool DataSet::isNull(const QString& name) {
+  const QVariant v = value(name);
+  return !v.isValid() || v.isNull();
+}
+
+bool DataSet::setValue(const QString& name, const QVariant& v) {
+  const int f = fieldIndex(name);
+  if (f < 0) {
+    fail({ErrorKind::Other, 1, QStringLiteral("Field '%1' not found.").arg(name)});
+    return false;
+  }
+  if (!editing()) {
+    fail({ErrorKind::Other, 1, QStringLiteral("Dataset not in edit or insert mode.")});
+    return false;
+  }
+  if (f == idField_) return false;  // the key is the database's to give
+  const ColumnInfo& c = columns_[size_t(f)];
+  QVariant stored = v;
+  if (c.dateTime && v.typeId() == QMetaType::QDate) stored = QDateTime(v.toDate(), QTime(0, 0));
+  if (c.boolean && v.isValid() && !v.isNull()) stored = v.toBool();
+  if ((c.integer && !c.boolean) && v.typeId() == QMetaType::QString) {
+    bool ok = false;
+    const qlonglong n = v.toString().trimmed().toLongLong(&ok);
+    stored = v.toString().trimmed().isEmpty() ? QVariant() : (ok ? QVariant(n) : v);
+  }
+  buffer_[size_t(f)] = stored;
+  dirty_[size_t(f)] = true;
+  if (c.blob) blobLoaded_[size_t(f)] = true;
+  modified_ = true;
+  return true;
+}
+
+qint64 DataSet::id() {
+  if (state_ == DataSetState::Insert) return 0;
+  if (ids_.empty() || !active()) return 0;
+  return ids_[size_t(pos_)];
+}
+
+qint64 DataSet::idAtRow(int row) const {
+  return row >= 0 && row < int(ids_.size()) ? ids_[size_t(row)] : 0;
+}
+
+QVariant DataSet::valueAtRow(int row, int field) {
+  if (field < 0 || field >= int(columns_.size()) || columns_[size_t(field)].blob) return QVariant();
+  if (editing() && row == pos_ && state_ == DataSetState::Edit) return buffer_[size_t(field)];
+  const Row* r = rowAt(row);
+  return r ? (*r)[size_t(field)] : QVariant();
+}
+
+// -------------------------------------------------------------- navigation
+
+bool DataSet::checkBrowseMode() {
+  if (!editing()) return true;
+  if (modified_) return post();
+  cancel();
+  return true;
+}
+
+void DataSet::setPos(int p) {
+  if (!active()) return;
+  if (!checkBrowseMode()) return;
+  if (ids_.empty()) {
+    eof_ = bof_ = true;
+    return;
+  }
+  const int clamped = std::clamp(p, 0, int(ids_.size()) - 1);
+  eof_ = p > int(ids_.size()) - 1;
+  bof_ = p < 0;
+  if (clamped == pos_) return;
+  if (beforeScroll && !beforeScroll(*this)) return;
+  pos_ = clamped;
+  emit currentChanged();
+  if (afterScroll) afterScroll(*this);
+}
+
+void DataSet::first() {
+  setPos(0);
+  bof_ = true;
+  eof_ = ids_.empty();
+}
+
+void DataSet::last() {
+  setPos(int(ids_.size()) - 1);
+  eof_ = true;
+  bof_ = ids_.empty();
+}
+
+void DataSet::next() { setPos(pos_ + 1); }
+
+void DataSet::prior() { setPos(pos_ - 1); }
+
+void DataSet::moveBy(int d) { setPos(pos_ + d); }
+
+void DataSet::setRecNo(int recNo) { setPos(recNo - 1); }
+
+bool DataSet::locateId(qint64 wanted) {
+  if (!active() || !checkBrowseMode()) return false;
+  const int p = positionOf(wanted);
+  if (p < 0) return false;
+  setPos(p);
+  eof_ = bof_ = false;
+  return true;
+}
+
+bool DataSet::locate(const QString& fieldsText, const QVariantList& values, LocateOptions opt) {
+  if (!active() || ids_.empty() || !checkBrowseMode()) return false;
+  const QStringList fields = splitFields(fieldsText);
+  if (fields.isEmpty() || fields.size() != values.size()) return false;
+  std::vector<int> idx;
+  QStringList cols;
+  for (const QString& f : fields) {
+    const int i = fieldIndex(f);
+    if (i < 0 || columns_[size_t(i)].blob) {
+      fail({ErrorKind::Other, 1, QStringLiteral("Field '%1' not found.").arg(f)});
+      return false;
+    }
+    idx.push_back(i);
+    cols << quoted(columns_[size_t(i)].name);
+  }
+  // Case-sensitive exact matches are left to SQL; the others compare here,
+  // so that letters beyond ASCII fold too.
+  const bool inSql = !opt.caseInsensitive && !opt.partialKey;
+  QString sql = QStringLiteral("SELECT \"ID\",%1 FROM %2").arg(cols.join(QLatin1Char(',')), quoted(table_));
+  QVariantList params;
+  if (inSql) {
+    QStringList where;
+    for (size_t k = 0; k < idx.size(); ++k) {
+      if (!values[int(k)].isValid() || values[int(k)].isNull()) {
+        where << cols[int(k)] + QStringLiteral(" IS NULL");
+      } else {
+        where << cols[int(k)] + QStringLiteral("=?");
+        params << toStorage(idx[k], values[int(k)]);
+      }
+    }
+    sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+  }
+  const Qt::CaseSensitivity cs = opt.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+  std::vector<QString> wanted;
+  for (size_t k = 0; k < idx.size(); ++k) {
+    const QVariant s = toStorage(idx[k], values[int(k)]);
+    wanted.push_back(s.toString());
+  }
+  Error e;
+  Statement st = database_->prepare(sql, &e);
+  st.bindAll(params);
+  int best = -1;
+  while (st.step(&e)) {
+    if (!inSql) {
+      bool match = true;
+      for (size_t k = 0; k < idx.size() && match; ++k) {
+        const QString have = st.text(int(k) + 1);
+        match = opt.partialKey ? have.startsWith(wanted[k], cs) : have.compare(wanted[k], cs) == 0;
+      }
+      if (!match) continue;
+    }
+    const int p = positionOf(st.int64(0));
+    if (p >= 0 && (best < 0 || p < best)) best = p;
+  }
+  if (best < 0) return false;
+  setPos(best);
+  eof_ = bof_ = false;
+  return true;
+}
+
+// ----------------------------------------------------------------- editing
+
+bool DataSet::append() {
+  if (!active()) return false;
+  if (!checkBrowseMode()) return false;
+  if (beforeInsert && !beforeInsert(*this)) return false;
+  buffer_.assign(columns_.size(), QVariant());
+  dirty_.assign(columns_.size(), false);
+  blobLoaded_.assign(columns_.size(), true);
+  currentBlobsId_ = 0;
+  modified_ = false;
+  setState(DataSetState::Insert);
+  if (onNewRecord) onNewRecord(*this);
+  if (afterInsert) afterInsert(*this);
+  emit currentChanged();
+  return true;
+}
+
+bool DataSet::edit() {
+  if (!active()) return false;
+  if (editing()) return true;
+  if (ids_.empty()) return append();
+  if (beforeEdit && !beforeEdit(*this)) return false;
+  const Row* r = rowAt(pos_);
+  buffer_ = r ? *r : Row(columns_.size());
+  dirty_.assign(columns_.size(), false);
+  blobLoaded_.assign(columns_.size(), false);
+  currentBlobsId_ = 0;
+  modified_ = false;
+  setState(DataSetState::Edit);
+  if (afterEdit) afterEdit(*this);
+  return true;
+}
+
+bool DataSet::post() {
+  if (!editing()) return true;
+  lastError_ = {};
+  if (beforePost && !beforePost(*this)) {
+    if (!lastError_) lastError_ = {ErrorKind::Other, 0, QStringLiteral("Operation aborted.")};
+    return false;
+  }
+  QStringList names;
+  QVariantList params;
+  for (int f = 0; f < int(columns_.size()); ++f) {
+    if (f == idField_ || !dirty_[size_t(f)]) continue;
+    names << quoted(columns_[size_t(f)].name);
+    params << toStorage(f, buffer_[size_t(f)]);
+  }
+  Error e;
+  if (state_ == DataSetState::Insert) {
+    QString sql;
+    if (names.isEmpty()) {
+      sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table_));
+    } else {
+      QStringList marks;
+      for (int i = 0; i < names.size(); ++i) marks << QStringLiteral("?");
+      sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(quoted(table_), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    }
+    if (!database_->exec(sql, params, &e)) {
+      fail(e);
+      return false;
+    }
+    const qint64 newId = database_->lastInsertId();
+    // A new record stays where appended records go: at the end, until the
+    // next requery sorts it in.
+    ids_.push_back(newId);
+    pos_ = int(ids_.size()) - 1;
+    positionsValid_ = false;
+  } else if (!names.isEmpty()) {
+    QStringList sets;
+    for (const QString& n : names) sets << n + QStringLiteral("=?");
+    params << id();
+    if (!database_->exec(QStringLiteral("UPDATE %1 SET %2 WHERE \"ID\"=?").arg(quoted(table_), sets.join(QLatin1Char(','))),
+                         params, &e)) {
+      fail(e);
+      return false;
+    }
+  }
+  const bool inserted = state_ == DataSetState::Insert;
+  invalidateCache();
+  modified_ = false;
+  eof_ = bof_ = false;
+  setState(DataSetState::Browse);
+  if (inserted) {
+    emit rowsReset();
+    emit currentChanged();
+  } else {
+    emit rowChanged(pos_);
+  }
+  if (afterPost) afterPost(*this);
+  return true;
+}
+
+void DataSet::cancel() {
+  if (!editing()) return;
+  const bool wasInsert = state_ == DataSetState::Insert;
+  buffer_.assign(columns_.size(), QVariant());
+  dirty_.assign(columns_.size(), false);
+  blobLoaded_.assign(columns_.size(), false);
+  currentBlobsId_ = 0;
+  modified_ = false;
+  setState(DataSetState::Browse);
+  eof_ = bof_ = ids_.empty();
+  if (wasInsert)
+    emit currentChanged();
+  else
+    emit rowChanged(pos_);
+  if (afterCancel) afterCancel(*this);
+}
+
+bool DataSet::deleteRecord() {
+  if (!active()) return false;
+  if (state_ == DataSetState::Insert) {
+    cancel();
+    return true;
+  }
+  if (ids_.empty()) return false;
+  if (editing()) cancel();
+  if (beforeDelete && !beforeDelete(*this)) return false;
+  Error e;
+  if (!database_->exec(QStringLiteral("DELETE FROM %1 WHERE \"ID\"=?").arg(quoted(table_)), {id()}, &e)) {
+    fail(e);
+    return false;
+  }
+  ids_.erase(ids_.begin() + pos_);
+  positionsValid_ = false;
+  invalidateCache();
+  if (pos_ >= int(ids_.size())) pos_ = std::max(0, int(ids_.size()) - 1);
+  eof_ = bof_ = ids_.empty();
+  emit rowsReset();
+  if (afterDelete) afterDelete(*this);
+  emit currentChanged();
+  if (afterScroll) afterScroll(*this);
+  return true;
+}
+
+}  // namespace db

@@ -1,0 +1,431 @@
+#include "platform/db/Database.h"
+
+#include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <map>
+#include <mutex>
+
+namespace db {
+namespace {
+
+std::mutex g_poolMutex;
+// Keyed by canonical path and key; kept for the run so a keyed file pays the
+// key derivation once.
+std::map<std::pair<QString, QString>, std::shared_ptr<Database>>& pool() {
+  static std::map<std::pair<QString, QString>, std::shared_ptr<Database>> p;
+  return p;
+}
+
+QString canonical(const QString& path) {
+  const QFileInfo fi(path);
+  const QString c = fi.canonicalFilePath();
+  return c.isEmpty() ? fi.absoluteFilePath() : c;
+}
+
+ErrorKind kindOf(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+      return ErrorKind::None;
+    case SQLITE_CONSTRAINT:
+      return ErrorKind::Constraint;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return ErrorKind::Busy;
+    case SQLITE_NOTADB:
+      return ErrorKind::NotADatabase;
+    case SQLITE_CANTOPEN:
+      return ErrorKind::Missing;
+    default:
+      return ErrorKind::Other;
+  }
+}
+
+// An encrypted file is whole pages of random bytes; anything shorter or
+// ragged is certainly not a database, keyed or not.
+bool couldBeEncrypted(const QString& path) {
+  const qint64 size = QFileInfo(path).size();
+  return size >= 1024 && size % 512 == 0;
+}
+
+}  // namespace
+
+Error errorFrom(sqlite3* handle, int rc) {
+  Error e;
+  e.kind = kindOf(rc);
+  e.code = rc;
+  if (e.kind != ErrorKind::None)
+    e.message = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));
+  return e;
+}
+
+QString errorText(const Error& e) {
+  switch (e.kind) {
+    case ErrorKind::None:
+      return {};
+    case ErrorKind::Missing:
+      return QStringLiteral("The database file could not be found.");
+    case ErrorKind::NeedsPassword:
+      return QStringLiteral("The database file is protected by a password.");
+    case ErrorKind::WrongPassword:
+      return QStringLiteral("The password is not valid for this database file.");
+    case ErrorKind::NotADatabase:
+      return QStringLiteral("The file is not a database file.");
+    case ErrorKind::Busy:
+      return QStringLiteral("The database file is locked by another program.");
+    case ErrorKind::InUse:
+      return QStringLiteral("The database file is in use by another program.");
+    case ErrorKind::Constraint:
+    case ErrorKind::Other:
+      break;
+  }
+  return e.message;
+}
+
+bool isPlainDatabaseFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  return f.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+// ---------------------------------------------------------------- Statement
+
+Statement::Statement(sqlite3* handle, const QString& sql, Error* err) : db_(handle) {
+  const QByteArray utf8 = sql.toUtf8();
+  const int rc = sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &stmt_, nullptr);
+  if (rc != SQLITE_OK) {
+    if (err) *err = errorFrom(handle, rc);
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+  }
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+Statement::Statement(Statement&& o) noexcept : stmt_(o.stmt_), db_(o.db_) { o.stmt_ = nullptr; }
+
+Statement& Statement::operator=(Statement&& o) noexcept {
+  if (this != &o) {
+    sqlite3_finalize(stmt_);
+    stmt_ = o.stmt_;
+    db_ = o.db_;
+    o.stmt_ = nullptr;
+  }
+  return *this;
+}
+
+void Statement::bind(int i, const QVariant& v) {
+  if (!stmt_) return;
+  if (!v.isValid() || v.isNull()) {
+    sqlite3_bind_null(stmt_, i);
+    return;
+  }
+  switch (v.typeId()) {
+    case QMetaType::Bool:
+      sqlite3_bind_int(stmt_, i, v.toBool() ? 1 : 0);
+      break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+      sqlite3_bind_int64(stmt_, i, v.toLongLong());
+      break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+      sqlite3_bind_double(stmt_, i, v.toDouble());
+      break;
+    case QMetaType::QByteArray: {
+      const QByteArray b = v.toByteArray();
+      sqlite3_bind_blob64(stmt_, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+      break;
+    }
+    case QMetaType::QDateTime: {
+      const QByteArray t = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+      sqlite3_bind_text(stmt_, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+      break;
+    }
+    case QMetaType::QDate: {
+      const QByteArray t = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+      sqlite3_bind_text(stmt_, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+      break;
+    }
+    default: {
+      const QByteArray t = v.toString().toUtf8();
+      sqlite3_bind_text(stmt_, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    }
+  }
+}
+
+void Statement::bindAll(const QVariantList& values) {
+  for (int i = 0; i < values.size(); ++i) bind(i + 1, values[i]);
+}
+
+bool Statement::step(Error* err) {
+  if (!stmt_) return false;
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc != SQLITE_DONE && err) *err = errorFrom(db_, rc);
+  return false;
+}
+
+void Statement::reset() {
+  if (stmt_) {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+}
+
+int Statement::columnCount() const { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
+
+QString Statement::columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(stmt_, i)); }
+
+bool Statement::isNull(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
+
+qint64 Statement::int64(int i) const { return sqlite3_column_int64(stmt_, i); }
+
+QString Statement::text(int i) const {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+  return p ? QString::fromUtf8(p, sqlite3_column_bytes(stmt_, i)) : QString();
+}
+
+QByteArray Statement::blob(int i) const {
+  const void* p = sqlite3_column_blob(stmt_, i);
+  return p ? QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(stmt_, i)) : QByteArray();
+}
+
+QVariant Statement::value(int i) const {
+  switch (sqlite3_column_type(stmt_, i)) {
+    case SQLITE_INTEGER:
+      return QVariant(qlonglong(sqlite3_column_int64(stmt_, i)));
+    case SQLITE_FLOAT:
+      return QVariant(sqlite3_column_double(stmt_, i));
+    case SQLITE_TEXT:
+      return QVariant(text(i));
+    case SQLITE_BLOB:
+      return QVariant(blob(i));
+    default:
+      return QVariant();
+  }
+}
+
+// ----------------------------------------------------------------- Database
+
+Database::~Database() {
+  if (db_) sqlite3_close_v2(db_);
+  if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+std::unique_ptr<Database> Database::connect(const QString& path, const QString& key, bool exclusive,
+                                            Error* err) {
+  Error e;
+  auto fail = [&](Error x) {
+    if (err) *err = x;
+    return std::unique_ptr<Database>();
+  };
+  const QFileInfo fi(path);
+  if (!fi.exists() || fi.isDir()) {
+    e.kind = ErrorKind::Missing;
+    e.code = SQLITE_CANTOPEN;
+    e.message = QStringLiteral("File not found: %1").arg(path);
+    return fail(e);
+  }
+
+  std::unique_ptr<Database> d(new Database());
+  d->path_ = canonical(path);
+
+  // flock is independent of SQLite's own fcntl locks: shared while any
+  // connection is open, exclusive for a tool that rewrites the file.
+  d->lockFd_ = ::open(QFile::encodeName(d->path_).constData(), O_RDONLY | O_CLOEXEC);
+  if (d->lockFd_ >= 0 && ::flock(d->lockFd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    e.kind = ErrorKind::InUse;
+    e.code = SQLITE_BUSY;
+    e.message = QStringLiteral("The file is in use by another program: %1").arg(path);
+    return fail(e);
+  }
+
+  const QByteArray native = QFile::encodeName(d->path_);
+  int rc = sqlite3_open_v2(native.constData(), &d->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
+                           nullptr);
+  if (rc != SQLITE_OK) return fail(errorFrom(d->db_, rc));
+  sqlite3_busy_timeout(d->db_, 3000);
+  sqlite3_extended_result_codes(d->db_, 0);
+
+  if (!key.isEmpty()) {
+    const QByteArray k = key.toUtf8();
+    rc = sqlite3_key(d->db_, k.constData(), int(k.size()));
+    if (rc != SQLITE_OK) return fail(errorFrom(d->db_, rc));
+  }
+
+  Error probe;
+  {
+    Statement st(d->db_, QStringLiteral("SELECT count(*) FROM sqlite_master"), &probe);
+    if (st.valid()) st.step(&probe);
+  }
+  if (probe.kind == ErrorKind::NotADatabase || probe.code == SQLITE_NOTADB) {
+    e.code = SQLITE_NOTADB;
+    if (isPlainDatabaseFile(path)) {
+      // A plain file refuses any key: the password given is not its password.
+      e.kind = key.isEmpty() ? ErrorKind::NotADatabase : ErrorKind::WrongPassword;
+    } else if (!couldBeEncrypted(path)) {
+      e.kind = ErrorKind::NotADatabase;
+    } else {
+      e.kind = key.isEmpty() ? ErrorKind::NeedsPassword : ErrorKind::WrongPassword;
+    }
+    e.message = errorText(e);
+    return fail(e);
+  }
+  if (probe) return fail(probe);
+  if (err) *err = Error{};
+  return d;
+}
+
+std::shared_ptr<Database> Database::open(const QString& path, const QString& key, Error* err) {
+  const auto id = std::make_pair(canonical(path), key);
+  {
+    std::lock_guard lock(g_poolMutex);
+    auto it = pool().find(id);
+    if (it != pool().end()) {
+      if (QFileInfo::exists(path)) {
+        if (err) *err = Error{};
+        return it->second;
+      }
+      pool().erase(it);  // the file went away under us
+    }
+  }
+  auto fresh = connect(path, key, false, err);
+  if (!fresh) return {};
+  std::shared_ptr<Database> shared(std::move(fresh));
+  std::lock_guard lock(g_poolMutex);
+  pool()[id] = shared;
+  return shared;
+}
+
+std::unique_ptr<Database> Database::openExclusive(const QString& path, const QString& key, Error* err) {
+  return connect(path, key, true, err);
+}
+
+void Database::closeAll() {
+  std::lock_guard lock(g_poolMutex);
+  pool().clear();
+}
+
+void Database::closeFile(const QString& path) {
+  const QString c = canonical(path);
+  std::lock_guard lock(g_poolMutex);
+  for (auto it = pool().begin(); it != pool().end();) {
+    if (it->first.first == c)
+      it = pool().erase(it);
+    else
+      ++it;
+  }
+}
+
+int Database::pooledCount() {
+  std::lock_guard lock(g_poolMutex);
+  return int(pool().size());
+}
+
+bool Database::createFromSchema(const QString& path, const QString& schemaSql, Error* err) {
+  if (QFileInfo::exists(path)) return true;
+  const QString tmp = path + QStringLiteral(".new");
+  QFile::remove(tmp);
+  sqlite3* h = nullptr;
+  int rc = sqlite3_open_v2(QFile::encodeName(tmp).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                           nullptr);
+  if (rc == SQLITE_OK) {
+    char* msg = nullptr;
+    rc = sqlite3_exec(h, schemaSql.toUtf8().constData(), nullptr, nullptr, &msg);
+    if (rc != SQLITE_OK && err) {
+      *err = errorFrom(h, rc);
+      if (msg) err->message = QString::fromUtf8(msg);
+    }
+    sqlite3_free(msg);
+  } else if (err) {
+    *err = errorFrom(h, rc);
+  }
+  sqlite3_close_v2(h);
+  if (rc != SQLITE_OK) {
+    QFile::remove(tmp);
+    return false;
+  }
+  if (!QFile::rename(tmp, path)) {
+    QFile::remove(tmp);
+    if (err) *err = Error{ErrorKind::Other, SQLITE_CANTOPEN, QStringLiteral("Cannot create %1").arg(path)};
+    return false;
+  }
+  return true;
+}
+
+bool Database::exec(const QString& sql, const QVariantList& params, Error* err) {
+  Error e;
+  Statement st(db_, sql, &e);
+  if (st.valid()) {
+    st.bindAll(params);
+    while (st.step(&e)) {
+    }
+  }
+  if (err) *err = e;
+  return !e;
+}
+
+Statement Database::prepare(const QString& sql, Error* err) { return Statement(db_, sql, err); }
+
+QVariant Database::scalar(const QString& sql, const QVariantList& params, Error* err) {
+  Error e;
+  Statement st(db_, sql, &e);
+  QVariant v;
+  if (st.valid()) {
+    st.bindAll(params);
+    if (st.step(&e)) v = st.value(0);
+  }
+  if (err) *err = e;
+  return v;
+}
+
+qint64 Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+
+int Database::changes() const { return sqlite3_changes(db_); }
+
+Error Database::lastError() const { return errorFrom(db_, sqlite3_errcode(db_)); }
+
+bool Database::hasTable(const QString& table) {
+  return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"), {table})
+             .toInt() > 0;
+}
+
+QList<Database::Column> Database::columns(const QString& table) {
+  QList<Column> out;
+  // The table name comes from the program's own tables; PRAGMA cannot bind it.
+  QString quoted = table;
+  quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  Statement st(db_, QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted), nullptr);
+  while (st.step()) out.push_back({st.text(1), st.text(2).toUpper()});
+  return out;
+}
+
+// -------------------------------------------------------------- Transaction
+
+Transaction::Transaction(Database& d) : db_(d) { ok_ = db_.exec(QStringLiteral("BEGIN IMMEDIATE")); }
+
+Transaction::~Transaction() {
+  if (ok_ && !done_) db_.exec(QStringLiteral("ROLLBACK"));
+}
+
+bool Transaction::commit(Error* err) {
+  if (!ok_ || done_) return false;
+  done_ = true;
+  return db_.exec(QStringLiteral("COMMIT"), {}, err);
+}
+
+}  // namespace db

@@ -1,0 +1,137 @@
+#pragma once
+// Thin RAII layer over the SQLCipher C API. One shared connection per
+// (file, key): SQLCipher's key derivation is slow, so a keyed catalogue is
+// opened once per run and then reused by every dataset.
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db {
+
+enum class ErrorKind {
+  None,
+  Missing,        // the file does not exist
+  NeedsPassword,  // encrypted (or unreadable) and no password was given
+  WrongPassword,  // a password was given and does not open the file
+  NotADatabase,   // the file is not a database at all
+  Busy,           // locked by another process
+  InUse,          // another program holds the file open (exclusive open refused)
+  Constraint,     // a value broke a column rule (too long, not null, unique)
+  Other
+};
+
+struct Error {
+  ErrorKind kind = ErrorKind::None;
+  int code = 0;   // SQLite result code
+  QString message;
+  explicit operator bool() const { return kind != ErrorKind::None; }
+};
+
+// A prepared statement with bound parameters only; values never enter SQL text.
+class Statement {
+ public:
+  Statement() = default;
+  Statement(sqlite3* db, const QString& sql, Error* err);
+  ~Statement();
+  Statement(Statement&& o) noexcept;
+  Statement& operator=(Statement&& o) noexcept;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  bool valid() const { return stmt_ != nullptr; }
+  void bind(int index1, const QVariant& v);
+  void bindAll(const QVariantList& values);
+  // Returns true while a row is available; false at the end or on error.
+  bool step(Error* err = nullptr);
+  void reset();
+  int columnCount() const;
+  QString columnName(int i) const;
+  QVariant value(int i) const;
+  qint64 int64(int i) const;
+  QString text(int i) const;
+  QByteArray blob(int i) const;
+  bool isNull(int i) const;
+  sqlite3_stmt* handle() const { return stmt_; }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+  sqlite3* db_ = nullptr;
+};
+
+class Database {
+ public:
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // Shared connection for (path, key); opened on first request. Never creates
+  // a missing file. A wrong key is found by a probe read, as SQLCipher's open
+  // itself always succeeds.
+  static std::shared_ptr<Database> open(const QString& path, const QString& key, Error* err);
+  // A private connection that also holds the file exclusively against other
+  // programs that use this layer (refused with InUse while one has it open).
+  static std::unique_ptr<Database> openExclusive(const QString& path, const QString& key, Error* err);
+  // Drops every pooled connection (or those of one file), e.g. before the
+  // file is replaced by a restore.
+  static void closeAll();
+  static void closeFile(const QString& path);
+  static int pooledCount();
+
+  // Creates a plain database file from schema SQL; does nothing and returns
+  // true when the file already exists.
+  static bool createFromSchema(const QString& path, const QString& schemaSql, Error* err);
+
+  bool exec(const QString& sql, const QVariantList& params = {}, Error* err = nullptr);
+  Statement prepare(const QString& sql, Error* err = nullptr);
+  // First column of the first row, or an invalid QVariant.
+  QVariant scalar(const QString& sql, const QVariantList& params = {}, Error* err = nullptr);
+  qint64 lastInsertId() const;
+  int changes() const;
+  Error lastError() const;
+
+  QString path() const { return path_; }
+  sqlite3* handle() const { return db_; }
+  bool hasTable(const QString& table);
+  // Column names of a table in file order, with their declared types.
+  struct Column {
+    QString name;
+    QString type;  // upper case declared type
+  };
+  QList<Column> columns(const QString& table);
+
+ private:
+  Database() = default;
+  static std::unique_ptr<Database> connect(const QString& path, const QString& key, bool exclusive,
+                                           Error* err);
+  sqlite3* db_ = nullptr;
+  QString path_;
+  int lockFd_ = -1;
+};
+
+// BEGIN IMMEDIATE .. COMMIT; rolls back unless commit() was called.
+class Transaction {
+ public:
+  explicit Transaction(Database& db);
+  ~Transaction();
+  bool ok() const { return ok_; }
+  bool commit(Error* err = nullptr);
+
+ private:
+  Database& db_;
+  bool ok_ = false;
+  bool done_ = false;
+};
+
+Error errorFrom(sqlite3* db, int rc);
+QString errorText(const Error& e);
+// True when the file starts with the plain SQLite header.
+bool isPlainDatabaseFile(const QString& path);
+
+}  // namespace db

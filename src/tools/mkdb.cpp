@@ -1,0 +1,27 @@
+// pelmora-mkdb SCHEMA.sql DATABASE: creates DATABASE from SCHEMA.sql unless
+// it exists already, so a rebuild never touches a user's catalogue.
+#include "platform/db/Database.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: pelmora-mkdb SCHEMA.sql DATABASE\n");
+    return 2;
+  }
+  QFile schema(QString::fromLocal8Bit(argv[1]));
+  if (!schema.open(QIODevice::ReadOnly)) {
+    std::fprintf(stderr, "cannot read %s\n", argv[1]);
+    return 1;
+  }
+  db::Error err;
+  if (!db::Database::createFromSchema(QString::fromLocal8Bit(argv[2]), QString::fromUtf8(schema.readAll()), &err)) {
+    std::fprintf(stderr, "cannot create %s: %s\n", argv[2], qPrintable(err.message));
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,121 @@
+#include "TestSupport.h"
+
+#include "platform/db/Database.h"
+#include "shell/CatalogDb.h"
+#include "shell/FileNames.h"
+#include "shell/Globals.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+namespace testing_support {
+
+QString schemaSql(const QString& name) {
+  QFile f(QStringLiteral(PELMORA_SOURCE_DIR "/data/schema/") + name + QStringLiteral(".sql"));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(f.readAll());
+}
+
+bool makeDatabase(const QString& schemaName, const QString& path) {
+  return db::Database::createFromSchema(path, schemaSql(schemaName), nullptr);
+}
+
+bool encryptFile(const QString& path, const QString& key) {
+  db::Database::closeFile(path);
+  const QString tmp = path + QStringLiteral(".enc");
+  QFile::remove(tmp);
+  sqlite3* h = nullptr;
+  if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    return false;
+  const QByteArray sql = QStringLiteral("ATTACH DATABASE ? AS enc KEY ?").toUtf8();
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr);
+  const QByteArray t = QFile::encodeName(tmp), k = key.toUtf8();
+  sqlite3_bind_text(st, 1, t.constData(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(st, 2, k.constData(), -1, SQLITE_TRANSIENT);
+  bool ok = sqlite3_step(st) == SQLITE_DONE;
+  sqlite3_finalize(st);
+  ok = ok && sqlite3_exec(h, "SELECT sqlcipher_export('enc'); DETACH DATABASE enc;", nullptr, nullptr, nullptr) ==
+                 SQLITE_OK;
+  sqlite3_close_v2(h);
+  if (!ok) return false;
+  QFile::remove(path);
+  return QFile::rename(tmp, path);
+}
+
+TempProgramFolder::TempProgramFolder() {
+  db::Database::closeAll();
+  oldHome_ = qgetenv("PELMORA_HOME");
+  qputenv("PELMORA_HOME", dir_.path().toLocal8Bit());
+  makeDatabase(QStringLiteral("Kesmere"), file(QStringLiteral("Kesmere.MDB")));
+  makeDatabase(QStringLiteral("PackFile"), file(QStringLiteral("PackFile.MDB")));
+  makeDatabase(QStringLiteral("FileCnfg"), file(QStringLiteral("FileCnfg.MDB")));
+  AppGlobals = TGlobals{};
+  AppGlobals.ProgramFolder = dir_.path();
+  AppGlobals.CatalogFile = files::Catalog;
+}
+
+TempProgramFolder::~TempProgramFolder() {
+  db::Database::closeAll();
+  SetLoginPrompt({});
+  AppGlobals = TGlobals{};
+  if (oldHome_.isEmpty())
+    qunsetenv("PELMORA_HOME");
+  else
+    qputenv("PELMORA_HOME", oldHome_);
+}
+
+QString TempProgramFolder::file(const QString& name) const { return dir_.path() + QLatin1Char('/') + name; }
+
+ScriptedNotices::ScriptedNotices() = default;
+
+InstalledNotices::InstalledNotices() {
+  auto n = std::make_unique<ScriptedNotices>();
+  notices_ = n.get();
+  previous_ = notices::setService(std::move(n));
+}
+
+InstalledNotices::~InstalledNotices() { notices::setService(std::move(previous_)); }
+
+ScriptedNotices::~ScriptedNotices() = default;
+
+notices::Answer ScriptedNotices::message(QWidget*, const QString& caption, const QString& text,
+                                         notices::Icon icon, notices::Buttons buttons) {
+  messages.push_back({caption, text, icon});
+  if (buttons == notices::Buttons::Ok) return notices::Answer::Ok;
+  if (!answers.empty()) {
+    const auto a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  return fallback;
+}
+
+static QString nextName(std::deque<QString>& q) {
+  if (q.empty()) return {};
+  QString s = q.front();
+  q.pop_front();
+  return s;
+}
+
+QString ScriptedNotices::openFileName(QWidget*, const QString&, const QString&, const QString&, int*) {
+  return nextName(fileNames);
+}
+QString ScriptedNotices::saveFileName(QWidget*, const QString&, const QString&, const QString&, int*) {
+  return nextName(fileNames);
+}
+QStringList ScriptedNotices::openFileNames(QWidget*, const QString&, const QString&, const QString&) {
+  const QString n = nextName(fileNames);
+  return n.isEmpty() ? QStringList() : n.split(QLatin1Char('\n'));
+}
+QString ScriptedNotices::folder(QWidget*, const QString&, const QString&) { return nextName(fileNames); }
+std::optional<QColor> ScriptedNotices::colour(QWidget*, const QColor& c) { return c; }
+
+bool ScriptedNotices::saw(const QString& part) const {
+  for (const auto& m : messages)
+    if (m.text.contains(part, Qt::CaseInsensitive)) return true;
+  return false;
+}
+
+}  // namespace testing_support

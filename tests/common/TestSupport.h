@@ -1,0 +1,78 @@
+#pragma once
+// Helpers shared by the tests: a fresh program folder with real databases,
+// a notice service that records instead of showing, and login answers.
+
+#include "platform/Notices.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace testing_support {
+
+// A temporary program folder holding the three databases made from the
+// shipped schema. AppGlobals starts empty with ProgramFolder and CatalogFile
+// set; PELMORA_HOME points here. Everything is undone on destruction.
+class TempProgramFolder {
+ public:
+  TempProgramFolder();
+  ~TempProgramFolder();
+  QString path() const { return dir_.path(); }
+  QString file(const QString& name) const;  // "Kesmere.MDB" -> full path
+  QString catalog() const { return file(QStringLiteral("Kesmere.MDB")); }
+
+ private:
+  QTemporaryDir dir_;
+  QByteArray oldHome_;
+};
+
+QString schemaSql(const QString& name);  // "Kesmere"
+// Creates a database file from the shipped schema.
+bool makeDatabase(const QString& schemaName, const QString& path);
+// Gives a plain database file a password (an exported copy replaces it).
+bool encryptFile(const QString& path, const QString& key);
+
+struct RecordedMessage {
+  QString caption;
+  QString text;
+  notices::Icon icon;
+};
+
+// Records every notice; answers questions from a queue (default: the
+// fallback answer). Installed for its lifetime.
+class ScriptedNotices : public notices::Service {
+ public:
+  ScriptedNotices();
+  ~ScriptedNotices() override;
+  std::vector<RecordedMessage> messages;
+  std::deque<notices::Answer> answers;
+  notices::Answer fallback = notices::Answer::Yes;
+  std::deque<QString> fileNames;  // answers for the file and folder choosers
+  notices::Answer message(QWidget*, const QString& caption, const QString& text, notices::Icon icon,
+                          notices::Buttons buttons) override;
+  QString openFileName(QWidget*, const QString&, const QString&, const QString&, int*) override;
+  QString saveFileName(QWidget*, const QString&, const QString&, const QString&, int*) override;
+  QStringList openFileNames(QWidget*, const QString&, const QString&, const QString&) override;
+  QString folder(QWidget*, const QString&, const QString&) override;
+  std::optional<QColor> colour(QWidget*, const QColor&) override;
+  bool saw(const QString& textPart) const;
+};
+
+// Installs a ScriptedNotices for its lifetime, then puts back the previous service.
+class InstalledNotices {
+ public:
+  InstalledNotices();
+  ~InstalledNotices();
+  ScriptedNotices* operator->() { return notices_; }
+  ScriptedNotices& get() { return *notices_; }
+
+ private:
+  ScriptedNotices* notices_ = nullptr;
+  std::unique_ptr<notices::Service> previous_;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,201 @@
+#include "TestSupport.h"
+
+#include "platform/db/ConnectionString.h"
+#include "platform/db/DataSet.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+using namespace testing_support;
+
+namespace {
+
+class DataSetTest : public ::testing::Test {
+ protected:
+  TempProgramFolder folder;
+  std::shared_ptr<db::Database> database;
+
+  void SetUp() override {
+    db::Error e;
+    database = db::Database::open(folder.catalog(), {}, &e);
+    ASSERT_TRUE(database) << e.message.toStdString();
+  }
+
+  void addPicture(const QString& album, const QString& name, const QByteArray& bytes = {}) {
+    ASSERT_TRUE(database->exec(
+        QStringLiteral("INSERT INTO Pictures (PhotoAlbum, PictureName, Picture, PictureSize) VALUES (?,?,?,?)"),
+        {album, name, bytes, qlonglong(bytes.size())}));
+  }
+
+  std::unique_ptr<db::DataSet> openPictures(const QString& index = {}) {
+    auto ds = std::make_unique<db::DataSet>();
+    ds->setDatabase(database);
+    ds->setTableName(QStringLiteral("Pictures"));
+    ds->setIndexFieldNames(index);
+    EXPECT_TRUE(ds->open()) << ds->lastErrorText().toStdString();
+    return ds;
+  }
+
+  QStringList names(db::DataSet& ds) {
+    QStringList out;
+    for (ds.first(); !ds.eof(); ds.next()) out << ds.asString(QStringLiteral("PictureName"));
+    return out;
+  }
+};
+
+TEST_F(DataSetTest, OrdersByIndexFieldsWithoutRegardToCase) {
+  addPicture("b", "zeta");
+  addPicture("B", "Alpha");
+  addPicture("a", "mid");
+  addPicture("A", "Beta");
+  auto ds = openPictures(QStringLiteral("PhotoAlbum;PictureName"));
+  EXPECT_EQ(names(*ds), QStringList({"Beta", "mid", "Alpha", "zeta"}));
+  ASSERT_TRUE(ds->setIndexFieldNames(QStringLiteral("PictureName")));
+  EXPECT_EQ(names(*ds), QStringList({"Alpha", "Beta", "mid", "zeta"}));
+  EXPECT_EQ(ds->recordCount(), 4);
+}
+
+TEST_F(DataSetTest, NavigationRecNoEofBof) {
+  for (int i = 0; i < 600; ++i) addPicture("a", QStringLiteral("p%1").arg(i, 4, 10, QLatin1Char('0')));
+  auto ds = openPictures(QStringLiteral("PictureName"));
+  EXPECT_TRUE(ds->bof());
+  EXPECT_EQ(ds->recNo(), 1);
+  ds->last();
+  EXPECT_TRUE(ds->eof());
+  EXPECT_EQ(ds->recNo(), 600);
+  EXPECT_EQ(ds->asString("PictureName"), "p0599");
+  ds->next();
+  EXPECT_TRUE(ds->eof());
+  EXPECT_EQ(ds->recNo(), 600);
+  ds->setRecNo(300);  // another page of rows
+  EXPECT_EQ(ds->asString("PictureName"), "p0299");
+  ds->prior();
+  EXPECT_EQ(ds->asString("PictureName"), "p0298");
+  ds->first();
+  ds->prior();
+  EXPECT_TRUE(ds->bof());
+  EXPECT_EQ(ds->recNo(), 1);
+}
+
+TEST_F(DataSetTest, LocateExactPartialAndCase) {
+  addPicture("Holidays", "Beach");
+  addPicture("holidays", "Été à Paris");
+  addPicture("Work", "Beach party");
+  auto ds = openPictures(QStringLiteral("PhotoAlbum;PictureName"));
+  struct Case {
+    QString field, value;
+    db::LocateOptions opt;
+    bool found;
+    QString expect;
+  } cases[] = {
+      {"PictureName", "Beach", {}, true, "Beach"},
+      {"PictureName", "beach", {}, false, {}},
+      {"PictureName", "beach", {true, false}, true, "Beach"},
+      {"PictureName", "Beach p", {false, true}, true, "Beach party"},
+      {"PictureName", "été", {true, true}, true, "Été à Paris"},
+      {"PictureName", "Nothing", {true, true}, false, {}},
+  };
+  for (const auto& c : cases) {
+    ds->first();
+    const bool found = ds->locate(c.field, c.value, c.opt);
+    EXPECT_EQ(found, c.found) << c.value.toStdString();
+    if (found) EXPECT_EQ(ds->asString(c.field), c.expect);
+  }
+  // Several fields at once; the first match in the dataset's order wins.
+  EXPECT_TRUE(ds->locate(QStringLiteral("PhotoAlbum;PictureName"), QVariantList{"HOLIDAYS", "beach"},
+                         db::LocateOptions{true, false}));
+  EXPECT_EQ(ds->asString("PictureName"), "Beach");
+}
+
+TEST_F(DataSetTest, AppendEditPostDeleteRoundTripWithEvents) {
+  auto ds = openPictures(QStringLiteral("PictureName"));
+  QStringList events;
+  ds->beforeInsert = [&](db::DataSet&) { events << "BeforeInsert"; return true; };
+  ds->onNewRecord = [&](db::DataSet& d) { events << "OnNewRecord"; d.setValue("PictGroup", "Family"); };
+  ds->afterInsert = [&](db::DataSet&) { events << "AfterInsert"; };
+  ds->beforePost = [&](db::DataSet&) { events << "BeforePost"; return true; };
+  ds->afterPost = [&](db::DataSet&) { events << "AfterPost"; };
+  ds->beforeDelete = [&](db::DataSet&) { events << "BeforeDelete"; return true; };
+  ds->afterDelete = [&](db::DataSet&) { events << "AfterDelete"; };
+
+  ASSERT_TRUE(ds->append());
+  EXPECT_EQ(ds->state(), db::DataSetState::Insert);
+  ds->setValue("PictureName", "New one");
+  ds->setValue("DateCreated", QDateTime(QDate(2026, 12, 6), QTime(21, 5, 3)));
+  ASSERT_TRUE(ds->post()) << ds->lastErrorText().toStdString();
+  const qint64 id = ds->id();
+  EXPECT_GT(id, 0);
+  EXPECT_EQ(events, QStringList({"BeforeInsert", "OnNewRecord", "AfterInsert", "BeforePost", "AfterPost"}));
+
+  ASSERT_TRUE(ds->edit());
+  ds->setValue("PictDesc", "changed");
+  ASSERT_TRUE(ds->post());
+  auto again = openPictures();
+  ASSERT_TRUE(again->locateId(id));
+  EXPECT_EQ(again->asString("PictDesc"), "changed");
+  EXPECT_EQ(again->asString("PictGroup"), "Family");
+  EXPECT_EQ(again->asDateTime("DateCreated"), QDateTime(QDate(2026, 12, 6), QTime(21, 5, 3)));
+
+  events.clear();
+  ASSERT_TRUE(ds->deleteRecord());
+  EXPECT_EQ(events, QStringList({"BeforeDelete", "AfterDelete"}));
+  EXPECT_EQ(database->scalar("SELECT count(*) FROM Pictures").toInt(), 0);
+
+  // A "before" handler that says no stops the operation.
+  ds->beforeInsert = [](db::DataSet&) { return false; };
+  EXPECT_FALSE(ds->append());
+  EXPECT_EQ(ds->state(), db::DataSetState::Browse);
+}
+
+TEST_F(DataSetTest, FailedPostKeepsTheEditAndStoredRowIntact) {
+  addPicture("a", "keep me");
+  auto ds = openPictures();
+  ASSERT_TRUE(ds->edit());
+  ds->setValue("PictureName", QString(51, QLatin1Char('x')));  // wider than the column
+  EXPECT_FALSE(ds->post());
+  EXPECT_EQ(ds->lastError().kind, db::ErrorKind::Constraint);
+  EXPECT_EQ(ds->state(), db::DataSetState::Edit);
+  EXPECT_EQ(ds->asString("PictureName"), QString(51, QLatin1Char('x')));
+  ds->cancel();
+  EXPECT_EQ(ds->asString("PictureName"), "keep me");
+}
+
+TEST_F(DataSetTest, BlobsAreReadOnlyWhenAsked) {
+  const QByteArray big(2 * 1024 * 1024, 'z');
+  addPicture("a", "big", big);
+  addPicture("a", "small", "abc");
+  auto ds = openPictures(QStringLiteral("PictureName"));
+  // Scanning the rows reads no blob.
+  int rows = 0;
+  for (ds->first(); !ds->eof(); ds->next()) {
+    EXPECT_TRUE(ds->valueAtRow(ds->row(), ds->fieldIndex("Picture")).isNull());
+    ++rows;
+  }
+  EXPECT_EQ(rows, 2);
+  ds->first();
+  EXPECT_EQ(ds->blob("Picture").size(), big.size());
+  ds->next();
+  EXPECT_EQ(ds->blob("Picture"), QByteArray("abc"));
+  // Editing another field leaves the blob as stored.
+  ASSERT_TRUE(ds->edit());
+  ds->setValue("PictDesc", "d");
+  ASSERT_TRUE(ds->post());
+  EXPECT_EQ(ds->blob("Picture"), QByteArray("abc"));
+}
+
+TEST(ConnectionString, ReadsPathAndPasswordWhateverTheyHold) {
+  const auto plain = db::parseConnectionString(
+      "Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"DBQ=/home/a;b\\Kesmere.MDB;"
+      "DefaultDir=/home/a;b;Driver={Microsoft Access Driver (*.mdb)};UID=admin;\"");
+  EXPECT_TRUE(plain.valid);
+  EXPECT_EQ(plain.path, "/home/a;b/Kesmere.MDB");
+  EXPECT_TRUE(plain.password.isEmpty());
+  const auto keyed = db::parseConnectionString(
+      "Provider=MSDASQL.1;Password=p;w=\"d;Persist Security Info=True;User ID=Admin;Extended Properties=\"DSN=MS "
+      "Access 97 Database;DBQ=/x\\Kesmere.MDB;DefaultDir=/x;DriverId=281;PageTimeout=5;PWD=p;w=\"d;UID=admin;\"");
+  EXPECT_EQ(keyed.path, "/x/Kesmere.MDB");
+  EXPECT_EQ(keyed.password, "p;w=\"d");
+}
+
+}  // namespace
