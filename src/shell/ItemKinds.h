@@ -1,0 +1,42 @@
+#pragma once
+// The five item kinds (picture, video, music, sound, document) share their
+// code: this one table says how the kinds differ (tables, columns, tree
+// page, texts). Loaders, record forms, list editors, sorters and reports
+// read it instead of keeping five copies.
+
+#include <QString>
+
+#include <array>
+
+enum class Kind { Picture = 0, Video = 1, Music = 2, Sound = 3, Document = 4 };
+
+struct ItemKind {
+  Kind kind;
+  QString pageCaption;  // main window page: "Photo Albums"
+  QString kindRoot;     // package root text: "Pictures"
+
+  // list table
+  QString listTable;             // "PhotoAlbum"
+  QString listNameField;         // "PhotoAlbum"
+  QString listDescField;         // "PhotoAlbumDesc"
+  QString listIconField;         // "PhotoAlbumIconPath"
+  QString listCommentsField;     // "PhotoAlbumComments"
+  QString listLastUpdatedField;  // "DateLastUpdated" / "LastDateUpdated"
+
+  // item table
+  QString itemTable;             // "Pictures"
+  QString itemListField;         // "PhotoAlbum"
+  QString itemNameField;         // "PictureName"
+  QString itemFileNameField;     // "PictFileName"
+  QString itemPathField;         // "PictPathName"
+  QString itemDescField;         // "PictDesc"
+  QString itemSearchField;       // "PictSearch1"
+  QString itemGroupField;        // "PictGroup"
+  QString itemCommentsField;     // "PictComments"
+  QString itemLastUpdatedField;  // "DateLastUpdated" / "LastDateUpdated"
+  QString itemSizeField;         // "PictureSize" / "FileSize"
+  QString itemIndexFieldNames;   // "PhotoAlbum;PictureName"
+};
+
+const std::array<ItemKind, 5>& ItemKinds();
+const ItemKind& KindOf(Kind k);
