@@ -1,6 +1,7 @@
 #include "shell/FormRegistry.h"
 #include "shell/LoadForm.h"
 #include "shell/Tessary.h"
+#include "shell/WindowFactory.h"
 
 #include <QApplication>
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   LoadForm1->repaint();
   QApplication::processEvents();
 
+  windows::registerAll();
   FormRegistry::createAll();
   Tessary1->show();
   const int rc = QApplication::exec();

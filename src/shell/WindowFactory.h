@@ -39,3 +39,10 @@ using Recorder = std::function<void(Window, const QString& arg)>;
 Recorder setRecorder(Recorder r);
 
 }  // namespace windows
+
+namespace windows {
+// Registers the opener of every window the program has; called once at
+// start-up (and by tests that want the real windows). The list is in
+// WindowList.cpp: a window joins it with one line.
+void registerAll();
+}  // namespace windows
