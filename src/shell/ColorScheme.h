@@ -23,8 +23,9 @@ class QToolBar;
 class QWidget;
 
 // A scheme colour as Qt sees it; system colours resolve through the
-// widget's palette (the application palette without one).
-QColor SchemeColor(TColor c, const QWidget* w = nullptr);
+// application's palette (the desktop theme), never through a palette the
+// scheme has already painted.
+QColor SchemeColor(TColor c);
 
 // The scheme rows that paint a form's background.
 enum class SchemeRow { SelectionWindow, MainWindow, QuickTips };

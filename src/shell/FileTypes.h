@@ -43,7 +43,8 @@ QStringList FilterMasks();
 // The ";"-separated patterns of a mask ("*.JPG;*.JPE" -> "*.JPG", "*.JPE").
 QStringList MaskPatterns(const QString& mask);
 // Whether a file name matches one of the mask's patterns, ignoring letter
-// case ("photo.jpg" matches "*.JPG"). An empty mask matches nothing.
+// case ("photo.jpg" matches "*.JPG"); "*.*" matches every file. An empty
+// mask matches nothing.
 bool MatchesMask(const QString& fileName, const QString& mask);
 
 // Flags describing the extension classified last.
