@@ -24,6 +24,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -118,13 +119,6 @@ const std::pair<const char*, int> kMenus[] = {
     {"&Print", 17},       {"E&Mail", 19},      {"&Slide Show", 19}, {"&Distribute", 20},
     {"&Utilities", 21},   {"&Window", 22},     {"&Help", 23},
 };
-
-// A dialog form of the registry by its variable name, when it has landed.
-QDialog* registeredDialog(const char* variable) {
-  for (QWidget* w : FormRegistry::created())
-    if (w->objectName() == QLatin1String(variable)) return qobject_cast<QDialog*>(w);
-  return nullptr;
-}
 
 }  // namespace
 
@@ -267,15 +261,32 @@ void TTessary1::buildLayout() {
   Splitter1->setObjectName(QStringLiteral("Splitter1"));
   Splitter1->setChildrenCollapsible(true);
 
-  PageControl1 = new QTabWidget(Splitter1);
+  // The pager: the five pages above a column of page buttons, which fit a
+  // narrow pane where five tabs side by side would not.
+  auto* pager = new QWidget(Splitter1);
+  pager->setObjectName(QStringLiteral("Pager"));
+  auto* pagerLayout = new QVBoxLayout(pager);
+  pagerLayout->setContentsMargins(0, 0, 0, 0);
+  pagerLayout->setSpacing(2);
+  PageControl1 = new QTabWidget(pager);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  PageControl1->setTabPosition(QTabWidget::North);
-  PageControl1->setUsesScrollButtons(true);
+  PageControl1->tabBar()->hide();
   PageControl1->setDocumentMode(true);
+  pagerLayout->addWidget(PageControl1, 1);
   for (const ItemKind& k : ItemKinds()) {
     QWidget* page = buildPage(k.kind);
     PageControl1->addTab(page, ImageList2.value(k.rootImage), k.pageCaption);
+    auto* b = new GlowButton(k.pageCaption, pager);
+    b->setObjectName(QStringLiteral("PageButton%1").arg(int(k.kind) + 1));
+    b->setIcon(ImageList2.value(k.rootImage));
+    b->setIconSize(QSize(20, 20));
+    b->setMinimumHeight(30);
+    b->setFocusPolicy(Qt::NoFocus);
+    connect(b, &QPushButton::clicked, this, [this, k] { PageControl1->setCurrentIndex(int(k.kind)); });
+    pagerLayout->addWidget(b);
+    pagerButtons_[size_t(k.kind)] = b;
   }
+  connect(PageControl1, &QTabWidget::currentChanged, this, [this] { paintPagerButtons(); });
   TreeView1 = trees_[0], TreeView2 = trees_[1], TreeView3 = trees_[2], TreeView4 = trees_[3], TreeView5 = trees_[4];
   Label1 = labels_[0], Label2 = labels_[1], Label3 = labels_[2], Label4 = labels_[3], Label5 = labels_[4];
 
@@ -306,7 +317,7 @@ void TTessary1::buildLayout() {
   connect(Button(QStringLiteral("SShowBtn")), &QPushButton::clicked, this, [this] { SShowBtnClick(); });
   connect(Button(QStringLiteral("MShowBtn")), &QPushButton::clicked, this, [this] { MShowBtnClick(); });
 
-  Splitter1->addWidget(PageControl1);
+  Splitter1->addWidget(pager);
   Splitter1->addWidget(right);
   Splitter1->setStretchFactor(1, 1);
   Splitter1->setSizes({PagerWidth, 800});
@@ -426,6 +437,32 @@ void TTessary1::ApplyColors() {
   t.helpButton = Button(QStringLiteral("THelpBtn"));
   t.pageButtons = PageButtons;
   ApplyMainWindowColors(t);
+  paintPagerButtons();
+  // The empty MDI area in the window's own gradient.
+  QLinearGradient back(0, 0, 0, 1);
+  back.setCoordinateMode(QGradient::ObjectMode);
+  back.setColorAt(0, SchemeColor(AppGlobals.MainWindowColorTo));
+  back.setColorAt(1, SchemeColor(AppGlobals.MainWindowColor).darker(115));
+  mdiArea_->setBackground(back);
+}
+
+void TTessary1::paintPagerButtons() {
+  // The current page's button wears the hot colours, the others the pages' own.
+  const GlowColors set = GlowButtonColors();
+  for (size_t i = 0; i < pagerButtons_.size(); ++i) {
+    GlowButton* b = pagerButtons_[i];
+    if (!b) continue;
+    GlowColors c = set;
+    const bool current = PageControl1->currentIndex() == int(i);
+    c.color = c.mirrorColor = current ? set.hotColor : SchemeColor(AppGlobals.MainWindowColor);
+    c.colorTo = c.mirrorColorTo = current ? set.hotColorTo : SchemeColor(AppGlobals.MainWindowColorTo);
+    c.borderColor = SchemeColor(AppGlobals.MainWindowColorTo).darker(130);
+    c.captionColor = SchemeColor(AppGlobals.MainWindowTextColor);
+    b->setGlowColors(c);
+    QFont f = b->font();
+    f.setBold(current);
+    b->setFont(f);
+  }
 }
 
 // ---------------------------------------------------------------- start-up
@@ -514,7 +551,9 @@ void TTessary1::FormShow() {
   startScannerListing();
   applyGeometry();
   StatusPanels[3]->setFixedWidth(250);
-  StatusPanels[4]->setFixedWidth(150);
+  // 150 pixels, or what the clock's text needs in this font.
+  StatusPanels[4]->setFixedWidth(
+      std::max(150, StatusPanels[4]->fontMetrics().horizontalAdvance(ClockText(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)))) + 12));
   Timer1->start();
   Timer1Timer();
 

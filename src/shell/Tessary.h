@@ -225,11 +225,13 @@ class TTessary1 : public QMainWindow, public TOpenFileHost {
   void ClearSelectedMediaIds() override;
   void applyGeometry();
   void syncMdiTabs();
+  void paintPagerButtons();
   GlowButton* addButton(QWidget* parent, const char* name, const QString& caption, const QString& hint);
 
   QList<QIcon> ImageList2;
   std::array<QTreeWidget*, 5> trees_{};
   std::array<QLabel*, 5> labels_{};
+  std::array<GlowButton*, 5> pagerButtons_{};
   QMdiArea* mdiArea_ = nullptr;
   bool shown_ = false;
   bool closed_ = false;
