@@ -16,10 +16,16 @@
 namespace db {
 namespace {
 
+struct UseLock;
+std::map<QString, UseLock>& useLocks();
+
 std::mutex g_poolMutex;
 // Keyed by canonical path and key; kept for the run so a keyed file pays the
 // key derivation once.
 std::map<std::pair<QString, QString>, std::shared_ptr<Database>>& pool() {
+  // The use-lock table must outlive the pool: connections still pooled at
+  // exit release their use lock as they are destroyed.
+  useLocks();
   static std::map<std::pair<QString, QString>, std::shared_ptr<Database>> p;
   return p;
 }
@@ -334,6 +340,10 @@ std::unique_ptr<Database> Database::connect(const QString& path, const QString& 
   // Encrypted pages are small (1 KiB); a larger cache saves re-reading and
   // re-decrypting them while a form pages through a big table.
   d->exec(QStringLiteral("PRAGMA cache_size = -16384"));
+  // A plain file is read through a memory map: a scan of a table with
+  // pictures in it then costs a third of reading page by page. (SQLCipher
+  // leaves encrypted files unmapped.)
+  d->exec(QStringLiteral("PRAGMA mmap_size = 1073741824"));
   if (err) *err = Error{};
   return d;
 }
