@@ -1,5 +1,6 @@
 #include "shell/FormRegistry.h"
 
+#include "catalogue/RecordForm.h"
 #include "shell/DBLogin.h"
 #include "shell/Tessary.h"
 
@@ -25,6 +26,15 @@ std::function<QWidget*()> make(T*& variable) {
   };
 }
 
+// The five record forms are one class, told which kind it serves.
+std::function<QWidget*()> makeRecordForm(TRecordForm*& variable, Kind kind) {
+  return [&variable, kind]() -> QWidget* {
+    variable = new TRecordForm(kind, Tessary1);
+    forgetters().push_back([&variable] { variable = nullptr; });
+    return variable;
+  };
+}
+
 }  // namespace
 
 const std::vector<FormEntry>& FormRegistry::order() {
@@ -39,7 +49,7 @@ const std::vector<FormEntry>& FormRegistry::order() {
       {"NewFolder1", "TNewFolder1", "Create a New Folder", nullptr},
       {"FindFile1", "TFindFile1", "Find Files or File Types", nullptr},
       {"AddAlbum1", "TAddAlbum1", "Create and Maintain Photo Albums", nullptr},
-      {"VidInfo1", "TVidInfo1", "Add and Maintain Video Information", nullptr},
+      {"VidInfo1", "TVidInfo1", "Add and Maintain Video Information", makeRecordForm(VidInfo1, Kind::Video)},
       {"Groups1", "TGroups1", "Create and Maintain Groups", nullptr},
       {"AddVidLst1", "TAddVidLst1", "Create and Maintain Video Play Lists", nullptr},
       {"AddMusLst1", "TAddMusLst1", "Create and Maintain Music Play Lists", nullptr},
@@ -47,11 +57,11 @@ const std::vector<FormEntry>& FormRegistry::order() {
       {"SetConf1", "TSetConf1", "Set Pelmora Program Colors and Options", nullptr},
       {"DBLogin1", "TDBLogin1", "Login to Database File", make(DBLogin1)},
       {"SetFolder1", "TSetFolder1", "Select List of Folders for Quick Viewing", nullptr},
-      {"PictInfo1", "TPictInfo1", "Add and Maintain Picture Information", nullptr},
-      {"MusInfo1", "TMusInfo1", "Add and Maintain Music Information", nullptr},
-      {"SndInfo1", "TSndInfo1", "Add and Maintain Sound Information", nullptr},
+      {"PictInfo1", "TPictInfo1", "Add and Maintain Picture Information", makeRecordForm(PictInfo1, Kind::Picture)},
+      {"MusInfo1", "TMusInfo1", "Add and Maintain Music Information", makeRecordForm(MusInfo1, Kind::Music)},
+      {"SndInfo1", "TSndInfo1", "Add and Maintain Sound Information", makeRecordForm(SndInfo1, Kind::Sound)},
       {"AddDocLst1", "TAddDocLst1", "Create and Maintain Document Lists", nullptr},
-      {"DocInfo1", "TDocInfo1", "Add and Maintain Document Information", nullptr},
+      {"DocInfo1", "TDocInfo1", "Add and Maintain Document Information", makeRecordForm(DocInfo1, Kind::Document)},
       {"SelSShow1", "TSelSShow1", "Select Slide Show", nullptr},
       {"SelGroup1", "TSelGroup1", "Select Group", nullptr},
       {"MailAddr1", "TMailAddr1", "EMail Address Book", nullptr},

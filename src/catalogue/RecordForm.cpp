@@ -1,0 +1,843 @@
+#include "catalogue/RecordForm.h"
+
+#include "catalogue/PriorityText.h"
+#include "platform/Colour.h"
+#include "platform/DateText.h"
+#include "platform/Notices.h"
+#include "shell/CatalogDb.h"
+#include "shell/Globals.h"
+#include "shell/Help.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScopeGuard>
+#include <QSplitter>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+TPictInfo1* PictInfo1 = nullptr;
+TVidInfo1* VidInfo1 = nullptr;
+TMusInfo1* MusInfo1 = nullptr;
+TSndInfo1* SndInfo1 = nullptr;
+TDocInfo1* DocInfo1 = nullptr;
+
+TRecordForm* RecordFormOf(Kind k) {
+  switch (k) {
+    case Kind::Picture: return PictInfo1;
+    case Kind::Video: return VidInfo1;
+    case Kind::Music: return MusInfo1;
+    case Kind::Sound: return SndInfo1;
+    case Kind::Document: return DocInfo1;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// --- main window services, reached through these until that code lands.
+
+// Year, month, day, a blank, then the date-time text after its first blank
+// without its last character: stored catalogues sort by this text.
+QString sortableDateTime(const QDateTime& d) {
+  const QString t = d.time() == QTime(0, 0) ? datetext::date(d.date()) : datetext::dateTime(d);
+  const int p = t.indexOf(QLatin1Char(' '));
+  const QString tail = (p >= 0 ? t.mid(p + 1) : t).chopped(t.isEmpty() ? 0 : 1);
+  return QStringLiteral("%1%2%3 %4")
+      .arg(d.date().year())
+      .arg(d.date().month(), 2, 10, QLatin1Char('0'))
+      .arg(d.date().day(), 2, 10, QLatin1Char('0'))
+      .arg(tail);
+}
+
+qint64 fileSizeOf(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  return f.size();
+}
+
+struct FilterEntry {
+  int index;
+  const char* name;
+  const char* mask;
+};
+// The entries of the file filter table the record forms' dialogs use.
+QString filterName(int index, QString* mask) {
+  static const FilterEntry entries[] = {
+      {26, "Wave Files (WAV)", "*.SND;*.WAV"},
+      {27, "MIDI Files (MID, RMI)", "*.MID;*.RMI"},
+      {29, "Music Files (MP3)", "*.MID;*.RMI;*.MP3;*.M3U;*.WMA"},
+      {34, "Text Files (TXT,RTF,INI,LOG,BAT,BAK,DOS,SYS,DOC,WPS,WDB,WRI,LST,HTM,HTML,SHTM,SHTML,ASP,URL,MSG)",
+       "*.TXT;*.RTF;*.INI;*.LOG;*.BAT;*.BAK;*.DOS;*.SYS;*.DOC;*.WPS;*.WDB;*.WRI;*.LST;*.HTM;*.HTML;*.SHTM;*.SHTML;"
+       "*.ASP;*.URL;*.MSG;*.PDF;*.PHP;*.EML"},
+  };
+  for (const FilterEntry& e : entries)
+    if (e.index == index) {
+      *mask = QString::fromLatin1(e.mask);
+      return QString::fromLatin1(e.name);
+    }
+  return {};
+}
+
+void startTreeLoader(Kind) {}
+
+LoaderStarter& loaderStarter() {
+  static LoaderStarter starter = startTreeLoader;
+  return starter;
+}
+
+// "Name (*.A *.a)" per entry: Qt's filter syntax, with lower-case masks
+// too so the files match whatever their case on Linux.
+QString dialogFilter(const std::vector<int>& indexes) {
+  QStringList parts;
+  for (int i : indexes) {
+    QString mask;
+    const QString name = filterName(i, &mask);
+    QStringList patterns;
+    for (const QString& m : mask.trimmed().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+      patterns << m.trimmed();
+      if (m.trimmed().toLower() != m.trimmed()) patterns << m.trimmed().toLower();
+    }
+    parts << QStringLiteral("%1 (%2)").arg(name, patterns.join(QLatin1Char(' ')));
+  }
+  return parts.join(QStringLiteral(";;"));
+}
+
+bool isWebAddress(const QString& path) {
+  const QString p = path.trimmed();
+  return p.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) ||
+         p.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive) ||
+         p.startsWith(QStringLiteral("www."), Qt::CaseInsensitive);
+}
+
+bool fileExists(const QString& path) {
+  const QFileInfo fi(path);
+  return !path.isEmpty() && fi.exists() && fi.isFile();
+}
+
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+QString FileNameOfPath(const QString& path) {
+  const int p = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+  return p >= 0 ? path.mid(p + 1) : path;
+}
+
+LoaderStarter SetRecordFormLoaderStarter(LoaderStarter starter) {
+  LoaderStarter old = std::move(loaderStarter());
+  loaderStarter() = starter ? std::move(starter) : LoaderStarter(startTreeLoader);
+  return old;
+}
+
+// ===================================================================== form
+
+TRecordForm::TRecordForm(Kind kind, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::Tool | Qt::WindowStaysOnTopHint), k_(RecordFormKindOf(kind)),
+      item_(KindOf(kind)) {
+  setObjectName(QString::fromLatin1(k_.variable));
+  setWindowTitle(k_.caption);
+  ADODataSet1 = new db::DataSet(this);
+  ADODataSet1->setObjectName(QStringLiteral("ADODataSet1"));
+  buildControls();
+  connectDataSet();
+}
+
+TRecordForm::~TRecordForm() = default;
+
+void TRecordForm::buildControls() {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+
+  MainMenu1 = new QMenuBar(this);
+  QMenu* file = MainMenu1->addMenu(QStringLiteral("&File"));
+  Close1 = file->addAction(QStringLiteral("C&lose"), this, &TRecordForm::Close1Click);
+  Close1->setShortcut(Qt::Key_F12);
+  QMenu* edit = MainMenu1->addMenu(QStringLiteral("&Edit"));
+  Cut1 = edit->addAction(QStringLiteral("C&ut"), this, &TRecordForm::Cut1Click);
+  Cut1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+  Copy1 = edit->addAction(QStringLiteral("C&opy"), this, &TRecordForm::Copy1Click);
+  Copy1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  Paste1 = edit->addAction(QStringLiteral("&Paste"), this, &TRecordForm::Paste1Click);
+  Paste1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+  for (QAction* a : {Close1, Cut1, Copy1, Paste1}) a->setShortcutContext(Qt::WindowShortcut);
+  outer->setMenuBar(MainMenu1);
+
+  auto* bar = new QToolBar(this);
+  bar->setObjectName(QStringLiteral("AdvToolBar1"));
+  bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  auto button = [&](QToolButton*& b, const char* name, const QString& text, const QString& hint,
+                    void (TRecordForm::*handler)()) {
+    b = new QToolButton(bar);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setAutoRaise(false);
+    connect(b, &QToolButton::clicked, this, handler);
+    bar->addWidget(b);
+  };
+  button(TFirstBtn, "TFirstBtn", QStringLiteral("|<"), QStringLiteral("Go To First Record"), &TRecordForm::TFirstBtnClick);
+  button(TPreviousBtn, "TPreviousBtn", QStringLiteral("<"), QStringLiteral("Go To Previous Record"),
+         &TRecordForm::TPreviousBtnClick);
+  button(TNextBtn, "TNextBtn", QStringLiteral(">"), QStringLiteral("Go To Next Record"), &TRecordForm::TNextBtnClick);
+  button(TLastBtn, "TLastBtn", QStringLiteral(">|"), QStringLiteral("Go To Last Record"), &TRecordForm::TLastBtnClick);
+  bar->addSeparator();
+  button(TAddBtn, "TAddBtn", QStringLiteral("Add"), k_.hints.value(0), &TRecordForm::TAddBtnClick);
+  button(TDeleteBtn, "TDeleteBtn", QStringLiteral("Delete"), k_.hints.value(1), &TRecordForm::TDeleteBtnClick);
+  button(TEditBtn, "TEditBtn", QStringLiteral("Edit"), k_.hints.value(2), &TRecordForm::TEditBtnClick);
+  button(TSaveBtn, "TSaveBtn", QStringLiteral("Save"), k_.hints.value(3), &TRecordForm::TSaveBtnClick);
+  button(TCancelBtn, "TCancelBtn", QStringLiteral("Cancel"), k_.hints.value(4), &TRecordForm::TCancelBtnClick);
+  TProgressFill1 = new QProgressBar(bar);
+  TProgressFill1->setObjectName(QStringLiteral("TProgressFill1"));
+  TProgressFill1->setRange(0, 100);
+  TProgressFill1->setValue(0);
+  TProgressFill1->setMaximumWidth(140);
+  bar->addWidget(TProgressFill1);
+  button(TFindBtn, "TFindBtn", QStringLiteral("Find"), k_.hints.value(5), &TRecordForm::TFindBtnClick);
+  button(THelpBtn, "THelpBtn", QStringLiteral("Help"), k_.hints.value(6), &TRecordForm::THelpBtnClick);
+  outer->addWidget(bar);
+
+  // The find line, hidden until the first Find.
+  auto* findRow = new QHBoxLayout;
+  findRow->setContentsMargins(6, 4, 6, 4);
+  Label1 = new QLabel(k_.findPrompt, this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Edit2 = new QLineEdit(this);
+  Edit2->setObjectName(QStringLiteral("Edit2"));
+  Edit2->setToolTip(k_.findHint);
+  Edit2->installEventFilter(this);
+  findRow->addWidget(Label1);
+  findRow->addWidget(Edit2, 1);
+  Label1->hide();
+  Edit2->hide();
+  outer->addLayout(findRow);
+
+  Splitter1 = new QSplitter(Qt::Horizontal, this);
+  Splitter1->setObjectName(QStringLiteral("Splitter1"));
+  DBGrid1 = new QTableView(Splitter1);
+  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+  GridModel = new DataSetModel(ADODataSet1, this);
+  GridModel->setColumns(k_.gridColumns);
+  DBGrid1->setModel(GridModel);
+  DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+  DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
+  DBGrid1->verticalHeader()->hide();
+  DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  DBGrid1->horizontalHeader()->setDefaultSectionSize(110);
+  connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& now, const QModelIndex&) {
+            if (!syncingGrid_ && now.isValid()) gridRowChosen(now.row());
+          });
+  // The model resets on every re-order; the selection model stays the same.
+
+  Frame1 = new QFrame(Splitter1);
+  Frame1->setObjectName(QStringLiteral("Frame1"));
+  Frame1->setAutoFillBackground(true);
+  auto* grid = new QGridLayout(Frame1);
+  auto label = [&](QLabel*& l, const char* name, const QString& text) {
+    l = new QLabel(text, Frame1);
+    l->setObjectName(QString::fromLatin1(name));
+  };
+  auto lineEdit = [&](QLineEdit*& e, const char* name) {
+    e = new QLineEdit(Frame1);
+    e->setObjectName(QString::fromLatin1(name));
+  };
+  label(Label2, "Label2", k_.labels.value(0));
+  label(Label3, "Label3", k_.labels.value(1));
+  label(Label4, "Label4", k_.labels.value(2));
+  label(Label5, "Label5", k_.labels.value(3));
+  label(Label6, "Label6", k_.labels.value(4));
+  label(Label7, "Label7", k_.labels.value(5));
+  label(Label8, "Label8", k_.labels.value(6));
+  label(Label9, "Label9", QStringLiteral("Last Updated:"));
+  label(Label10, "Label10", QStringLiteral("Date Created:"));
+  lineEdit(DBEdit1, "DBEdit1");
+  DBEdit1->setReadOnly(true);
+  lineEdit(DBEdit2, "DBEdit2");
+  lineEdit(DBEdit3, "DBEdit3");
+  DBEdit3->installEventFilter(this);
+  lineEdit(DBEdit4, "DBEdit4");
+  lineEdit(DBEdit5, "DBEdit5");
+  GroupBox = new QComboBox(Frame1);
+  GroupBox->setObjectName(k_.groupBoxName);
+  PriorityBox = new QComboBox(Frame1);
+  PriorityBox->setObjectName(k_.priorityBoxName);
+  DBMemo1 = new QPlainTextEdit(Frame1);
+  DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
+  label(DBText4, "DBText4", QString());
+  label(DBText5, "DBText5", QString());
+
+  int r = 0;
+  const auto row = [&](QLabel* l, QWidget* w) {
+    grid->addWidget(l, r++, 0, 1, 2);
+    grid->addWidget(w, r++, 0, 1, 2);
+  };
+  row(Label2, DBEdit1);
+  row(Label3, DBEdit2);
+  row(Label4, DBEdit3);
+  row(Label5, DBEdit4);
+  row(Label6, DBEdit5);
+  grid->addWidget(Label7, r++, 0, 1, 2);
+  grid->addWidget(GroupBox, r, 0);
+  grid->addWidget(PriorityBox, r++, 1);
+  grid->addWidget(Label8, r++, 0, 1, 2);
+  grid->addWidget(DBMemo1, r++, 0, 1, 2);
+  grid->setRowStretch(r - 1, 1);
+  grid->addWidget(Label9, r, 0);
+  grid->addWidget(DBText4, r++, 1);
+  grid->addWidget(Label10, r, 0);
+  grid->addWidget(DBText5, r++, 1);
+  if (k_.pathDoubleClick == PathDoubleClick::LoadPicture) {
+    Image1 = new QLabel(Frame1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setMinimumHeight(120);
+    Image1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    Image1->hide();
+    grid->addWidget(Image1, r++, 0, 1, 2);
+    grid->setRowStretch(r - 1, 2);
+  }
+  Splitter1->addWidget(DBGrid1);
+  Splitter1->addWidget(Frame1);
+  Splitter1->setStretchFactor(0, 3);
+  Splitter1->setStretchFactor(1, 2);
+  outer->addWidget(Splitter1, 1);
+
+  // The priority box lists the ten texts; the document form lowest first.
+  QStringList priorities = PriorityText();
+  if (k_.priorityReversed) std::reverse(priorities.begin(), priorities.end());
+  PriorityBox->addItems(priorities);
+
+  Binder = new FieldBinder(ADODataSet1, this);
+  Binder->bind(DBEdit1, item_.itemListField);
+  Binder->bind(DBEdit2, item_.itemNameField);
+  Binder->bind(DBEdit3, item_.itemPathField);
+  Binder->bind(DBEdit4, item_.itemDescField);
+  Binder->bind(DBEdit5, item_.itemSearchField);
+  Binder->bind(GroupBox, item_.itemGroupField);
+  Binder->bind(PriorityBox, QStringLiteral("FileType"));
+  Binder->bind(DBMemo1, item_.itemCommentsField);
+  Binder->bind(DBText4, item_.itemLastUpdatedField);
+  Binder->bind(DBText5, QStringLiteral("DateCreated"));
+
+  connect(GroupBox, &QComboBox::activated, this, &TRecordForm::GroupBoxClick);
+  connect(PriorityBox, &QComboBox::activated, this, &TRecordForm::PriorityBoxClick);
+  GroupBox->lineEdit()->installEventFilter(this);
+  PriorityBox->lineEdit()->installEventFilter(this);
+  connect(DBEdit3, &QLineEdit::textChanged, this, &TRecordForm::DBEdit3Change);
+}
+
+void TRecordForm::connectDataSet() {
+  db::DataSet& ds = *ADODataSet1;
+  ds.beforeInsert = [this](db::DataSet&) {
+    DBEdit2->setFocus();
+    return true;
+  };
+  ds.onNewRecord = [this](db::DataSet&) { SetNewRecordDefaults(); };
+  ds.afterInsert = [this](db::DataSet& d) {
+    d.setValue(item_.itemListField, currentListName());
+    RecordsChanged = true;
+  };
+  ds.beforePost = [this](db::DataSet& d) {
+    const QString path = d.asString(item_.itemPathField);
+    d.setValue(item_.itemFileNameField, FileNameOfPath(path));
+    if (!path.trimmed().isEmpty() && fileExists(path)) StampFileInfo(path);
+    return true;
+  };
+  ds.afterDelete = [this](db::DataSet&) { RecordsChanged = true; };
+  connect(ADODataSet1, &db::DataSet::currentChanged, this, [this] {
+    DBEdit2Change();
+    syncGridToDataSet();
+    showPicture();
+  });
+  connect(ADODataSet1, &db::DataSet::rowsReset, this, [this] {
+    DBEdit2Change();
+    syncGridToDataSet();
+  });
+}
+
+QString TRecordForm::currentListName() const { return AppGlobals.*(k_.currentList); }
+
+// ------------------------------------------------------------------ showing
+
+void TRecordForm::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!e->spontaneous()) FormShow();
+}
+
+void TRecordForm::FormShow() {
+  resize(k_.width, k_.height);
+  LastGroupIndex = 0;
+  LastPriorityIndex = 0;
+  RecordsChanged = false;
+  ApplyColors();
+  LoadGroups();
+  if (!OpenRecords()) return;
+  if (k_.takesPlayerHandOver && AppGlobals.AddFromPlayer && AppGlobals.PlayerRecordID == -1) AddRecordForFile();
+  TProgressFill1->setValue(0);
+  DBEdit2->setFocus();
+}
+
+void TRecordForm::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+void TRecordForm::FormActivate() {
+  if (AppGlobals.ColorsChanged) ApplyColors();
+}
+
+void TRecordForm::closeEvent(QCloseEvent* e) {
+  FormClose();
+  e->accept();
+}
+
+void TRecordForm::FormClose() {
+  if (RecordsChanged) loaderStarter()(k_.kind);
+}
+
+void TRecordForm::Close1Click() { close(); }
+
+bool TRecordForm::OpenRecords() {
+  WaitCursor wait;
+  db::DataSet& ds = *ADODataSet1;
+  // A record left unsaved when the form was hidden is dropped, as reopening
+  // always did.
+  ds.cancel();
+  ds.close();
+  if (OpenCatalogTable(ds, item_.itemTable, item_.itemIndexFieldNames) != OpenResult::Opened) return false;
+  const bool handOver = k_.takesPlayerHandOver && AppGlobals.AddFromPlayer;
+  if (!ds.isEmpty()) {
+    ds.first();
+    if (!handOver) ds.edit();
+  } else if (!(handOver && AppGlobals.PlayerRecordID == -1)) {
+    // The hand-over appends the table's first record itself.
+    TAddBtnClick();
+  }
+  return true;
+}
+
+void TRecordForm::LoadGroups() {
+  GroupBox->clear();
+  db::DataSet groups;
+  if (OpenCatalogTable(groups, QStringLiteral("Groups"), QStringLiteral("GroupName")) != OpenResult::Opened) return;
+  QStringList names;
+  for (groups.first(); !groups.eof(); groups.next()) {
+    names << groups.asString(QStringLiteral("GroupName"));
+    if (groups.recNo() >= groups.recordCount()) break;
+  }
+  GroupBox->addItems(names);
+  groups.close();
+  Binder->refresh();
+}
+
+void TRecordForm::SetNewRecordDefaults() {
+  db::DataSet& ds = *ADODataSet1;
+  const QString blank = QStringLiteral(" ");
+  ds.setValue(item_.itemListField, currentListName());
+  for (const QString& f : {item_.itemNameField, item_.itemFileNameField, item_.itemPathField, item_.itemDescField,
+                           item_.itemSearchField})
+    ds.setValue(f, blank);
+  ds.setValue(item_.itemGroupField, AppGlobals.CurrentGroup);
+  ds.setValue(QStringLiteral("FileType"), NewRecordPriority);
+}
+
+// --------------------------------------------------------------- navigation
+
+bool TRecordForm::leaveRecord() {
+  db::DataSet& ds = *ADODataSet1;
+  if (!ds.active()) return false;
+  if (ds.checkBrowseMode()) return true;
+  notices::error(QStringLiteral("The record could not be saved. ") + ds.lastErrorText(), this);
+  return false;
+}
+
+void TRecordForm::TFirstBtnClick() {
+  if (!leaveRecord()) return;
+  ADODataSet1->first();
+  TProgressFill1->setValue(0);
+}
+
+void TRecordForm::TPreviousBtnClick() {
+  if (leaveRecord()) ADODataSet1->prior();
+}
+
+void TRecordForm::TNextBtnClick() {
+  if (leaveRecord()) ADODataSet1->next();
+}
+
+void TRecordForm::TLastBtnClick() {
+  if (leaveRecord()) ADODataSet1->last();
+}
+
+void TRecordForm::gridRowChosen(int row) {
+  db::DataSet& ds = *ADODataSet1;
+  if (row == GridModel->currentRow()) return;
+  if (row >= ds.recordCount() || !leaveRecord()) {
+    syncGridToDataSet();
+    return;
+  }
+  ds.setRecNo(row + 1);
+  syncGridToDataSet();
+}
+
+void TRecordForm::syncGridToDataSet() {
+  const int row = GridModel->currentRow();
+  if (row < 0) return;
+  const QModelIndex current = DBGrid1->currentIndex();
+  if (current.isValid() && current.row() == row) return;
+  syncingGrid_ = true;
+  const QModelIndex at = GridModel->index(row, current.isValid() ? current.column() : 0);
+  DBGrid1->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  DBGrid1->scrollTo(at);
+  syncingGrid_ = false;
+}
+
+void TRecordForm::DBEdit2Change() {
+  const db::DataSet& ds = *ADODataSet1;
+  if (!ds.active() || ds.recordCount() < 1) return;
+  TProgressFill1->setValue(int(std::lround(double(ds.recNo()) / ds.recordCount() * 100.0)));
+  TProgressFill1->repaint();
+}
+
+// ------------------------------------------------------------------ editing
+
+void TRecordForm::TAddBtnClick() {
+  db::DataSet& ds = *ADODataSet1;
+  if (!ds.active()) return;
+  if (!leaveRecord()) return;
+  if (!ds.append()) return;
+  if (GroupBox->count() > 0) {
+    const int i = std::clamp(LastGroupIndex, 0, GroupBox->count() - 1);
+    GroupBox->setCurrentIndex(i);
+    Binder->write(GroupBox, GroupBox->itemText(i));
+  }
+  if (PriorityBox->count() > 0) {
+    const int i = std::clamp(LastPriorityIndex, 0, PriorityBox->count() - 1);
+    PriorityBox->setCurrentIndex(i);
+    Binder->write(PriorityBox, PriorityBox->itemText(i));
+  }
+  Binder->refresh();
+}
+
+void TRecordForm::TEditBtnClick() { ADODataSet1->edit(); }
+
+void TRecordForm::TCancelBtnClick() { ADODataSet1->cancel(); }
+
+void TRecordForm::TSaveBtnClick() {
+  db::DataSet& ds = *ADODataSet1;
+  if (!ds.active()) return;
+  if (!ValidateRecord()) return;
+  if (!ds.post()) {
+    // What the user typed stays in the form, still in its mode.
+    notices::error(QStringLiteral("The record could not be saved. ") + ds.lastErrorText(), this);
+    return;
+  }
+  ds.edit();
+}
+
+void TRecordForm::TDeleteBtnClick() {
+  db::DataSet& ds = *ADODataSet1;
+  if (!ds.active()) return;
+  if (ds.state() != db::DataSetState::Insert && ds.isEmpty()) {
+    notices::error(QStringLiteral("There is no record to delete. "), this);
+    return;
+  }
+  const QString q = QStringLiteral("Do You want to Delete %1 Information - ").arg(k_.deleteWord) + DBEdit2->text() +
+                    QStringLiteral(" ?");
+  if (!notices::question(q, this)) return;
+  if (!ds.deleteRecord()) notices::error(QStringLiteral("The record could not be deleted. ") + ds.lastErrorText(), this);
+}
+
+void TRecordForm::GroupBoxClick(int index) {
+  if (k_.remember == RememberChoice::OnClick && index >= 0) LastGroupIndex = index;
+}
+
+void TRecordForm::PriorityBoxClick(int index) {
+  if (k_.remember == RememberChoice::OnClick && index >= 0) LastPriorityIndex = index;
+}
+
+void TRecordForm::GroupBoxDblClick() {
+  if (k_.remember == RememberChoice::OnDoubleClick && GroupBox->currentIndex() >= 0)
+    LastGroupIndex = GroupBox->currentIndex();
+}
+
+void TRecordForm::PriorityBoxDblClick() {
+  if (k_.remember == RememberChoice::OnDoubleClick && PriorityBox->currentIndex() >= 0)
+    LastPriorityIndex = PriorityBox->currentIndex();
+}
+
+// --------------------------------------------------------------------- find
+
+void TRecordForm::TFindBtnClick() {
+  Label1->show();
+  Edit2->show();
+  Edit2->setFocus();
+  if (!Edit2->text().trimmed().isEmpty()) LocateByName(Edit2->text());
+}
+
+void TRecordForm::LocateByName(const QString& text) {
+  db::DataSet& ds = *ADODataSet1;
+  if (!leaveRecord()) return;
+  ds.setIndexFieldNames(item_.itemIndexFieldNames);
+  db::LocateOptions o;
+  o.partialKey = true;
+  o.caseInsensitive = k_.findCaseInsensitive;
+  ds.locate(item_.itemNameField, text, o);
+}
+
+void TRecordForm::LocateById(qint64 id) {
+  db::DataSet& ds = *ADODataSet1;
+  if (!ds.active()) return;
+  // A missing ID leaves the record, its mode and the order as they are.
+  const QVariant found = ds.database()->scalar(
+      QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"ID\"=?").arg(item_.itemTable), {id});
+  if (found.toLongLong() == 0) return;
+  if (!leaveRecord()) return;
+  ds.setIndexFieldNames(QStringLiteral("ID"));
+  if (ds.locateId(id)) ds.edit();
+}
+
+void TRecordForm::THelpBtnClick() { ShowHelpPage(k_.helpPage); }
+
+// ---------------------------------------------------------------- clipboard
+
+QWidget* TRecordForm::clipboardTarget() const {
+  QWidget* w = focusWidget();
+  for (QWidget* c : {static_cast<QWidget*>(DBEdit1), static_cast<QWidget*>(DBEdit2), static_cast<QWidget*>(DBEdit3),
+                     static_cast<QWidget*>(DBEdit4), static_cast<QWidget*>(DBEdit5), static_cast<QWidget*>(DBMemo1)})
+    if (w == c) return c;
+  return nullptr;
+}
+
+void TRecordForm::Cut1Click() {
+  QWidget* w = clipboardTarget();
+  // Read-only editors (the list) are never emptied: that would take the
+  // record out of its list.
+  if (!w || !Binder->isEditable(w)) return;
+  QString text;
+  if (auto* e = qobject_cast<QLineEdit*>(w)) text = e->text();
+  if (auto* m = qobject_cast<QPlainTextEdit*>(w)) text = m->toPlainText();
+  QApplication::clipboard()->setText(text);
+  Binder->write(w, QString());
+  Binder->refresh();
+}
+
+void TRecordForm::Copy1Click() {
+  QWidget* w = clipboardTarget();
+  if (auto* e = qobject_cast<QLineEdit*>(w)) e->copy();
+  if (auto* m = qobject_cast<QPlainTextEdit*>(w)) m->copy();
+}
+
+void TRecordForm::Paste1Click() {
+  QWidget* w = clipboardTarget();
+  if (!w || !Binder->isEditable(w)) return;
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    e->paste();
+    Binder->write(w, e->text());
+  }
+  if (auto* m = qobject_cast<QPlainTextEdit*>(w)) m->paste();  // the memo writes on every change
+}
+
+// ----------------------------------------------------------- checks, stamps
+
+bool TRecordForm::ValidateRecord() {
+  const auto refuse = [this](const QString& text, QWidget* focus) {
+    notices::error(text, this);
+    focus->setFocus();
+    return false;
+  };
+  if (DBEdit2->text().trimmed().isEmpty()) return refuse(BlankMessage(k_, QStringLiteral("Name")), DBEdit2);
+  if (DBEdit4->text().trimmed().isEmpty()) return refuse(BlankMessage(k_, QStringLiteral("Description")), DBEdit4);
+  if (DBEdit3->text().trimmed().isEmpty()) return refuse(BlankMessage(k_, QStringLiteral("Path")), DBEdit3);
+  const QString path = DBEdit3->text();
+  if (k_.webAddressesAllowed && isWebAddress(path)) return true;
+  if (fileExists(path)) return true;
+  refuse(NotFoundMessage(k_), DBEdit3);
+  if (!k_.askSaveAnyway || ADODataSet1->state() != db::DataSetState::Edit) return false;
+  return notices::question(SaveAnywayQuestion, this);
+}
+
+void TRecordForm::StampFileInfo(const QString& path) {
+  db::DataSet& ds = *ADODataSet1;
+  const QDateTime modified = QFileInfo(path).lastModified();
+  ds.setValue(QStringLiteral("DateCreated"), modified);
+  ds.setValue(item_.itemLastUpdatedField, QDateTime::currentDateTime());
+  ds.setValue(QStringLiteral("SDateCreated"), sortableDateTime(modified));
+  ds.setValue(item_.itemSizeField, fileSizeOf(path));
+}
+
+void TRecordForm::AddRecordForFile() {
+  db::DataSet& ds = *ADODataSet1;
+  // The hand-over is used once, whatever happens to the record.
+  const auto clear = qScopeGuard([] {
+    AppGlobals.AddFromPlayer = false;
+    AppGlobals.PlayerRecordID = -1;
+  });
+  if (!ds.append()) return;
+  const QString name = AppGlobals.PlayerFileName;
+  ds.setValue(item_.itemListField, currentListName());
+  ds.setValue(item_.itemNameField, name);
+  ds.setValue(item_.itemFileNameField, name);
+  ds.setValue(item_.itemPathField, AppGlobals.PlayerFilePath);
+  ds.setValue(item_.itemDescField, name + QStringLiteral(" Description"));
+  ds.setValue(item_.itemSearchField, name);
+  ds.setValue(item_.itemGroupField, AppGlobals.CurrentGroup);
+  ds.setValue(QStringLiteral("FileType"), AutomaticPriority);
+  ds.setValue(item_.itemCommentsField, QString());
+  if (!ds.post()) {
+    // The record stays in the form for the user to correct and save.
+    notices::error(QStringLiteral("The record could not be saved. ") + ds.lastErrorText(), this);
+  }
+}
+
+// ----------------------------------------------------------- path, picture
+
+bool TRecordForm::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::MouseButtonDblClick) {
+    if (watched == DBEdit3) DBEdit3DblClick();
+    if (GroupBox && watched == GroupBox->lineEdit()) GroupBoxDblClick();
+    if (PriorityBox && watched == PriorityBox->lineEdit()) PriorityBoxDblClick();
+  } else if (watched == Edit2 && e->type() == QEvent::KeyPress) {
+    const auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) LocateByName(Edit2->text());
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+void TRecordForm::DBEdit3DblClick() {
+  db::DataSet& ds = *ADODataSet1;
+  if (!ds.active() || !ds.edit()) return;
+  switch (k_.pathDoubleClick) {
+    case PathDoubleClick::Nothing:
+      return;
+    case PathDoubleClick::LoadPicture: {
+      Image1->hide();
+      const QString path = DBEdit3->text();
+      if (path.trimmed().isEmpty() || !fileExists(path)) return;
+      if (QFileInfo(path).size() > MaxPictureFileBytes) {
+        notices::error(QStringLiteral("The picture file is larger than %1 MB and cannot be stored in the catalogue. ")
+                           .arg(MaxPictureFileBytes / (1024 * 1024)),
+                       this);
+        return;
+      }
+      QFile f(path);
+      if (!f.open(QIODevice::ReadOnly)) return;
+      const QByteArray bytes = f.readAll();
+      if (f.error() != QFileDevice::NoError) return;
+      ds.setValue(QStringLiteral("Picture"), bytes);
+      Image1->show();
+      showPicture();
+      return;
+    }
+    case PathDoubleClick::FileDialog: {
+      const QString chosen =
+          notices::service().openFileName(this, k_.dialogTitle, QString(), dialogFilter(k_.filterIndexes), nullptr);
+      if (chosen.isEmpty()) return;
+      Binder->write(DBEdit3, chosen);
+      Binder->refresh();
+      return;
+    }
+  }
+}
+
+void TRecordForm::DBEdit3Change() {
+  if (!Image1) return;
+  Image1->setVisible(!DBEdit3->text().trimmed().isEmpty());
+  showPicture();
+}
+
+void TRecordForm::showPicture() {
+  if (!Image1 || !Image1->isVisibleTo(this)) return;
+  const QByteArray bytes = ADODataSet1->active() ? ADODataSet1->blob(QStringLiteral("Picture")) : QByteArray();
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAutoTransform(true);
+  // Decode no larger than the view: big pictures scale while reading.
+  const QSize box = Image1->size().expandedTo(QSize(120, 120));
+  const QSize full = reader.size();
+  if (full.isValid() && (full.width() > box.width() || full.height() > box.height()))
+    reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio));
+  const QImage image = bytes.isEmpty() ? QImage() : reader.read();
+  if (image.isNull()) {
+    Image1->clear();
+    return;
+  }
+  Image1->setPixmap(QPixmap::fromImage(image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+// ------------------------------------------------------------------ colours
+
+void TRecordForm::ApplyColors() {
+  const TGlobals& g = AppGlobals;
+  const QPalette base = QApplication::palette();
+  auto col = [&](TColor c) { return toQColor(c, base); };
+  QPalette form = palette();
+  form.setColor(QPalette::Window, col(g.SelectionWindowColor));
+  form.setColor(QPalette::WindowText, col(g.SelectionWindowTextColor));
+  setPalette(form);
+  QPalette frame = Frame1->palette();
+  frame.setColor(QPalette::Window, col(g.SelectionWindowColor));
+  frame.setColor(QPalette::WindowText, col(g.SelectionWindowTextColor));
+  Frame1->setPalette(frame);
+  for (QWidget* w : std::initializer_list<QWidget*>{Edit2, DBEdit1, DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBMemo1}) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, col(g.EntryFieldColor));
+    p.setColor(QPalette::Text, col(g.EntryFieldTextColor));
+    w->setPalette(p);
+  }
+  for (QComboBox* b : {GroupBox, PriorityBox}) {
+    QPalette p = b->palette();
+    p.setColor(QPalette::Base, col(g.ListBoxColor));
+    p.setColor(QPalette::Text, col(g.ListBoxTextColor));
+    b->setPalette(p);
+  }
+  QPalette grid = DBGrid1->palette();
+  grid.setColor(QPalette::Base, col(g.TableGridColor));
+  grid.setColor(QPalette::Text, col(g.TableGridTextColor));
+  grid.setColor(QPalette::Highlight, col(g.TableGridColorTo));
+  grid.setColor(QPalette::HighlightedText, col(g.TableGridTextColor));
+  DBGrid1->setPalette(grid);
+  // The grid's cell lines show while the option is clear.
+  DBGrid1->setShowGrid(!g.GridLines);
+  QPalette bar = TProgressFill1->palette();
+  bar.setColor(QPalette::Base, col(g.ListBoxColor));
+  bar.setColor(QPalette::Text, col(g.ListBoxTextColor));
+  TProgressFill1->setPalette(bar);
+  QFont f = font();
+  f.setBold(g.BoldText);
+  for (QWidget* w : std::initializer_list<QWidget*>{Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8,
+                                                    Label9, Label10, DBText4, DBText5, Edit2, DBEdit1, DBEdit2,
+                                                    DBEdit3, DBEdit4, DBEdit5, GroupBox, PriorityBox, DBMemo1,
+                                                    DBGrid1})
+    w->setFont(f);
+}
