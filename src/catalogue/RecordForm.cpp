@@ -170,6 +170,8 @@ TRecordForm::~TRecordForm() = default;
 
 void TRecordForm::buildControls() {
   auto* outer = new QVBoxLayout(this);
+  // Each kind's form has its own fixed size at each showing.
+  outer->setSizeConstraint(QLayout::SetNoConstraint);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
 
@@ -261,6 +263,8 @@ void TRecordForm::buildControls() {
   Frame1->setObjectName(QStringLiteral("Frame1"));
   Frame1->setAutoFillBackground(true);
   auto* grid = new QGridLayout(Frame1);
+  grid->setVerticalSpacing(2);
+  grid->setContentsMargins(8, 6, 8, 6);
   auto label = [&](QLabel*& l, const char* name, const QString& text) {
     l = new QLabel(text, Frame1);
     l->setObjectName(QString::fromLatin1(name));
@@ -291,6 +295,7 @@ void TRecordForm::buildControls() {
   PriorityBox->setObjectName(k_.priorityBoxName);
   DBMemo1 = new QPlainTextEdit(Frame1);
   DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
+  DBMemo1->setMinimumHeight(40);
   label(DBText4, "DBText4", QString());
   label(DBText5, "DBText5", QString());
 
