@@ -286,6 +286,9 @@ std::unique_ptr<Database> Database::connect(const QString& path, const QString& 
     return fail(e);
   }
   if (probe) return fail(probe);
+  // Encrypted pages are small (1 KiB); a larger cache saves re-reading and
+  // re-decrypting them while a form pages through a big table.
+  d->exec(QStringLiteral("PRAGMA cache_size = -16384"));
   if (err) *err = Error{};
   return d;
 }
