@@ -6,7 +6,12 @@
 #include "platform/Notices.h"
 #include "shell/CatalogDb.h"
 #include "shell/Globals.h"
+#include "shell/ColorScheme.h"
+#include "shell/FileTypes.h"
 #include "shell/Help.h"
+#include "shell/Tessary.h"
+#include "shell/TreeLoaders.h"
+#include "platform/StyledWidgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,7 +35,6 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -54,51 +58,7 @@ TRecordForm* RecordFormOf(Kind k) {
 
 namespace {
 
-// --- main window services, reached through these until that code lands.
-
-// Year, month, day, a blank, then the date-time text after its first blank
-// without its last character: stored catalogues sort by this text.
-QString sortableDateTime(const QDateTime& d) {
-  const QString t = d.time() == QTime(0, 0) ? datetext::date(d.date()) : datetext::dateTime(d);
-  const int p = t.indexOf(QLatin1Char(' '));
-  const QString tail = (p >= 0 ? t.mid(p + 1) : t).chopped(t.isEmpty() ? 0 : 1);
-  return QStringLiteral("%1%2%3 %4")
-      .arg(d.date().year())
-      .arg(d.date().month(), 2, 10, QLatin1Char('0'))
-      .arg(d.date().day(), 2, 10, QLatin1Char('0'))
-      .arg(tail);
-}
-
-qint64 fileSizeOf(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  return f.size();
-}
-
-struct FilterEntry {
-  int index;
-  const char* name;
-  const char* mask;
-};
-// The entries of the file filter table the record forms' dialogs use.
-QString filterName(int index, QString* mask) {
-  static const FilterEntry entries[] = {
-      {26, "Wave Files (WAV)", "*.SND;*.WAV"},
-      {27, "MIDI Files (MID, RMI)", "*.MID;*.RMI"},
-      {29, "Music Files (MP3)", "*.MID;*.RMI;*.MP3;*.M3U;*.WMA"},
-      {34, "Text Files (TXT,RTF,INI,LOG,BAT,BAK,DOS,SYS,DOC,WPS,WDB,WRI,LST,HTM,HTML,SHTM,SHTML,ASP,URL,MSG)",
-       "*.TXT;*.RTF;*.INI;*.LOG;*.BAT;*.BAK;*.DOS;*.SYS;*.DOC;*.WPS;*.WDB;*.WRI;*.LST;*.HTM;*.HTML;*.SHTM;*.SHTML;"
-       "*.ASP;*.URL;*.MSG;*.PDF;*.PHP;*.EML"},
-  };
-  for (const FilterEntry& e : entries)
-    if (e.index == index) {
-      *mask = QString::fromLatin1(e.mask);
-      return QString::fromLatin1(e.name);
-    }
-  return {};
-}
-
-void startTreeLoader(Kind) {}
+void startTreeLoader(Kind k) { StartTreeLoader(k); }
 
 LoaderStarter& loaderStarter() {
   static LoaderStarter starter = startTreeLoader;
@@ -110,8 +70,9 @@ LoaderStarter& loaderStarter() {
 QString dialogFilter(const std::vector<int>& indexes) {
   QStringList parts;
   for (int i : indexes) {
-    QString mask;
-    const QString name = filterName(i, &mask);
+    const FileFilter& entry = FileFilterTable()[size_t(i)];
+    const QString& name = entry.name;
+    const QString& mask = entry.mask;
     QStringList patterns;
     for (const QString& m : mask.trimmed().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
       patterns << m.trimmed();
@@ -164,6 +125,7 @@ TRecordForm::TRecordForm(Kind kind, QWidget* parent)
   ADODataSet1->setObjectName(QStringLiteral("ADODataSet1"));
   buildControls();
   connectDataSet();
+  RepaintOnActivation(this, [this] { ApplyColors(); });
 }
 
 TRecordForm::~TRecordForm() = default;
@@ -192,14 +154,13 @@ void TRecordForm::buildControls() {
   auto* bar = new QToolBar(this);
   bar->setObjectName(QStringLiteral("AdvToolBar1"));
   bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  auto button = [&](QToolButton*& b, const char* name, const QString& text, const QString& hint,
+  auto button = [&](GlowButton*& b, const char* name, const QString& text, const QString& hint,
                     void (TRecordForm::*handler)()) {
-    b = new QToolButton(bar);
+    b = new GlowButton(text, bar);
     b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
     b->setToolTip(hint);
-    b->setAutoRaise(false);
-    connect(b, &QToolButton::clicked, this, handler);
+    b->setFocusPolicy(Qt::NoFocus);  // the clipboard commands act on the focused field
+    connect(b, &QPushButton::clicked, this, handler);
     bar->addWidget(b);
   };
   button(TFirstBtn, "TFirstBtn", QStringLiteral("|<"), QStringLiteral("Go To First Record"), &TRecordForm::TFirstBtnClick);
@@ -259,9 +220,8 @@ void TRecordForm::buildControls() {
           });
   // The model resets on every re-order; the selection model stays the same.
 
-  Frame1 = new QFrame(Splitter1);
+  Frame1 = new GradientPanel(Splitter1);
   Frame1->setObjectName(QStringLiteral("Frame1"));
-  Frame1->setAutoFillBackground(true);
   auto* grid = new QGridLayout(Frame1);
   grid->setVerticalSpacing(2);
   grid->setContentsMargins(8, 6, 8, 6);
@@ -408,11 +368,6 @@ void TRecordForm::FormShow() {
   if (k_.takesPlayerHandOver && AppGlobals.AddFromPlayer && AppGlobals.PlayerRecordID == -1) AddRecordForFile();
   TProgressFill1->setValue(0);
   DBEdit2->setFocus();
-}
-
-void TRecordForm::changeEvent(QEvent* e) {
-  QWidget::changeEvent(e);
-  if (e->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
 }
 
 void TRecordForm::FormActivate() {
@@ -695,8 +650,8 @@ void TRecordForm::StampFileInfo(const QString& path) {
   const QDateTime modified = QFileInfo(path).lastModified();
   ds.setValue(QStringLiteral("DateCreated"), modified);
   ds.setValue(item_.itemLastUpdatedField, QDateTime::currentDateTime());
-  ds.setValue(QStringLiteral("SDateCreated"), sortableDateTime(modified));
-  ds.setValue(item_.itemSizeField, fileSizeOf(path));
+  ds.setValue(QStringLiteral("SDateCreated"), TTessary1::SortableDateTime(modified));
+  ds.setValue(item_.itemSizeField, TTessary1::FileSizeOf(path));
 }
 
 void TRecordForm::AddRecordForFile() {
@@ -803,46 +758,19 @@ void TRecordForm::showPicture() {
 // ------------------------------------------------------------------ colours
 
 void TRecordForm::ApplyColors() {
-  const TGlobals& g = AppGlobals;
-  const QPalette base = QApplication::palette();
-  auto col = [&](TColor c) { return toQColor(c, base); };
-  QPalette form = palette();
-  form.setColor(QPalette::Window, col(g.SelectionWindowColor));
-  form.setColor(QPalette::WindowText, col(g.SelectionWindowTextColor));
-  setPalette(form);
-  QPalette frame = Frame1->palette();
-  frame.setColor(QPalette::Window, col(g.SelectionWindowColor));
-  frame.setColor(QPalette::WindowText, col(g.SelectionWindowTextColor));
-  Frame1->setPalette(frame);
-  for (QWidget* w : std::initializer_list<QWidget*>{Edit2, DBEdit1, DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBMemo1}) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, col(g.EntryFieldColor));
-    p.setColor(QPalette::Text, col(g.EntryFieldTextColor));
-    w->setPalette(p);
-  }
-  for (QComboBox* b : {GroupBox, PriorityBox}) {
-    QPalette p = b->palette();
-    p.setColor(QPalette::Base, col(g.ListBoxColor));
-    p.setColor(QPalette::Text, col(g.ListBoxTextColor));
-    b->setPalette(p);
-  }
-  QPalette grid = DBGrid1->palette();
-  grid.setColor(QPalette::Base, col(g.TableGridColor));
-  grid.setColor(QPalette::Text, col(g.TableGridTextColor));
-  grid.setColor(QPalette::Highlight, col(g.TableGridColorTo));
-  grid.setColor(QPalette::HighlightedText, col(g.TableGridTextColor));
-  DBGrid1->setPalette(grid);
+  PaintForm(this, Frame1);
+  PaintLabels({Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, DBText4, DBText5});
+  PaintEntryFields({Edit2, DBEdit1, DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBMemo1});
+  PaintListBoxes({GroupBox, PriorityBox});
+  PaintGrid(DBGrid1);
   // The grid's cell lines show while the option is clear.
-  DBGrid1->setShowGrid(!g.GridLines);
+  DBGrid1->setShowGrid(!AppGlobals.GridLines);
+  PaintGlowButtons({TFirstBtn, TPreviousBtn, TNextBtn, TLastBtn, TAddBtn, TDeleteBtn, TEditBtn, TSaveBtn, TCancelBtn,
+                    TFindBtn, THelpBtn});
   QPalette bar = TProgressFill1->palette();
-  bar.setColor(QPalette::Base, col(g.ListBoxColor));
-  bar.setColor(QPalette::Text, col(g.ListBoxTextColor));
+  bar.setColor(QPalette::Base, SchemeColor(AppGlobals.ListBoxColor));
+  bar.setColor(QPalette::Text, SchemeColor(AppGlobals.ListBoxTextColor));
   TProgressFill1->setPalette(bar);
-  QFont f = font();
-  f.setBold(g.BoldText);
-  for (QWidget* w : std::initializer_list<QWidget*>{Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8,
-                                                    Label9, Label10, DBText4, DBText5, Edit2, DBEdit1, DBEdit2,
-                                                    DBEdit3, DBEdit4, DBEdit5, GroupBox, PriorityBox, DBMemo1,
-                                                    DBGrid1})
-    w->setFont(f);
+  ApplyBoldText({Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, DBText4, DBText5,
+                 Edit2, DBEdit1, DBEdit2, DBEdit3, DBEdit4, DBEdit5, GroupBox, PriorityBox, DBMemo1, DBGrid1});
 }

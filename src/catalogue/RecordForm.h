@@ -21,8 +21,8 @@ class QPlainTextEdit;
 class QProgressBar;
 class QSplitter;
 class QTableView;
-class QToolButton;
-class QFrame;
+class GlowButton;
+class GradientPanel;
 class QAction;
 
 // The largest picture file the path field's double-click stores in a
@@ -52,21 +52,21 @@ class TRecordForm : public QWidget {
   QAction* Cut1 = nullptr;
   QAction* Copy1 = nullptr;
   QAction* Paste1 = nullptr;
-  QToolButton* TFirstBtn = nullptr;
-  QToolButton* TPreviousBtn = nullptr;
-  QToolButton* TNextBtn = nullptr;
-  QToolButton* TLastBtn = nullptr;
-  QToolButton* TAddBtn = nullptr;
-  QToolButton* TDeleteBtn = nullptr;
-  QToolButton* TEditBtn = nullptr;
-  QToolButton* TSaveBtn = nullptr;
-  QToolButton* TCancelBtn = nullptr;
+  GlowButton* TFirstBtn = nullptr;
+  GlowButton* TPreviousBtn = nullptr;
+  GlowButton* TNextBtn = nullptr;
+  GlowButton* TLastBtn = nullptr;
+  GlowButton* TAddBtn = nullptr;
+  GlowButton* TDeleteBtn = nullptr;
+  GlowButton* TEditBtn = nullptr;
+  GlowButton* TSaveBtn = nullptr;
+  GlowButton* TCancelBtn = nullptr;
   QProgressBar* TProgressFill1 = nullptr;
-  QToolButton* TFindBtn = nullptr;
-  QToolButton* THelpBtn = nullptr;
+  GlowButton* TFindBtn = nullptr;
+  GlowButton* THelpBtn = nullptr;
   QTableView* DBGrid1 = nullptr;
   QSplitter* Splitter1 = nullptr;
-  QFrame* Frame1 = nullptr;
+  GradientPanel* Frame1 = nullptr;
   QLabel* Label1 = nullptr;  // find prompt
   QLineEdit* Edit2 = nullptr;  // find text
   QLabel* Label2 = nullptr;
@@ -140,7 +140,6 @@ class TRecordForm : public QWidget {
  protected:
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
-  void changeEvent(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
