@@ -95,12 +95,6 @@ bool fileExists(const QString& path) {
   return !path.isEmpty() && fi.exists() && fi.isFile();
 }
 
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 }  // namespace
 
 QString FileNameOfPath(const QString& path) {
@@ -117,12 +111,9 @@ LoaderStarter SetRecordFormLoaderStarter(LoaderStarter starter) {
 // ===================================================================== form
 
 TRecordForm::TRecordForm(Kind kind, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::Tool | Qt::WindowStaysOnTopHint), k_(RecordFormKindOf(kind)),
-      item_(KindOf(kind)) {
+    : TDataForm(parent), k_(RecordFormKindOf(kind)), item_(KindOf(kind)) {
   setObjectName(QString::fromLatin1(k_.variable));
   setWindowTitle(k_.caption);
-  ADODataSet1 = new db::DataSet(this);
-  ADODataSet1->setObjectName(QStringLiteral("ADODataSet1"));
   buildControls();
   connectDataSet();
   RepaintOnActivation(this, [this] { ApplyColors(); });
@@ -131,100 +122,7 @@ TRecordForm::TRecordForm(Kind kind, QWidget* parent)
 TRecordForm::~TRecordForm() = default;
 
 void TRecordForm::buildControls() {
-  auto* outer = new QVBoxLayout(this);
-  // Each kind's form has its own fixed size at each showing.
-  outer->setSizeConstraint(QLayout::SetNoConstraint);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-
-  MainMenu1 = new QMenuBar(this);
-  QMenu* file = MainMenu1->addMenu(QStringLiteral("&File"));
-  Close1 = file->addAction(QStringLiteral("C&lose"), this, &TRecordForm::Close1Click);
-  Close1->setShortcut(Qt::Key_F12);
-  QMenu* edit = MainMenu1->addMenu(QStringLiteral("&Edit"));
-  Cut1 = edit->addAction(QStringLiteral("C&ut"), this, &TRecordForm::Cut1Click);
-  Cut1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-  Copy1 = edit->addAction(QStringLiteral("C&opy"), this, &TRecordForm::Copy1Click);
-  Copy1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-  Paste1 = edit->addAction(QStringLiteral("&Paste"), this, &TRecordForm::Paste1Click);
-  Paste1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-  for (QAction* a : {Close1, Cut1, Copy1, Paste1}) a->setShortcutContext(Qt::WindowShortcut);
-  outer->setMenuBar(MainMenu1);
-
-  auto* bar = new QToolBar(this);
-  bar->setObjectName(QStringLiteral("AdvToolBar1"));
-  bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  auto button = [&](GlowButton*& b, const char* name, const QString& text, const QString& hint,
-                    void (TRecordForm::*handler)()) {
-    b = new GlowButton(text, bar);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(hint);
-    b->setFocusPolicy(Qt::NoFocus);  // the clipboard commands act on the focused field
-    connect(b, &QPushButton::clicked, this, handler);
-    bar->addWidget(b);
-  };
-  button(TFirstBtn, "TFirstBtn", QStringLiteral("|<"), QStringLiteral("Go To First Record"), &TRecordForm::TFirstBtnClick);
-  button(TPreviousBtn, "TPreviousBtn", QStringLiteral("<"), QStringLiteral("Go To Previous Record"),
-         &TRecordForm::TPreviousBtnClick);
-  button(TNextBtn, "TNextBtn", QStringLiteral(">"), QStringLiteral("Go To Next Record"), &TRecordForm::TNextBtnClick);
-  button(TLastBtn, "TLastBtn", QStringLiteral(">|"), QStringLiteral("Go To Last Record"), &TRecordForm::TLastBtnClick);
-  bar->addSeparator();
-  button(TAddBtn, "TAddBtn", QStringLiteral("Add"), k_.hints.value(0), &TRecordForm::TAddBtnClick);
-  button(TDeleteBtn, "TDeleteBtn", QStringLiteral("Delete"), k_.hints.value(1), &TRecordForm::TDeleteBtnClick);
-  button(TEditBtn, "TEditBtn", QStringLiteral("Edit"), k_.hints.value(2), &TRecordForm::TEditBtnClick);
-  button(TSaveBtn, "TSaveBtn", QStringLiteral("Save"), k_.hints.value(3), &TRecordForm::TSaveBtnClick);
-  button(TCancelBtn, "TCancelBtn", QStringLiteral("Cancel"), k_.hints.value(4), &TRecordForm::TCancelBtnClick);
-  TProgressFill1 = new QProgressBar(bar);
-  TProgressFill1->setObjectName(QStringLiteral("TProgressFill1"));
-  TProgressFill1->setRange(0, 100);
-  TProgressFill1->setValue(0);
-  TProgressFill1->setMaximumWidth(140);
-  bar->addWidget(TProgressFill1);
-  button(TFindBtn, "TFindBtn", QStringLiteral("Find"), k_.hints.value(5), &TRecordForm::TFindBtnClick);
-  button(THelpBtn, "THelpBtn", QStringLiteral("Help"), k_.hints.value(6), &TRecordForm::THelpBtnClick);
-  outer->addWidget(bar);
-
-  // The find line, hidden until the first Find.
-  auto* findRow = new QHBoxLayout;
-  findRow->setContentsMargins(6, 4, 6, 4);
-  Label1 = new QLabel(k_.findPrompt, this);
-  Label1->setObjectName(QStringLiteral("Label1"));
-  Edit2 = new QLineEdit(this);
-  Edit2->setObjectName(QStringLiteral("Edit2"));
-  Edit2->setToolTip(k_.findHint);
-  Edit2->installEventFilter(this);
-  findRow->addWidget(Label1);
-  findRow->addWidget(Edit2, 1);
-  Label1->hide();
-  Edit2->hide();
-  outer->addLayout(findRow);
-
-  Splitter1 = new QSplitter(Qt::Horizontal, this);
-  Splitter1->setObjectName(QStringLiteral("Splitter1"));
-  DBGrid1 = new QTableView(Splitter1);
-  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-  GridModel = new DataSetModel(ADODataSet1, this);
-  GridModel->setColumns(k_.gridColumns);
-  DBGrid1->setModel(GridModel);
-  DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-  DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-  DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
-  DBGrid1->verticalHeader()->hide();
-  DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  DBGrid1->horizontalHeader()->setDefaultSectionSize(110);
-  connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& now, const QModelIndex&) {
-            if (!syncingGrid_ && now.isValid()) gridRowChosen(now.row());
-          });
-  // The model resets on every re-order; the selection model stays the same.
-
-  Frame1 = new GradientPanel(Splitter1);
-  Frame1->setObjectName(QStringLiteral("Frame1"));
-  auto* grid = new QGridLayout(Frame1);
-  grid->setVerticalSpacing(2);
-  grid->setContentsMargins(8, 6, 8, 6);
+  QGridLayout* grid = buildFrame({k_.hints, k_.findPrompt, k_.findHint, k_.gridColumns});
   auto label = [&](QLabel*& l, const char* name, const QString& text) {
     l = new QLabel(text, Frame1);
     l->setObjectName(QString::fromLatin1(name));
@@ -289,18 +187,12 @@ void TRecordForm::buildControls() {
     grid->addWidget(Image1, r++, 0, 1, 2);
     grid->setRowStretch(r - 1, 2);
   }
-  Splitter1->addWidget(DBGrid1);
-  Splitter1->addWidget(Frame1);
-  Splitter1->setStretchFactor(0, 3);
-  Splitter1->setStretchFactor(1, 2);
-  outer->addWidget(Splitter1, 1);
 
   // The priority box lists the ten texts; the document form lowest first.
   QStringList priorities = PriorityText();
   if (k_.priorityReversed) std::reverse(priorities.begin(), priorities.end());
   PriorityBox->addItems(priorities);
 
-  Binder = new FieldBinder(ADODataSet1, this);
   Binder->bind(DBEdit1, item_.itemListField);
   Binder->bind(DBEdit2, item_.itemNameField);
   Binder->bind(DBEdit3, item_.itemPathField);
@@ -337,25 +229,12 @@ void TRecordForm::connectDataSet() {
     return true;
   };
   ds.afterDelete = [this](db::DataSet&) { RecordsChanged = true; };
-  connect(ADODataSet1, &db::DataSet::currentChanged, this, [this] {
-    DBEdit2Change();
-    syncGridToDataSet();
-    showPicture();
-  });
-  connect(ADODataSet1, &db::DataSet::rowsReset, this, [this] {
-    DBEdit2Change();
-    syncGridToDataSet();
-  });
+  connect(ADODataSet1, &db::DataSet::currentChanged, this, &TRecordForm::showPicture);
 }
 
 QString TRecordForm::currentListName() const { return AppGlobals.*(k_.currentList); }
 
 // ------------------------------------------------------------------ showing
-
-void TRecordForm::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  if (!e->spontaneous()) FormShow();
-}
 
 void TRecordForm::FormShow() {
   resize(k_.width, k_.height);
@@ -374,16 +253,9 @@ void TRecordForm::FormActivate() {
   if (AppGlobals.ColorsChanged) ApplyColors();
 }
 
-void TRecordForm::closeEvent(QCloseEvent* e) {
-  FormClose();
-  e->accept();
-}
-
 void TRecordForm::FormClose() {
   if (RecordsChanged) loaderStarter()(k_.kind);
 }
-
-void TRecordForm::Close1Click() { close(); }
 
 bool TRecordForm::OpenRecords() {
   WaitCursor wait;
@@ -429,64 +301,6 @@ void TRecordForm::SetNewRecordDefaults() {
   ds.setValue(QStringLiteral("FileType"), NewRecordPriority);
 }
 
-// --------------------------------------------------------------- navigation
-
-bool TRecordForm::leaveRecord() {
-  db::DataSet& ds = *ADODataSet1;
-  if (!ds.active()) return false;
-  if (ds.checkBrowseMode()) return true;
-  notices::error(QStringLiteral("The record could not be saved. ") + ds.lastErrorText(), this);
-  return false;
-}
-
-void TRecordForm::TFirstBtnClick() {
-  if (!leaveRecord()) return;
-  ADODataSet1->first();
-  TProgressFill1->setValue(0);
-}
-
-void TRecordForm::TPreviousBtnClick() {
-  if (leaveRecord()) ADODataSet1->prior();
-}
-
-void TRecordForm::TNextBtnClick() {
-  if (leaveRecord()) ADODataSet1->next();
-}
-
-void TRecordForm::TLastBtnClick() {
-  if (leaveRecord()) ADODataSet1->last();
-}
-
-void TRecordForm::gridRowChosen(int row) {
-  db::DataSet& ds = *ADODataSet1;
-  if (row == GridModel->currentRow()) return;
-  if (row >= ds.recordCount() || !leaveRecord()) {
-    syncGridToDataSet();
-    return;
-  }
-  ds.setRecNo(row + 1);
-  syncGridToDataSet();
-}
-
-void TRecordForm::syncGridToDataSet() {
-  const int row = GridModel->currentRow();
-  if (row < 0) return;
-  const QModelIndex current = DBGrid1->currentIndex();
-  if (current.isValid() && current.row() == row) return;
-  syncingGrid_ = true;
-  const QModelIndex at = GridModel->index(row, current.isValid() ? current.column() : 0);
-  DBGrid1->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  DBGrid1->scrollTo(at);
-  syncingGrid_ = false;
-}
-
-void TRecordForm::DBEdit2Change() {
-  const db::DataSet& ds = *ADODataSet1;
-  if (!ds.active() || ds.recordCount() < 1) return;
-  TProgressFill1->setValue(int(std::lround(double(ds.recNo()) / ds.recordCount() * 100.0)));
-  TProgressFill1->repaint();
-}
-
 // ------------------------------------------------------------------ editing
 
 void TRecordForm::TAddBtnClick() {
@@ -507,17 +321,12 @@ void TRecordForm::TAddBtnClick() {
   Binder->refresh();
 }
 
-void TRecordForm::TEditBtnClick() { ADODataSet1->edit(); }
-
-void TRecordForm::TCancelBtnClick() { ADODataSet1->cancel(); }
-
 void TRecordForm::TSaveBtnClick() {
   db::DataSet& ds = *ADODataSet1;
   if (!ds.active()) return;
   if (!ValidateRecord()) return;
   if (!ds.post()) {
-    // What the user typed stays in the form, still in its mode.
-    notices::error(QStringLiteral("The record could not be saved. ") + ds.lastErrorText(), this);
+    reportPostError();  // what the user typed stays, in its mode
     return;
   }
   ds.edit();
@@ -556,13 +365,6 @@ void TRecordForm::PriorityBoxDblClick() {
 
 // --------------------------------------------------------------------- find
 
-void TRecordForm::TFindBtnClick() {
-  Label1->show();
-  Edit2->show();
-  Edit2->setFocus();
-  if (!Edit2->text().trimmed().isEmpty()) LocateByName(Edit2->text());
-}
-
 void TRecordForm::LocateByName(const QString& text) {
   db::DataSet& ds = *ADODataSet1;
   if (!leaveRecord()) return;
@@ -589,42 +391,7 @@ void TRecordForm::THelpBtnClick() { ShowHelpPage(k_.helpPage); }
 
 // ---------------------------------------------------------------- clipboard
 
-QWidget* TRecordForm::clipboardTarget() const {
-  QWidget* w = focusWidget();
-  for (QWidget* c : {static_cast<QWidget*>(DBEdit1), static_cast<QWidget*>(DBEdit2), static_cast<QWidget*>(DBEdit3),
-                     static_cast<QWidget*>(DBEdit4), static_cast<QWidget*>(DBEdit5), static_cast<QWidget*>(DBMemo1)})
-    if (w == c) return c;
-  return nullptr;
-}
-
-void TRecordForm::Cut1Click() {
-  QWidget* w = clipboardTarget();
-  // Read-only editors (the list) are never emptied: that would take the
-  // record out of its list.
-  if (!w || !Binder->isEditable(w)) return;
-  QString text;
-  if (auto* e = qobject_cast<QLineEdit*>(w)) text = e->text();
-  if (auto* m = qobject_cast<QPlainTextEdit*>(w)) text = m->toPlainText();
-  QApplication::clipboard()->setText(text);
-  Binder->write(w, QString());
-  Binder->refresh();
-}
-
-void TRecordForm::Copy1Click() {
-  QWidget* w = clipboardTarget();
-  if (auto* e = qobject_cast<QLineEdit*>(w)) e->copy();
-  if (auto* m = qobject_cast<QPlainTextEdit*>(w)) m->copy();
-}
-
-void TRecordForm::Paste1Click() {
-  QWidget* w = clipboardTarget();
-  if (!w || !Binder->isEditable(w)) return;
-  if (auto* e = qobject_cast<QLineEdit*>(w)) {
-    e->paste();
-    Binder->write(w, e->text());
-  }
-  if (auto* m = qobject_cast<QPlainTextEdit*>(w)) m->paste();  // the memo writes on every change
-}
+QList<QWidget*> TRecordForm::clipboardEditors() const { return {DBEdit1, DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBMemo1}; }
 
 // ----------------------------------------------------------- checks, stamps
 
@@ -685,11 +452,8 @@ bool TRecordForm::eventFilter(QObject* watched, QEvent* e) {
     if (watched == DBEdit3) DBEdit3DblClick();
     if (GroupBox && watched == GroupBox->lineEdit()) GroupBoxDblClick();
     if (PriorityBox && watched == PriorityBox->lineEdit()) PriorityBoxDblClick();
-  } else if (watched == Edit2 && e->type() == QEvent::KeyPress) {
-    const auto* k = static_cast<QKeyEvent*>(e);
-    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) LocateByName(Edit2->text());
   }
-  return QWidget::eventFilter(watched, e);
+  return TDataForm::eventFilter(watched, e);
 }
 
 void TRecordForm::DBEdit3DblClick() {
@@ -758,19 +522,10 @@ void TRecordForm::showPicture() {
 // ------------------------------------------------------------------ colours
 
 void TRecordForm::ApplyColors() {
-  PaintForm(this, Frame1);
-  PaintLabels({Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, DBText4, DBText5});
-  PaintEntryFields({Edit2, DBEdit1, DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBMemo1});
+  paintFrame();
+  PaintLabels({Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, DBText4, DBText5});
+  PaintEntryFields({DBEdit1, DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBMemo1});
   PaintListBoxes({GroupBox, PriorityBox});
-  PaintGrid(DBGrid1);
-  // The grid's cell lines show while the option is clear.
-  DBGrid1->setShowGrid(!AppGlobals.GridLines);
-  PaintGlowButtons({TFirstBtn, TPreviousBtn, TNextBtn, TLastBtn, TAddBtn, TDeleteBtn, TEditBtn, TSaveBtn, TCancelBtn,
-                    TFindBtn, THelpBtn});
-  QPalette bar = TProgressFill1->palette();
-  bar.setColor(QPalette::Base, SchemeColor(AppGlobals.ListBoxColor));
-  bar.setColor(QPalette::Text, SchemeColor(AppGlobals.ListBoxTextColor));
-  TProgressFill1->setPalette(bar);
-  ApplyBoldText({Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, DBText4, DBText5,
-                 Edit2, DBEdit1, DBEdit2, DBEdit3, DBEdit4, DBEdit5, GroupBox, PriorityBox, DBMemo1, DBGrid1});
+  ApplyBoldText({Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, DBText4, DBText5, DBEdit1,
+                 DBEdit2, DBEdit3, DBEdit4, DBEdit5, GroupBox, PriorityBox, DBMemo1});
 }

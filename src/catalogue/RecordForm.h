@@ -4,26 +4,19 @@
 // Delete, Edit, Save, Cancel, Find). One class serves all five kinds; what
 // differs comes from RecordFormKindOf(kind).
 
+#include "catalogue/DataForm.h"
 #include "catalogue/RecordKinds.h"
 #include "platform/DataSetModel.h"
 #include "platform/FieldBinding.h"
 #include "platform/db/DataSet.h"
 
-#include <QWidget>
 
 #include <functional>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QMenuBar;
 class QPlainTextEdit;
-class QProgressBar;
-class QSplitter;
-class QTableView;
-class GlowButton;
-class GradientPanel;
-class QAction;
 
 // The largest picture file the path field's double-click stores in a
 // record: the bytes are held in memory and written into the catalogue.
@@ -37,7 +30,7 @@ QString FileNameOfPath(const QString& path);
 using LoaderStarter = std::function<void(Kind)>;
 LoaderStarter SetRecordFormLoaderStarter(LoaderStarter starter);
 
-class TRecordForm : public QWidget {
+class TRecordForm : public TDataForm {
   Q_OBJECT
  public:
   explicit TRecordForm(Kind kind, QWidget* parent = nullptr);
@@ -46,29 +39,7 @@ class TRecordForm : public QWidget {
   const RecordFormKind& kindInfo() const { return k_; }
   const ItemKind& itemKind() const { return item_; }
 
-  // --- components, named as the other windows know them
-  QMenuBar* MainMenu1 = nullptr;
-  QAction* Close1 = nullptr;
-  QAction* Cut1 = nullptr;
-  QAction* Copy1 = nullptr;
-  QAction* Paste1 = nullptr;
-  GlowButton* TFirstBtn = nullptr;
-  GlowButton* TPreviousBtn = nullptr;
-  GlowButton* TNextBtn = nullptr;
-  GlowButton* TLastBtn = nullptr;
-  GlowButton* TAddBtn = nullptr;
-  GlowButton* TDeleteBtn = nullptr;
-  GlowButton* TEditBtn = nullptr;
-  GlowButton* TSaveBtn = nullptr;
-  GlowButton* TCancelBtn = nullptr;
-  QProgressBar* TProgressFill1 = nullptr;
-  GlowButton* TFindBtn = nullptr;
-  GlowButton* THelpBtn = nullptr;
-  QTableView* DBGrid1 = nullptr;
-  QSplitter* Splitter1 = nullptr;
-  GradientPanel* Frame1 = nullptr;
-  QLabel* Label1 = nullptr;  // find prompt
-  QLineEdit* Edit2 = nullptr;  // find text
+  // --- the fields, named as the other windows know them
   QLabel* Label2 = nullptr;
   QLabel* Label3 = nullptr;
   QLabel* Label4 = nullptr;
@@ -89,20 +60,15 @@ class TRecordForm : public QWidget {
   QLabel* DBText4 = nullptr;  // last updated
   QLabel* DBText5 = nullptr;  // date created
   QLabel* Image1 = nullptr;   // picture form: the stored picture
-  // Open while the form is shown; other windows append through it.
-  db::DataSet* ADODataSet1 = nullptr;
-  DataSetModel* GridModel = nullptr;
-  FieldBinder* Binder = nullptr;
 
   // --- state, reset at each showing
   int LastGroupIndex = 0;
   int LastPriorityIndex = 0;
-  bool RecordsChanged = false;
 
   // --- operations
-  void FormShow();
+  void FormShow() override;
   void FormActivate();
-  void FormClose();
+  void FormClose() override;
   void LocateById(qint64 id);
   bool OpenRecords();
   void LocateByName(const QString& text);
@@ -114,22 +80,11 @@ class TRecordForm : public QWidget {
   void AddRecordForFile();
 
   // --- command handlers
-  void TFirstBtnClick();
-  void TPreviousBtnClick();
-  void TNextBtnClick();
-  void TLastBtnClick();
-  void TAddBtnClick();
-  void TDeleteBtnClick();
-  void TEditBtnClick();
-  void TSaveBtnClick();
-  void TCancelBtnClick();
-  void TFindBtnClick();
-  void THelpBtnClick();
-  void Close1Click();
-  void Cut1Click();
-  void Copy1Click();
-  void Paste1Click();
-  void DBEdit2Change();
+  void TAddBtnClick() override;
+  void TDeleteBtnClick() override;
+  void TSaveBtnClick() override;
+  void THelpBtnClick() override;
+  void DBEdit2Change() { showProgress(); }
   void DBEdit3Change();
   void DBEdit3DblClick();
   void GroupBoxClick(int index);     // CMBGROUPClick / DBComboBox1Click
@@ -138,23 +93,18 @@ class TRecordForm : public QWidget {
   void PriorityBoxDblClick();
 
  protected:
-  void showEvent(QShowEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
+  void locateText(const QString& text) override { LocateByName(text); }
+  QList<QWidget*> clipboardEditors() const override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void buildControls();
   void connectDataSet();
-  bool leaveRecord();  // posts or drops a pending edit before a move; false (shown) when the post failed
-  void syncGridToDataSet();
-  void gridRowChosen(int row);
   void showPicture();
-  QWidget* clipboardTarget() const;
   QString currentListName() const;
 
   const RecordFormKind& k_;
   const ItemKind& item_;
-  bool syncingGrid_ = false;
 };
 
 // The five form variables: one class, five instances.
