@@ -89,7 +89,7 @@ double rssMb() {
 // Show (open, first record, its picture, the first screen of the grid) and close.
 void BM_ShowPictureForm(benchmark::State& state) {
   useFolder();
-  SetRecordFormLoaderStarter([](Kind) {});
+  SetTreeLoaderStarter([](Kind) {});
   TRecordForm form(Kind::Picture);
   for (auto _ : state) {
     form.show();

@@ -4,6 +4,7 @@
 #include "platform/StyledWidgets.h"
 #include "shell/ColorScheme.h"
 #include "shell/Globals.h"
+#include "shell/TreeLoaders.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +26,22 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+
+namespace {
+void startTreeLoader(Kind k) { StartTreeLoader(k); }
+LoaderStarter& loaderStarter() {
+  static LoaderStarter starter = startTreeLoader;
+  return starter;
+}
+}  // namespace
+
+LoaderStarter SetTreeLoaderStarter(LoaderStarter starter) {
+  LoaderStarter old = std::move(loaderStarter());
+  loaderStarter() = starter ? std::move(starter) : LoaderStarter(startTreeLoader);
+  return old;
+}
+
+void StartKindLoader(Kind k) { loaderStarter()(k); }
 
 WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }

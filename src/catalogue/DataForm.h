@@ -9,8 +9,11 @@
 #include "platform/FieldBinding.h"
 #include "platform/db/DataSet.h"
 
+#include "shell/ItemKinds.h"
+
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class QAction;
@@ -23,6 +26,12 @@ class QSplitter;
 class QTableView;
 class GlowButton;
 class GradientPanel;
+
+// Starts the main window's tree loader of a kind when a form closes after
+// inserts or deletes; tests replace it to see the starts.
+using LoaderStarter = std::function<void(Kind)>;
+LoaderStarter SetTreeLoaderStarter(LoaderStarter starter);
+void StartKindLoader(Kind k);
 
 struct DataFormLayout {
   // Hints of Add, Delete, Edit, Save, Cancel, Find, Help; an empty Find hint

@@ -10,7 +10,6 @@
 #include "shell/FileTypes.h"
 #include "shell/Help.h"
 #include "shell/Tessary.h"
-#include "shell/TreeLoaders.h"
 #include "platform/StyledWidgets.h"
 
 #include <QAction>
@@ -58,13 +57,6 @@ TRecordForm* RecordFormOf(Kind k) {
 
 namespace {
 
-void startTreeLoader(Kind k) { StartTreeLoader(k); }
-
-LoaderStarter& loaderStarter() {
-  static LoaderStarter starter = startTreeLoader;
-  return starter;
-}
-
 // "Name (*.A *.a)" per entry: Qt's filter syntax, with lower-case masks
 // too so the files match whatever their case on Linux.
 QString dialogFilter(const std::vector<int>& indexes) {
@@ -100,12 +92,6 @@ bool fileExists(const QString& path) {
 QString FileNameOfPath(const QString& path) {
   const int p = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
   return p >= 0 ? path.mid(p + 1) : path;
-}
-
-LoaderStarter SetRecordFormLoaderStarter(LoaderStarter starter) {
-  LoaderStarter old = std::move(loaderStarter());
-  loaderStarter() = starter ? std::move(starter) : LoaderStarter(startTreeLoader);
-  return old;
 }
 
 // ===================================================================== form
@@ -254,7 +240,7 @@ void TRecordForm::FormActivate() {
 }
 
 void TRecordForm::FormClose() {
-  if (RecordsChanged) loaderStarter()(k_.kind);
+  if (RecordsChanged) StartKindLoader(k_.kind);
 }
 
 bool TRecordForm::OpenRecords() {

@@ -26,10 +26,6 @@ inline constexpr qint64 MaxPictureFileBytes = 64LL * 1024 * 1024;
 // "/"); the whole path when it has none.
 QString FileNameOfPath(const QString& path);
 
-// Starts the tree loader of a kind; tests replace it to see the starts.
-using LoaderStarter = std::function<void(Kind)>;
-LoaderStarter SetRecordFormLoaderStarter(LoaderStarter starter);
-
 class TRecordForm : public TDataForm {
   Q_OBJECT
  public:

@@ -37,7 +37,7 @@ class RecordFormFixture {
   RecordFormFixture() {
     db::Error e;
     database = db::Database::open(folder.catalog(), {}, &e);
-    previous = SetRecordFormLoaderStarter([this](Kind k) { loadersStarted.push_back(k); });
+    previous = SetTreeLoaderStarter([this](Kind k) { loadersStarted.push_back(k); });
     AppGlobals.CurrentAlbum = QStringLiteral("Holiday");
     AppGlobals.CurrentVideoList = QStringLiteral("Clips");
     AppGlobals.CurrentMusicList = QStringLiteral("Tunes");
@@ -46,7 +46,7 @@ class RecordFormFixture {
     AppGlobals.CurrentGroup = QStringLiteral("Current");
     AppGlobals.PlayerRecordID = -1;
   }
-  ~RecordFormFixture() { SetRecordFormLoaderStarter(previous); }
+  ~RecordFormFixture() { SetTreeLoaderStarter(previous); }
 
   void addGroup(const QString& name) {
     ASSERT_TRUE(database->exec(QStringLiteral("INSERT INTO Groups (GroupName) VALUES (?)"), {name}));
