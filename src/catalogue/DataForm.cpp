@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -42,6 +43,11 @@ LoaderStarter SetTreeLoaderStarter(LoaderStarter starter) {
 }
 
 void StartKindLoader(Kind k) { loaderStarter()(k); }
+
+bool FileExistsAt(const QString& path) {
+  const QFileInfo fi(path);
+  return !path.isEmpty() && fi.exists() && fi.isFile();
+}
 
 WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
@@ -161,6 +167,24 @@ QGridLayout* TDataForm::buildFrame(const DataFormLayout& layout) {
   Splitter1->setStretchFactor(1, 2);
   outer->addWidget(Splitter1, 1);
   return grid;
+}
+
+QLabel* TDataForm::panelLabel(QLabel*& label, const char* name, const QString& text) {
+  label = new QLabel(text, Frame1);
+  label->setObjectName(QString::fromLatin1(name));
+  return label;
+}
+
+QLineEdit* TDataForm::panelEdit(QLineEdit*& edit, const char* name) {
+  edit = new QLineEdit(Frame1);
+  edit->setObjectName(QString::fromLatin1(name));
+  return edit;
+}
+
+bool TDataForm::refuse(const QString& text, QWidget* focus) {
+  notices::error(text, this);
+  focus->setFocus();
+  return false;
 }
 
 void TDataForm::showEvent(QShowEvent* e) {

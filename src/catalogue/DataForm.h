@@ -101,6 +101,11 @@ class TDataForm : public QWidget {
   // Builds menu, tool bar, find line, grid and panel; returns the panel's
   // layout for the form's fields.
   QGridLayout* buildFrame(const DataFormLayout& layout);
+  // A label or an edit on the panel, named as the form declares it.
+  QLabel* panelLabel(QLabel*& label, const char* name, const QString& text);
+  QLineEdit* panelEdit(QLineEdit*& edit, const char* name);
+  // A failed check: its message ("Error! "), the focus on the field; false.
+  bool refuse(const QString& text, QWidget* focus);
   // Finds by the text of the find line (Find, Enter).
   virtual void locateText(const QString& text) = 0;
   // The editors the clipboard commands act on.
@@ -126,6 +131,9 @@ class TDataForm : public QWidget {
   QWidget* clipboardTarget() const;
   bool syncingGrid_ = false;
 };
+
+// A file (not a folder) at the path.
+bool FileExistsAt(const QString& path);
 
 // The hourglass while the catalogue is read.
 class WaitCursor {

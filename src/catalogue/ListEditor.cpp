@@ -107,11 +107,6 @@ ListEditorKind groups() {
   return r;
 }
 
-bool fileExists(const QString& path) {
-  const QFileInfo fi(path);
-  return !path.isEmpty() && fi.exists() && fi.isFile();
-}
-
 }  // namespace
 
 const ListEditorKind& ListEditorKindOf(ListTable t) {
@@ -182,25 +177,17 @@ TListEditor::~TListEditor() = default;
 
 void TListEditor::buildControls() {
   QGridLayout* grid = buildFrame(k_.layout);
-  auto label = [&](QLabel*& l, const char* name, const QString& text) {
-    l = new QLabel(text, Frame1);
-    l->setObjectName(QString::fromLatin1(name));
-  };
-  auto lineEdit = [&](QLineEdit*& e, const char* name) {
-    e = new QLineEdit(Frame1);
-    e->setObjectName(QString::fromLatin1(name));
-  };
   const bool icon = !k_.iconField.isEmpty();
-  label(Label2, "Label2", k_.labels.value(0));
-  label(Label3, "Label3", k_.labels.value(1));
-  label(Label4, "Label4", k_.labels.value(2));
-  label(Label5, "Label5", k_.labels.value(3));
-  label(Label6, "Label6", QStringLiteral("Last Updated:"));
-  label(Label7, "Label7", QStringLiteral("Date Created:"));
-  label(DBText4, "DBText4", QString());
-  label(DBText5, "DBText5", QString());
-  lineEdit(DBEdit1, "DBEdit1");
-  lineEdit(DBEdit2, "DBEdit2");
+  panelLabel(Label2, "Label2", k_.labels.value(0));
+  panelLabel(Label3, "Label3", k_.labels.value(1));
+  panelLabel(Label4, "Label4", k_.labels.value(2));
+  panelLabel(Label5, "Label5", k_.labels.value(3));
+  panelLabel(Label6, "Label6", QStringLiteral("Last Updated:"));
+  panelLabel(Label7, "Label7", QStringLiteral("Date Created:"));
+  panelLabel(DBText4, "DBText4", QString());
+  panelLabel(DBText5, "DBText5", QString());
+  panelEdit(DBEdit1, "DBEdit1");
+  panelEdit(DBEdit2, "DBEdit2");
   DBMemo1 = new QPlainTextEdit(Frame1);
   DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
   DBMemo1->setMinimumHeight(40);
@@ -212,7 +199,7 @@ void TListEditor::buildControls() {
   row(Label2, DBEdit1);
   row(Label3, DBEdit2);
   if (icon) {
-    lineEdit(DBEdit3, "DBEdit3");
+    panelEdit(DBEdit3, "DBEdit3");
     DBEdit3->installEventFilter(this);
     row(Label4, DBEdit3);
   } else {
@@ -289,15 +276,10 @@ void TListEditor::TAddBtnClick() {
 }
 
 bool TListEditor::ValidateList() {
-  const auto refuse = [this](const QString& text, QWidget* focus) {
-    notices::error(text, this);
-    focus->setFocus();
-    return false;
-  };
   if (DBEdit1->text().trimmed().isEmpty()) return refuse(k_.nameBlank, DBEdit1);
   if (DBEdit2->text().trimmed().isEmpty()) return refuse(k_.descBlank, DBEdit2);
   if (!DBEdit3 || DBEdit3->text().trimmed().isEmpty()) return true;
-  if (fileExists(DBEdit3->text())) return true;
+  if (FileExistsAt(DBEdit3->text())) return true;
   return refuse(k_.iconMissing, DBEdit3);
 }
 
@@ -372,7 +354,7 @@ void TListEditor::DBEdit3DblClick() {
 void TListEditor::DBEdit3Change() {
   Image1->hide();
   const QString path = DBEdit3->text();
-  if (path.trimmed().isEmpty() || !fileExists(path)) return;
+  if (path.trimmed().isEmpty() || !FileExistsAt(path)) return;
   QImageReader reader(path);
   reader.setAutoTransform(true);
   const QSize box(160, 120);

@@ -82,11 +82,6 @@ bool isWebAddress(const QString& path) {
          p.startsWith(QStringLiteral("www."), Qt::CaseInsensitive);
 }
 
-bool fileExists(const QString& path) {
-  const QFileInfo fi(path);
-  return !path.isEmpty() && fi.exists() && fi.isFile();
-}
-
 }  // namespace
 
 QString FileNameOfPath(const QString& path) {
@@ -109,30 +104,22 @@ TRecordForm::~TRecordForm() = default;
 
 void TRecordForm::buildControls() {
   QGridLayout* grid = buildFrame({k_.hints, k_.findPrompt, k_.findHint, k_.gridColumns});
-  auto label = [&](QLabel*& l, const char* name, const QString& text) {
-    l = new QLabel(text, Frame1);
-    l->setObjectName(QString::fromLatin1(name));
-  };
-  auto lineEdit = [&](QLineEdit*& e, const char* name) {
-    e = new QLineEdit(Frame1);
-    e->setObjectName(QString::fromLatin1(name));
-  };
-  label(Label2, "Label2", k_.labels.value(0));
-  label(Label3, "Label3", k_.labels.value(1));
-  label(Label4, "Label4", k_.labels.value(2));
-  label(Label5, "Label5", k_.labels.value(3));
-  label(Label6, "Label6", k_.labels.value(4));
-  label(Label7, "Label7", k_.labels.value(5));
-  label(Label8, "Label8", k_.labels.value(6));
-  label(Label9, "Label9", QStringLiteral("Last Updated:"));
-  label(Label10, "Label10", QStringLiteral("Date Created:"));
-  lineEdit(DBEdit1, "DBEdit1");
+  panelLabel(Label2, "Label2", k_.labels.value(0));
+  panelLabel(Label3, "Label3", k_.labels.value(1));
+  panelLabel(Label4, "Label4", k_.labels.value(2));
+  panelLabel(Label5, "Label5", k_.labels.value(3));
+  panelLabel(Label6, "Label6", k_.labels.value(4));
+  panelLabel(Label7, "Label7", k_.labels.value(5));
+  panelLabel(Label8, "Label8", k_.labels.value(6));
+  panelLabel(Label9, "Label9", QStringLiteral("Last Updated:"));
+  panelLabel(Label10, "Label10", QStringLiteral("Date Created:"));
+  panelEdit(DBEdit1, "DBEdit1");
   DBEdit1->setReadOnly(true);
-  lineEdit(DBEdit2, "DBEdit2");
-  lineEdit(DBEdit3, "DBEdit3");
+  panelEdit(DBEdit2, "DBEdit2");
+  panelEdit(DBEdit3, "DBEdit3");
   DBEdit3->installEventFilter(this);
-  lineEdit(DBEdit4, "DBEdit4");
-  lineEdit(DBEdit5, "DBEdit5");
+  panelEdit(DBEdit4, "DBEdit4");
+  panelEdit(DBEdit5, "DBEdit5");
   GroupBox = new QComboBox(Frame1);
   GroupBox->setObjectName(k_.groupBoxName);
   PriorityBox = new QComboBox(Frame1);
@@ -140,8 +127,8 @@ void TRecordForm::buildControls() {
   DBMemo1 = new QPlainTextEdit(Frame1);
   DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
   DBMemo1->setMinimumHeight(40);
-  label(DBText4, "DBText4", QString());
-  label(DBText5, "DBText5", QString());
+  panelLabel(DBText4, "DBText4", QString());
+  panelLabel(DBText5, "DBText5", QString());
 
   int r = 0;
   const auto row = [&](QLabel* l, QWidget* w) {
@@ -211,7 +198,7 @@ void TRecordForm::connectDataSet() {
   ds.beforePost = [this](db::DataSet& d) {
     const QString path = d.asString(item_.itemPathField);
     d.setValue(item_.itemFileNameField, FileNameOfPath(path));
-    if (!path.trimmed().isEmpty() && fileExists(path)) StampFileInfo(path);
+    if (!path.trimmed().isEmpty() && FileExistsAt(path)) StampFileInfo(path);
     return true;
   };
   ds.afterDelete = [this](db::DataSet&) { RecordsChanged = true; };
@@ -382,17 +369,12 @@ QList<QWidget*> TRecordForm::clipboardEditors() const { return {DBEdit1, DBEdit2
 // ----------------------------------------------------------- checks, stamps
 
 bool TRecordForm::ValidateRecord() {
-  const auto refuse = [this](const QString& text, QWidget* focus) {
-    notices::error(text, this);
-    focus->setFocus();
-    return false;
-  };
   if (DBEdit2->text().trimmed().isEmpty()) return refuse(BlankMessage(k_, QStringLiteral("Name")), DBEdit2);
   if (DBEdit4->text().trimmed().isEmpty()) return refuse(BlankMessage(k_, QStringLiteral("Description")), DBEdit4);
   if (DBEdit3->text().trimmed().isEmpty()) return refuse(BlankMessage(k_, QStringLiteral("Path")), DBEdit3);
   const QString path = DBEdit3->text();
   if (k_.webAddressesAllowed && isWebAddress(path)) return true;
-  if (fileExists(path)) return true;
+  if (FileExistsAt(path)) return true;
   refuse(NotFoundMessage(k_), DBEdit3);
   if (!k_.askSaveAnyway || ADODataSet1->state() != db::DataSetState::Edit) return false;
   return notices::question(SaveAnywayQuestion, this);
@@ -451,7 +433,7 @@ void TRecordForm::DBEdit3DblClick() {
     case PathDoubleClick::LoadPicture: {
       Image1->hide();
       const QString path = DBEdit3->text();
-      if (path.trimmed().isEmpty() || !fileExists(path)) return;
+      if (path.trimmed().isEmpty() || !FileExistsAt(path)) return;
       if (QFileInfo(path).size() > MaxPictureFileBytes) {
         notices::error(QStringLiteral("The picture file is larger than %1 MB and cannot be stored in the catalogue. ")
                            .arg(MaxPictureFileBytes / (1024 * 1024)),
