@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sqlite3.h>
+
 using namespace testing_support;
 
 namespace {
@@ -421,6 +423,27 @@ TEST_F(RecordFormSingle, PicturePathDoubleClickStoresTheFile) {
   ASSERT_EQ(notes->messages.size(), 1u);
   EXPECT_TRUE(notes->messages[0].text.contains(QStringLiteral("64 MB")));
   EXPECT_EQ(ds.blob(QStringLiteral("Picture")), bytes);
+}
+
+TEST_F(RecordFormSingle, SaveOnALockedCatalogueKeepsTheEdit) {
+  const QString path = makeFile(QStringLiteral("a.dat"), "x");
+  const qint64 id = addItem(Kind::Picture, QStringLiteral("L"), QStringLiteral("Alpha"), path);
+  TRecordForm form(Kind::Picture);
+  form.show();
+  type(form.DBEdit4, QStringLiteral("typed while locked"));
+  // Another program holds the catalogue.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(folder.catalog().toUtf8().constData(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  form.TSaveBtnClick();
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  ASSERT_EQ(notes->messages.size(), 1u);
+  EXPECT_EQ(notes->messages[0].caption, notices::ErrorCaption);
+  EXPECT_EQ(form.ADODataSet1->state(), db::DataSetState::Edit);
+  EXPECT_EQ(form.DBEdit4->text(), QStringLiteral("typed while locked"));
+  form.TSaveBtnClick();
+  EXPECT_EQ(column(Kind::Picture, id, QStringLiteral("PictDesc")).toString(), QStringLiteral("typed while locked"));
 }
 
 class CapturingChooser : public ScriptedNotices {
