@@ -462,8 +462,11 @@ void TRecordForm::DBEdit3DblClick() {
 
 void TRecordForm::DBEdit3Change() {
   if (!Image1) return;
-  Image1->setVisible(!DBEdit3->text().trimmed().isEmpty());
-  showPicture();
+  // The picture itself changes only with the record or the double-click.
+  const bool visible = !DBEdit3->text().trimmed().isEmpty();
+  if (visible == Image1->isVisibleTo(this)) return;
+  Image1->setVisible(visible);
+  if (visible) showPicture();
 }
 
 void TRecordForm::showPicture() {
