@@ -25,12 +25,6 @@ bool encryptFile(const QString& path, const QString& key) {
   db::Database::closeFile(path);
   const QString tmp = path + QStringLiteral(".enc");
   QFile::remove(tmp);
-  {
-    // The connection opens without SQLITE_OPEN_CREATE, which ATTACH inherits:
-    // the new file has to exist (empty) first.
-    QFile empty(tmp);
-    if (!empty.open(QIODevice::WriteOnly)) return false;
-  }
   sqlite3* h = nullptr;
   // ATTACH inherits the open flags: CREATE lets it make the new file.
   if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
