@@ -484,11 +484,13 @@ bool Database::changePassword(const QString& path, const QString& oldKey, const 
   if (detached) return fail(detached);
 
   if (!allowed(PasswordStep::Verify)) return fail(failure(QStringLiteral("The new file could not be checked")));
+  // The header first: reading it opens and closes the file, which must not
+  // happen while a connection holds locks on it.
+  if (isPlainDatabaseFile(copyPath) != newKey.isEmpty())
+    return fail(failure(QStringLiteral("The new file is not protected as asked")));
   {
     const std::unique_ptr<Database> copy = connect(copyPath, newKey, false, &e);
     if (!copy) return fail(failure(QStringLiteral("The new file does not open with the new password")));
-    if (isPlainDatabaseFile(copyPath) != newKey.isEmpty())
-      return fail(failure(QStringLiteral("The new file is not protected as asked")));
     if (tableCounts(*copy) != tableCounts(*source) ||
         copy->scalar(QStringLiteral("PRAGMA user_version")).toLongLong() != userVersion)
       return fail(failure(QStringLiteral("The new file does not hold everything the old one holds")));
