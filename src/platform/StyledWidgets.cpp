@@ -29,9 +29,7 @@ QBrush mirrorGradientBrush(const MirrorGradient& g, const QRectF& rect) {
 
 // --- GradientPanel
 
-GradientPanel::GradientPanel(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_OpaquePaintEvent, false);
-}
+GradientPanel::GradientPanel(QWidget* parent) : QWidget(parent) {}
 
 void GradientPanel::setGradient(const MirrorGradient& g) {
   gradient_ = g;

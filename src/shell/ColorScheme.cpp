@@ -330,8 +330,7 @@ void ApplyMainWindowColors(const MainWindowColorTargets& t) {
                        " border-top-left-radius: 4px; border-top-right-radius: 4px; }"
                        " QTabBar::tab:!selected { margin-top: 2px; }")
             .arg(cssGradient(g.MainWindowColor, g.MainWindowColorTo),
-                 mirrorGradientCss({SchemeColor(g.MainWindowColor), SchemeColor(g.MainWindowColorTo),
-                                    SchemeColor(g.MainWindowColorTo), SchemeColor(g.MainWindowColor)}),
+                 cssMirror(g.MainWindowColor, g.MainWindowColorTo),
                  css(g.MainWindowTextColor), css(g.MainWindowColor)));
   }
   if (!t.mdiTabButtons.isEmpty()) {
