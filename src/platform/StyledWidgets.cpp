@@ -186,10 +186,7 @@ void GlowButton::paintEvent(QPaintEvent*) {
 
 // --- SmoothLabel
 
-SmoothLabel::SmoothLabel(QWidget* parent) : QLabel(parent) {
-  setAttribute(Qt::WA_TranslucentBackground);
-  setAutoFillBackground(false);
-}
+SmoothLabel::SmoothLabel(QWidget* parent) : QLabel(parent) { setAutoFillBackground(false); }
 
 SmoothLabel::SmoothLabel(const QString& text, QWidget* parent) : SmoothLabel(parent) { setText(text); }
 

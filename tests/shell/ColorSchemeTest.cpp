@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTabBar>
@@ -221,6 +223,20 @@ TEST(ColorScheme, RepaintsOnActivationOnlyAfterColoursChanged) {
   QApplication::sendEvent(&form, &activate);
   QApplication::sendEvent(&form, &activate);
   EXPECT_EQ(painted, 2);
+
+  // An MDI child is activated through its sub-window.
+  QMdiArea area;
+  auto* first = new QWidget;
+  auto* second = new QWidget;
+  int childPainted = 0;
+  RepaintOnActivation(first, [&] { ++childPainted; });
+  area.addSubWindow(first);
+  area.addSubWindow(second);
+  area.show();
+  area.setActiveSubWindow(second->parentWidget() ? qobject_cast<QMdiSubWindow*>(second->parentWidget()) : nullptr);
+  const int before = childPainted;
+  area.setActiveSubWindow(qobject_cast<QMdiSubWindow*>(first->parentWidget()));
+  EXPECT_GT(childPainted, before);
 }
 
 TEST(ColorScheme, GlowButtonIsHotUnderTheMouse) {
@@ -234,4 +250,16 @@ TEST(ColorScheme, GlowButtonIsHotUnderTheMouse) {
   EXPECT_FALSE(b.isHot());
   b.setDown(true);
   EXPECT_TRUE(b.isHot());
+  b.setDown(false);
+
+  // The face is painted from the hot colours while hot.
+  GlowColors c;
+  c.color = c.colorTo = c.mirrorColor = c.mirrorColorTo = QColor(0, 0, 255);
+  c.hotColor = c.hotColorTo = c.mirrorHotColor = c.mirrorHotColorTo = QColor(255, 0, 0);
+  b.setGlowColors(c);
+  b.resize(80, 30);
+  const auto faceAt = [&b] { return b.grab().toImage().pixelColor(40, 22); };
+  EXPECT_GT(faceAt().blue(), faceAt().red());
+  QApplication::sendEvent(&b, &enter);
+  EXPECT_GT(faceAt().red(), faceAt().blue());
 }
