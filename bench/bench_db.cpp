@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 namespace {
@@ -117,11 +118,12 @@ const QString& keyedCatalogue() {
   static QString path;
   if (path.isEmpty()) {
     path = dir.path() + QStringLiteral("/Keyed.MDB");
-    db::Database::createFromSchema(path + QStringLiteral(".plain"), schema(), nullptr);
-    auto d = db::Database::open(path + QStringLiteral(".plain"), {}, nullptr);
-    d->exec(QStringLiteral("ATTACH DATABASE ? AS enc KEY ?"), {path, QStringLiteral("secret")});
-    d->exec(QStringLiteral("SELECT sqlcipher_export('enc')"));
-    d->exec(QStringLiteral("DETACH DATABASE enc"));
+    // ATTACH can only create the keyed copy on a connection opened with CREATE.
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_key(h, "secret", 6);
+    sqlite3_exec(h, schema().toUtf8().constData(), nullptr, nullptr, nullptr);
+    sqlite3_close_v2(h);
   }
   return path;
 }

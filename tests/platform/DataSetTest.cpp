@@ -196,6 +196,47 @@ TEST(ConnectionString, ReadsPathAndPasswordWhateverTheyHold) {
       "Access 97 Database;DBQ=/x\\Kesmere.MDB;DefaultDir=/x;DriverId=281;PageTimeout=5;PWD=p;w=\"d;UID=admin;\"");
   EXPECT_EQ(keyed.path, "/x/Kesmere.MDB");
   EXPECT_EQ(keyed.password, "p;w=\"d");
+  // As the login builds it, with field names inside the password.
+  const QString pw = "a;PWD=b;UID=admin;Persist Security Info=x";
+  const QString built = "Provider=MSDASQL.1;Password=" + pw +
+                        ";Persist Security Info=True;User ID=Admin;Extended Properties=\"DSN=MS Access 97 "
+                        "Database;DBQ=/y\\Kesmere.MDB;DefaultDir=/y;DriverId=281;PageTimeout=5;PWD=" +
+                        pw + ";UID=admin;\"";
+  EXPECT_EQ(db::parseConnectionString(built).password, pw);
+  EXPECT_EQ(db::parseConnectionString(built).path, "/y/Kesmere.MDB");
+}
+
+}  // namespace
+
+#include <QProcess>
+
+namespace {
+
+// Another program (here flock(1)) sees the file in use while a connection
+// is open; an exclusive user is refused meanwhile, in this process too.
+TEST(UseLock, SharedWhileOpenExclusiveOnlyAlone) {
+  TempProgramFolder folder;
+  auto othersCanLock = [&] {
+    return QProcess::execute("flock", {"-n", "-x", folder.catalog(), "true"}) == 0;
+  };
+  EXPECT_TRUE(othersCanLock());
+  db::Error e;
+  {
+    auto shared = db::Database::open(folder.catalog(), {}, &e);
+    ASSERT_TRUE(shared);
+    EXPECT_FALSE(othersCanLock());
+    EXPECT_FALSE(db::Database::openExclusive(folder.catalog(), {}, &e));
+    EXPECT_EQ(e.kind, db::ErrorKind::InUse);
+    // A failed open beside it keeps the lock (and SQLite's own locks) in place.
+    EXPECT_FALSE(db::Database::open(folder.catalog(), "a key", &e));
+    EXPECT_FALSE(othersCanLock());
+    db::Database::closeAll();
+  }
+  EXPECT_TRUE(othersCanLock());
+  auto alone = db::Database::openExclusive(folder.catalog(), {}, &e);
+  ASSERT_TRUE(alone);
+  EXPECT_FALSE(db::Database::open(folder.catalog(), {}, &e));
+  EXPECT_EQ(e.kind, db::ErrorKind::InUse);
 }
 
 }  // namespace

@@ -3,12 +3,17 @@
 #include <sqlite3.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <map>
 #include <mutex>
@@ -22,6 +27,51 @@ std::mutex g_poolMutex;
 std::map<std::pair<QString, QString>, std::shared_ptr<Database>>& pool() {
   static std::map<std::pair<QString, QString>, std::shared_ptr<Database>> p;
   return p;
+}
+
+// The use lock: every connection of this process to a file shares one
+// descriptor holding flock(LOCK_SH), or LOCK_EX for an exclusive user, so
+// other programs can tell the file is in use. It is closed only when the
+// last connection has gone: closing any descriptor of a file would drop
+// the POSIX locks SQLite holds on it for this process.
+struct UseLock {
+  int fd = -1;
+  int users = 0;
+  bool exclusive = false;
+};
+std::mutex g_lockMutex;
+std::map<QString, UseLock>& useLocks() {
+  static std::map<QString, UseLock> m;
+  return m;
+}
+
+bool acquireUse(const QString& path, bool exclusive) {
+  std::lock_guard lock(g_lockMutex);
+  UseLock& u = useLocks()[path];
+  if (u.users > 0) {
+    if (exclusive || u.exclusive) return false;  // in use by this process
+    ++u.users;
+    return true;
+  }
+  u.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (u.fd >= 0 && ::flock(u.fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    ::close(u.fd);
+    useLocks().erase(path);
+    return false;
+  }
+  u.users = 1;
+  u.exclusive = exclusive;
+  return true;
+}
+
+void releaseUse(const QString& path) {
+  std::lock_guard lock(g_lockMutex);
+  auto it = useLocks().find(path);
+  if (it == useLocks().end()) return;
+  if (--it->second.users <= 0) {
+    if (it->second.fd >= 0) ::close(it->second.fd);
+    useLocks().erase(it);
+  }
 }
 
 QString canonical(const QString& path) {
@@ -223,7 +273,7 @@ QVariant Statement::value(int i) const {
 
 Database::~Database() {
   if (db_) sqlite3_close_v2(db_);
-  if (lockFd_ >= 0) ::close(lockFd_);
+  if (locked_) releaseUse(path_);
 }
 
 std::unique_ptr<Database> Database::connect(const QString& path, const QString& key, bool exclusive,
@@ -246,8 +296,8 @@ std::unique_ptr<Database> Database::connect(const QString& path, const QString& 
 
   // flock is independent of SQLite's own fcntl locks: shared while any
   // connection is open, exclusive for a tool that rewrites the file.
-  d->lockFd_ = ::open(QFile::encodeName(d->path_).constData(), O_RDONLY | O_CLOEXEC);
-  if (d->lockFd_ >= 0 && ::flock(d->lockFd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+  d->locked_ = acquireUse(d->path_, exclusive);
+  if (!d->locked_) {
     e.kind = ErrorKind::InUse;
     e.code = SQLITE_BUSY;
     e.message = QStringLiteral("The file is in use by another program: %1").arg(path);
@@ -337,6 +387,123 @@ void Database::closeFile(const QString& path) {
 int Database::pooledCount() {
   std::lock_guard lock(g_poolMutex);
   return int(pool().size());
+}
+
+namespace {
+
+// Removes a half-made copy unless it was put in place.
+struct CopyRemover {
+  QString path;
+  bool keep = false;
+  ~CopyRemover() {
+    if (keep || path.isEmpty()) return;
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+  }
+};
+
+Error failure(const QString& message) { return Error{ErrorKind::Other, SQLITE_ERROR, message}; }
+
+QString quotedName(QString name) {
+  name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// Row count of every table: a copy must hold what its original holds.
+std::map<QString, qint64> tableCounts(Database& d) {
+  std::map<QString, qint64> counts;
+  QStringList tables;
+  {
+    Statement st = d.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
+    while (st.step()) tables << st.text(0);
+  }
+  // The names come from the file itself, not from input.
+  for (const QString& t : tables)
+    counts[t] = d.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(quotedName(t))).toLongLong();
+  return counts;
+}
+
+void syncFolder(const QString& folder) {
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+bool Database::changePassword(const QString& path, const QString& oldKey, const QString& newKey, Error* err,
+                              const std::function<bool(PasswordStep)>& beforeStep) {
+  auto fail = [&](const Error& e) {
+    if (err) *err = e;
+    return false;
+  };
+  auto allowed = [&](PasswordStep s) { return !beforeStep || beforeStep(s); };
+
+  Error e;
+  const std::unique_ptr<Database> source = openExclusive(path, oldKey, &e);
+  if (!source) return fail(e);
+  const QFileInfo original(source->path_);
+  const QByteArray originalName = QFile::encodeName(original.absoluteFilePath());
+
+  // Beside the original, so that the final rename stays on one file system.
+  QString copyPath;
+  {
+    QTemporaryFile t(original.absolutePath() + QStringLiteral("/.") + original.fileName() +
+                     QStringLiteral(".XXXXXX"));
+    t.setAutoRemove(false);
+    if (!t.open())
+      return fail(failure(QStringLiteral("A new file cannot be written in the folder %1: %2")
+                              .arg(original.absolutePath(), t.errorString())));
+    copyPath = t.fileName();
+  }
+  CopyRemover remover{copyPath};
+  const QByteArray copyName = QFile::encodeName(copyPath);
+  struct stat st {};
+  if (::stat(originalName.constData(), &st) == 0) {
+    ::chmod(copyName.constData(), st.st_mode & 07777);
+    if (::chown(copyName.constData(), st.st_uid, st.st_gid) != 0) {
+      // Only root can give the file away; as its owner nothing changes.
+    }
+  }
+
+  if (!allowed(PasswordStep::Export)) return fail(failure(QStringLiteral("The new file could not be written")));
+  // sqlcipher_export copies tables, indexes, triggers and sequences, not these two.
+  const qint64 userVersion = source->scalar(QStringLiteral("PRAGMA user_version")).toLongLong();
+  const qint64 applicationId = source->scalar(QStringLiteral("PRAGMA application_id")).toLongLong();
+  // An empty key attaches a plain file; leaving KEY out would reuse the old key.
+  const QString key = newKey.isEmpty() ? QStringLiteral("") : newKey;
+  if (!source->exec(QStringLiteral("ATTACH DATABASE ? AS pwcopy KEY ?"), {copyPath, key}, &e)) return fail(e);
+  const bool exported =
+      source->exec(QStringLiteral("SELECT sqlcipher_export('pwcopy')"), {}, &e) &&
+      source->exec(QStringLiteral("PRAGMA pwcopy.user_version = %1").arg(userVersion), {}, &e) &&
+      source->exec(QStringLiteral("PRAGMA pwcopy.application_id = %1").arg(applicationId), {}, &e);
+  Error detached;
+  source->exec(QStringLiteral("DETACH DATABASE pwcopy"), {}, &detached);
+  if (!exported) return fail(e);
+  if (detached) return fail(detached);
+
+  if (!allowed(PasswordStep::Verify)) return fail(failure(QStringLiteral("The new file could not be checked")));
+  // The header first: reading it opens and closes the file, which must not
+  // happen while a connection holds locks on it.
+  if (isPlainDatabaseFile(copyPath) != newKey.isEmpty())
+    return fail(failure(QStringLiteral("The new file is not protected as asked")));
+  {
+    const std::unique_ptr<Database> copy = connect(copyPath, newKey, false, &e);
+    if (!copy) return fail(failure(QStringLiteral("The new file does not open with the new password")));
+    if (tableCounts(*copy) != tableCounts(*source) ||
+        copy->scalar(QStringLiteral("PRAGMA user_version")).toLongLong() != userVersion)
+      return fail(failure(QStringLiteral("The new file does not hold everything the old one holds")));
+  }
+
+  if (!allowed(PasswordStep::Replace)) return fail(failure(QStringLiteral("The file could not be replaced")));
+  if (::rename(copyName.constData(), originalName.constData()) != 0)
+    return fail(failure(QStringLiteral("The file could not be replaced: %1")
+                            .arg(QString::fromLocal8Bit(std::strerror(errno)))));
+  remover.keep = true;
+  syncFolder(original.absolutePath());
+  if (err) *err = Error{};
+  return true;
 }
 
 bool Database::createFromSchema(const QString& path, const QString& schemaSql, Error* err) {
