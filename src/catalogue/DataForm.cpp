@@ -209,6 +209,15 @@ bool TDataForm::leaveRecord() {
   return false;
 }
 
+void TDataForm::closeForReopen() {
+  db::DataSet& ds = *ADODataSet1;
+  if (ds.active() && !ds.checkBrowseMode()) {
+    reportPostError();
+    ds.cancel();
+  }
+  ds.close();
+}
+
 void TDataForm::reportPostError() {
   notices::error(QStringLiteral("The record could not be saved. ") + ADODataSet1->lastErrorText(), this);
 }

@@ -114,6 +114,10 @@ class TDataForm : public QWidget {
   // Posts or drops a pending edit before a move; false (shown) when the
   // post failed and the record stays.
   bool leaveRecord();
+  // Before a showing reopens the table: a record left pending while the
+  // form was hidden is written as moving off it would (or dropped, shown,
+  // when that fails).
+  void closeForReopen();
   // Progress: RecNo / RecordCount * 100, rounded.
   void showProgress();
   // A save that failed keeps the record as typed, in its mode.

@@ -255,8 +255,7 @@ void TListEditor::FormClose() {
 bool TListEditor::OpenLists() {
   WaitCursor wait;
   db::DataSet& ds = *ADODataSet1;
-  ds.cancel();
-  ds.close();
+  closeForReopen();
   if (OpenCatalogTable(ds, k_.table, k_.nameField) != OpenResult::Opened) return false;
   ds.first();
   ds.edit();  // an empty table starts a new row

@@ -233,10 +233,7 @@ void TRecordForm::FormClose() {
 bool TRecordForm::OpenRecords() {
   WaitCursor wait;
   db::DataSet& ds = *ADODataSet1;
-  // A record left unsaved when the form was hidden is dropped, as reopening
-  // always did.
-  ds.cancel();
-  ds.close();
+  closeForReopen();
   if (OpenCatalogTable(ds, item_.itemTable, item_.itemIndexFieldNames) != OpenResult::Opened) return false;
   const bool handOver = k_.takesPlayerHandOver && AppGlobals.AddFromPlayer;
   if (!ds.isEmpty()) {

@@ -382,6 +382,17 @@ TEST_F(RecordFormSingle, MovingOffAnEditedRecordSavesAndStampsWithoutChecks) {
   EXPECT_EQ(column(Kind::Video, id, QStringLiteral("FileSize")).toLongLong(), 4);
 }
 
+TEST_F(RecordFormSingle, AnEditLeftPendingWhileHiddenIsKept) {
+  const qint64 id = addItem(Kind::Music, QStringLiteral("L"), QStringLiteral("a"));
+  TRecordForm form(Kind::Music);
+  form.show();
+  type(form.DBEdit5, QStringLiteral("pending"));
+  form.close();
+  form.show();
+  EXPECT_EQ(column(Kind::Music, id, QStringLiteral("MusicSearch1")).toString(), QStringLiteral("pending"));
+  EXPECT_EQ(form.DBEdit5->text(), QStringLiteral("pending"));
+}
+
 TEST_F(RecordFormSingle, DocumentFormAcceptsWebAddresses) {
   addItem(Kind::Document, QStringLiteral("L"), QStringLiteral("a"));
   TRecordForm form(Kind::Document);
