@@ -67,7 +67,9 @@ bool writeText(const QString& path, const QString& text) {
   QSaveFile f(path);
   if (!f.open(QIODevice::WriteOnly)) return false;
   const QByteArray bytes = text.toUtf8();
-  if (f.write(bytes) != bytes.size()) {
+  // QSaveFile::commit() does not notice a failure of its final flush (a full
+  // disk), so flush here and give up while the old file is still in place.
+  if (f.write(bytes) != bytes.size() || !f.flush() || f.error() != QFileDevice::NoError) {
     f.cancelWriting();
     return false;
   }

@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "shell/CatalogDb.h"
+#include "platform/StyledWidgets.h"
 #include "shell/DBLogin.h"
 #include "shell/Globals.h"
 
