@@ -165,7 +165,6 @@ BENCHMARK(BM_SameColumnsWithPlainSql)->Unit(benchmark::kMillisecond);
 void BM_SameColumnsInFileOrder(benchmark::State& state) {
   useProgramFolder();
   auto d = db::Database::open(programFolder() + QStringLiteral("/Kesmere.MDB"), {}, nullptr);
-  if (state.range(0)) d->exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
   qint64 rows = 0;
   for (auto _ : state) {
     rows = 0;
@@ -179,12 +178,12 @@ void BM_SameColumnsInFileOrder(benchmark::State& state) {
       }
     }
   }
-  if (state.range(0)) d->exec(QStringLiteral("PRAGMA mmap_size=0"));
   state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_SameColumnsInFileOrder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SameColumnsInFileOrder)->Unit(benchmark::kMillisecond);
 
-// Reading only, fresh connection each time (as a first showing has it).
+// The pictures alone on a fresh connection (as a first showing has it):
+// stepping only (0), and keeping the four texts (1).
 void BM_FreshConnectionScan(benchmark::State& state) {
   useProgramFolder();
   qint64 rows = 0;
