@@ -161,12 +161,20 @@ void BM_SameColumnsWithPlainSql(benchmark::State& state) {
 }
 BENCHMARK(BM_SameColumnsWithPlainSql)->Unit(benchmark::kMillisecond);
 
-// The same columns in file order: what reading costs without any ordering.
+// The same columns in file order: what reading costs without any ordering,
+// on the connection kept open (0) or on a fresh one each time (1), as a
+// first showing has it.
 void BM_SameColumnsInFileOrder(benchmark::State& state) {
   useProgramFolder();
-  auto d = db::Database::open(programFolder() + QStringLiteral("/Kesmere.MDB"), {}, nullptr);
+  const QString path = programFolder() + QStringLiteral("/Kesmere.MDB");
+  auto d = db::Database::open(path, {}, nullptr);
   qint64 rows = 0;
   for (auto _ : state) {
+    if (state.range(0)) {
+      d.reset();
+      db::Database::closeAll();
+      d = db::Database::open(path, {}, nullptr);
+    }
     rows = 0;
     for (const ItemKind& k : ItemKinds()) {
       auto st = d->prepare(QStringLiteral("SELECT ID, \"%1\", \"%2\", \"%3\", \"%4\" FROM \"%5\"")
@@ -180,30 +188,7 @@ void BM_SameColumnsInFileOrder(benchmark::State& state) {
   }
   state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_SameColumnsInFileOrder)->Unit(benchmark::kMillisecond);
-
-// The pictures alone on a fresh connection (as a first showing has it):
-// stepping only (0), and keeping the four texts (1).
-void BM_FreshConnectionScan(benchmark::State& state) {
-  useProgramFolder();
-  qint64 rows = 0;
-  for (auto _ : state) {
-    db::Database::closeAll();
-    auto d = db::Database::open(programFolder() + QStringLiteral("/Kesmere.MDB"), {}, nullptr);
-    rows = 0;
-    const ItemKind& k = KindOf(Kind::Picture);
-    auto st = d->prepare(QStringLiteral("SELECT ID, \"%1\", \"%2\", \"%3\", \"%4\" FROM \"%5\"")
-                             .arg(k.itemListField, k.itemNameField, k.itemDescField, k.itemPathField, k.itemTable));
-    std::vector<std::array<QString, 4>> kept;
-    while (st.step()) {
-      if (state.range(0)) kept.push_back({st.text(1), st.text(2), st.text(3), st.text(4)});
-      else benchmark::DoNotOptimize(st.int64(0));
-      ++rows;
-    }
-  }
-  state.counters["rows"] = double(rows);
-}
-BENCHMARK(BM_FreshConnectionScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SameColumnsInFileOrder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The tree widget alone: 100,000 prepared nodes under 200 roots.
 void BM_TreeWidgetAlone(benchmark::State& state) {
