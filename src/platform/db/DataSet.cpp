@@ -8,7 +8,7 @@
 namespace db {
 namespace {
 
-constexpr int kPageSize = 256;     // rows read per query (the original's cache size)
+constexpr int kPageSize = 256;  // rows read per query; stays under SQLite's 999 bound parameters
 constexpr size_t kMaxPages = 64;   // pages kept before the cache is dropped
 
 QStringList splitFields(const QString& names) {
