@@ -1,5 +1,7 @@
 #include "shell/DBLogin.h"
 
+#include "platform/StyledWidgets.h"
+#include "shell/ColorScheme.h"
 #include "shell/Globals.h"
 #include "shell/Help.h"
 
@@ -19,24 +21,26 @@ TDBLogin1::TDBLogin1(QWidget* parent) : QDialog(parent) {
                  Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
   setModal(true);
 
-  Label1 = new QLabel(QStringLiteral("Enter User ID:"), this);
-  UserID = new QLineEdit(this);
+  Panel1 = new GradientPanel(this);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  Label1 = new QLabel(QStringLiteral("Enter User ID:"), Panel1);
+  UserID = new QLineEdit(Panel1);
   UserID->setObjectName(QStringLiteral("UserID"));
-  Label2 = new QLabel(QStringLiteral("Enter Password:"), this);
-  Password = new QLineEdit(this);
+  Label2 = new QLabel(QStringLiteral("Enter Password:"), Panel1);
+  Password = new QLineEdit(Panel1);
   Password->setObjectName(QStringLiteral("Password"));
   Password->setEchoMode(QLineEdit::Password);
   Label1->hide();
   UserID->hide();
 
-  OKBtn1 = new QPushButton(QStringLiteral("OK"), this);
+  OKBtn1 = new GlowButton(QStringLiteral("OK"), Panel1);
   OKBtn1->setObjectName(QStringLiteral("OKBtn1"));
   OKBtn1->setToolTip(QStringLiteral("Click OK to Open the Database File"));
   OKBtn1->setDefault(true);
-  CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+  CancelBtn = new GlowButton(QStringLiteral("Cancel"), Panel1);
   CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
   CancelBtn->setToolTip(QStringLiteral("Cancel opening the Database File"));
-  HelpBtn = new QPushButton(QStringLiteral("Help"), this);
+  HelpBtn = new GlowButton(QStringLiteral("Help"), Panel1);
   HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
   HelpBtn->setToolTip(QStringLiteral("Help with Entering User ID and Password to Open Database File"));
 
@@ -50,9 +54,14 @@ TDBLogin1::TDBLogin1(QWidget* parent) : QDialog(parent) {
   buttons->addWidget(OKBtn1);
   buttons->addWidget(CancelBtn);
   buttons->addWidget(HelpBtn);
+  auto* inner = new QVBoxLayout(Panel1);
+  inner->setContentsMargins(14, 14, 14, 12);
+  inner->setSpacing(12);
+  inner->addLayout(grid);
+  inner->addLayout(buttons);
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(grid);
-  layout->addLayout(buttons);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(Panel1);
   setFixedWidth(360);
 
   connect(OKBtn1, &QPushButton::clicked, this, &TDBLogin1::OKBtn1Click);
@@ -66,10 +75,19 @@ void TDBLogin1::showEvent(QShowEvent* e) {
 }
 
 void TDBLogin1::FormShow() {
+  ApplyColors();
   UserID->setText(AppGlobals.DBUserID);
   Password->setText(AppGlobals.DBPassword);
   AppGlobals.Cancelled = false;
   Password->setFocus();
+}
+
+void TDBLogin1::ApplyColors() {
+  PaintForm(this, Panel1);
+  PaintLabels({Label1, Label2});
+  PaintEntryFields({UserID, Password});
+  PaintGlowButtons({OKBtn1, CancelBtn, HelpBtn});
+  ApplyBoldText({UserID, Password, Label1, Label2, OKBtn1, CancelBtn, HelpBtn});
 }
 
 void TDBLogin1::OKBtn1Click() {

@@ -2,9 +2,10 @@
 
 #include <QDialog>
 
+class GlowButton;
+class GradientPanel;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 // Asks for the catalogue's password. The user ID is always "Admin".
 class TDBLogin1 : public QDialog {
@@ -12,15 +13,18 @@ class TDBLogin1 : public QDialog {
  public:
   explicit TDBLogin1(QWidget* parent = nullptr);
 
+  GradientPanel* Panel1 = nullptr;  // fills the dialog
   QLabel* Label1 = nullptr;  // "Enter User ID:" (hidden)
   QLineEdit* UserID = nullptr;
   QLabel* Label2 = nullptr;  // "Enter Password:"
   QLineEdit* Password = nullptr;
-  QPushButton* OKBtn1 = nullptr;
-  QPushButton* CancelBtn = nullptr;
-  QPushButton* HelpBtn = nullptr;
+  GlowButton* OKBtn1 = nullptr;
+  GlowButton* CancelBtn = nullptr;
+  GlowButton* HelpBtn = nullptr;
 
   void FormShow();
+  // Paints the dialog in the colour scheme.
+  void ApplyColors();
   void OKBtn1Click();
   void CancelBtnClick();
   void HelpBtnClick();
