@@ -1,5 +1,7 @@
 #include "shell/ItemKinds.h"
 
+#include "shell/Globals.h"
+
 namespace {
 
 ItemKind make(Kind k, const char* page, const char* root, const char* listTable, const char* listPrefix,
@@ -41,6 +43,20 @@ ItemKind make(Kind k, const char* page, const char* root, const char* listTable,
   d.itemGroupField = ip + QStringLiteral("Group");
   d.itemCommentsField = ip + QStringLiteral("Comments");
   d.itemIndexFieldNames = d.itemListField + QLatin1Char(';') + d.itemNameField;
+  d.listIndexFieldNames = d.listNameField;
+  return d;
+}
+
+// The main window's trees: default list, images, current list and busy flag.
+ItemKind withTree(ItemKind d, const char* defaultList, int rootImage, int childImage, bool selectsFirst,
+                  QString TGlobals::*current, bool TGlobals::*busy) {
+  d.defaultListName = QString::fromLatin1(defaultList);
+  d.defaultListDesc = d.defaultListName + QStringLiteral(" Description");
+  d.rootImage = rootImage;
+  d.childImage = childImage;
+  d.selectsFirstList = selectsFirst;
+  d.currentList = current;
+  d.loaderBusy = busy;
   return d;
 }
 
@@ -48,11 +64,16 @@ ItemKind make(Kind k, const char* page, const char* root, const char* listTable,
 
 const std::array<ItemKind, 5>& ItemKinds() {
   static const std::array<ItemKind, 5> kinds = {
-      make(Kind::Picture, "Photo Albums", "Pictures", "PhotoAlbum", "Photo", true, "Pictures", "Pict"),
-      make(Kind::Video, "Videos", "Videos", "VideoLists", "Video", false, "Videos", "Video"),
-      make(Kind::Music, "Music", "Music", "MusicLists", "Music", false, "Music", "Music"),
-      make(Kind::Sound, "Sounds", "Sounds", "SoundLists", "Sound", false, "Sounds", "Sound"),
-      make(Kind::Document, "Text and Documents", "Documents", "TextLists", "Text", false, "TextFile", "Text"),
+      withTree(make(Kind::Picture, "Photo Albums", "Pictures", "PhotoAlbum", "Photo", true, "Pictures", "Pict"),
+               "Photo Album 1", 0, 1, false, &TGlobals::CurrentAlbum, &TGlobals::AlbumLoaderBusy),
+      withTree(make(Kind::Video, "Videos", "Videos", "VideoLists", "Video", false, "Videos", "Video"),
+               "Video Play List 1", 2, 2, false, &TGlobals::CurrentVideoList, &TGlobals::VideoLoaderBusy),
+      withTree(make(Kind::Music, "Music", "Music", "MusicLists", "Music", false, "Music", "Music"),
+               "Music Play List 1", 3, 3, false, &TGlobals::CurrentMusicList, &TGlobals::MusicLoaderBusy),
+      withTree(make(Kind::Sound, "Sounds", "Sounds", "SoundLists", "Sound", false, "Sounds", "Sound"),
+               "Sound Play List 1", 4, 4, true, &TGlobals::CurrentSoundList, &TGlobals::SoundLoaderBusy),
+      withTree(make(Kind::Document, "Text and Documents", "Documents", "TextLists", "Text", false, "TextFile", "Text"),
+               "Document List 1", 5, 5, true, &TGlobals::CurrentDocList, &TGlobals::DocLoaderBusy),
   };
   return kinds;
 }

@@ -8,6 +8,8 @@
 
 #include <array>
 
+class TGlobals;
+
 enum class Kind { Picture = 0, Video = 1, Music = 2, Sound = 3, Document = 4 };
 
 struct ItemKind {
@@ -36,6 +38,16 @@ struct ItemKind {
   QString itemLastUpdatedField;  // "DateLastUpdated" / "LastDateUpdated"
   QString itemSizeField;         // "PictureSize" / "FileSize"
   QString itemIndexFieldNames;   // "PhotoAlbum;PictureName"
+
+  // main window trees and their loaders
+  QString listIndexFieldNames;      // "PhotoAlbum", "VideoListName"
+  QString defaultListName;          // "Photo Album 1", made when the list table is empty
+  QString defaultListDesc;          // "Photo Album 1 Description"
+  int rootImage = 0;                // tree image of a list without a usable icon
+  int childImage = 0;               // tree image of an item
+  bool selectsFirstList = false;    // the loader makes the first list current, not the stored one
+  QString TGlobals::*currentList = nullptr;  // AppGlobals.CurrentAlbum ...
+  bool TGlobals::*loaderBusy = nullptr;      // AppGlobals.AlbumLoaderBusy ...
 };
 
 const std::array<ItemKind, 5>& ItemKinds();

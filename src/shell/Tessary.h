@@ -1,12 +1,46 @@
 #pragma once
+// The main window: five catalogue trees on a pager at the left, the MDI area
+// of the viewer windows with its tab bar, a status bar with a clock. Its
+// first showing finishes the start-up; it is the hub the other windows call
+// back into for the tree and file services.
 
+#include "shell/FileTypes.h"
+#include "shell/ItemKinds.h"
+#include "shell/Settings.h"
+
+#include <QIcon>
+#include <QList>
+#include <QLockFile>
 #include <QMainWindow>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+
+class GlowButton;
+class GradientPanel;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QSplitter;
+class QStatusBar;
+class QTabBar;
+class QTabWidget;
+class QThread;
+class QTimer;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 // True from the main window's creation until its first showing has finished:
 // tree double-clicks do nothing meanwhile.
 extern bool StartingUp;
 
-class TTessary1 : public QMainWindow {
+class TTessary1 : public QMainWindow, public TOpenFileHost {
   Q_OBJECT
  public:
   explicit TTessary1(QWidget* parent = nullptr);
@@ -17,12 +51,193 @@ class TTessary1 : public QMainWindow {
   void FormShow();
   bool ConnectWithLogin(const QString& fileName);
 
+  // Paints the window from the colour scheme in AppGlobals.
+  void ApplyColors();
+
+  // --- start-up and closing
+  // Reopens the last viewed item (the album loader calls it when done).
+  void RestoreLastItem();
+  // Deletes the files (not the sub-folders) of the program folder's Temp.
+  void ClearTempFolder();
+  // False when the close is refused.
+  bool FormCloseQuery();
+  void FormClose();
+  void Timer1Timer();
+  void Frame6DblClick();
+  void ListBox4DblClick(QListWidgetItem* item);
+  // The explorer: shows the one that exists or opens it.
+  void TSearchBtnClick();
+  // Restores the pager's width when it was collapsed.
+  void RestorePager();
+
+  // --- trees
+  QTreeWidget* TreeOf(Kind k) const { return trees_[size_t(k)]; }
+  QLabel* LabelOf(Kind k) const { return labels_[size_t(k)]; }
+  // Absolute index (all levels, display order) of the first list node whose
+  // name equals the name without regard to A-Z case; -1 when none.
+  int FindListNode(Kind k, const QString& name) const;
+  int FindAlbumNode(const QString& name) const { return FindListNode(Kind::Picture, name); }
+  int FindVideoListNode(const QString& name) const { return FindListNode(Kind::Video, name); }
+  int FindMusicListNode(const QString& name) const { return FindListNode(Kind::Music, name); }
+  int FindSoundListNode(const QString& name) const { return FindListNode(Kind::Sound, name); }
+  int FindTextListNode(const QString& name) const { return FindListNode(Kind::Document, name); }
+  // The node at an absolute index, null when out of range.
+  static QTreeWidgetItem* NodeAtIndex(QTreeWidget* tree, int index);
+  // Image index of a list icon file (.BMP, .ICO), loaded once; -1 when unusable.
+  int ListIconIndex(const QString& iconPath);
+  // The cache slot holding exactly this path; -1 when none.
+  int FindIconPath(const QString& path) const;
+  // The tree images (0..12 come with the program, list icons follow).
+  const QList<QIcon>& Images() const { return ImageList2; }
+  bool& TreeSorted(Kind k);
+  int& SelectedId(Kind k);
+
+  // --- selection and opening
+  void NodeSelected(Kind k);
+  void AlbumNodeSelected() { NodeSelected(Kind::Picture); }
+  void VideoNodeSelected() { NodeSelected(Kind::Video); }
+  void MusicNodeSelected() { NodeSelected(Kind::Music); }
+  void SoundNodeSelected() { NodeSelected(Kind::Sound); }
+  void TextNodeSelected() { NodeSelected(Kind::Document); }
+  void TreeDblClick(Kind k, QTreeWidgetItem* node);
+  void TreeView1DblClick() { TreeDblClick(Kind::Picture, nullptr); }
+  void TreeView2DblClick() { TreeDblClick(Kind::Video, nullptr); }
+  void TreeView3DblClick() { TreeDblClick(Kind::Music, nullptr); }
+  void TreeView4DblClick() { TreeDblClick(Kind::Sound, nullptr); }
+  void TreeView5DblClick() { TreeDblClick(Kind::Document, nullptr); }
+  void SShowBtnClick();
+  void MShowBtnClick();
+
+  // The stored path of an item record; empty when there is none.
+  QString PathById(Kind k, qint64 id);
+  QString VideoPathById(qint64 id) { return PathById(Kind::Video, id); }
+  QString MusicPathById(qint64 id) { return PathById(Kind::Music, id); }
+  QString SoundPathById(qint64 id) { return PathById(Kind::Sound, id); }
+  QString TextPathById(qint64 id) { return PathById(Kind::Document, id); }
+  void OpenPictureRecord(const QString& nodeText);
+  void OpenPictureRecord(qint64 id, const QString& caption);
+  void PlayItem(Kind k, qint64 id);
+  void PlayVideoItem(const QString& nodeText);
+  void PlayMusicItem(const QString& nodeText);
+  void PlaySoundItem(const QString& nodeText);
+  void OpenTextItem(const QString& nodeText);
+  void OpenTextItem(qint64 id);
+  // Queues the current list's paths in ListBox1 and plays the first.
+  void PlayList(Kind k);
+  void PlayMusicList() { PlayList(Kind::Music); }
+  void PlaySoundList() { PlayList(Kind::Sound); }
+
+  // --- services
+  // The SDateCreated text: yyyyMMdd, a blank, the date-time text after its
+  // first blank without its last character.
+  static QString SortableDateTime(const QDateTime& d);
+  // Size in bytes; 0 when the file cannot be read.
+  static qint64 FileSizeOf(const QString& path);
+  // 1-based position of the last c in s; -1 when none.
+  static int LastCharPos(const QString& s, QChar c);
+
+  // Adds a viewer window to the MDI area (its tab follows).
+  QMdiSubWindow* AddChildWindow(QWidget* w, const QString& caption);
+  QMdiArea* MdiArea() const { return mdiArea_; }
+  // The clock's text for a moment: nine blanks and the date and time.
+  static QString ClockText(const QDateTime& now);
+  // The scanner sources once listed (empty until the listing has finished).
+  bool ScannerListReady() const { return scannerListReady_; }
+  void WaitForScannerList();
+
+  // --- components
+  QTabWidget* PageControl1 = nullptr;
+  std::array<QWidget*, 5> TabSheets{};
+  std::array<GradientPanel*, 5> Frames{};  // Frame1..Frame5
+  QTreeWidget* TreeView1 = nullptr;
+  QTreeWidget* TreeView2 = nullptr;
+  QTreeWidget* TreeView3 = nullptr;
+  QTreeWidget* TreeView4 = nullptr;
+  QTreeWidget* TreeView5 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* Label4 = nullptr;
+  QLabel* Label5 = nullptr;
+  QSplitter* Splitter1 = nullptr;
+  QTabBar* AdvOfficeMDITabSet1 = nullptr;
+  QStatusBar* StatusBar1 = nullptr;
+  std::array<QLabel*, 5> StatusPanels{};
+  QTimer* Timer1 = nullptr;
+  QListWidget* ListBox1 = nullptr;  // play queue (hidden)
+  QListWidget* ListBox2 = nullptr;  // record IDs for an album thumbnail window (hidden)
+  QComboBox* TCMBWIN = nullptr;     // captions of the open viewer windows (hidden)
+  GradientPanel* Frame6 = nullptr;        // scanner source chooser (hidden)
+  QListWidget* ListBox4 = nullptr;  // scanner sources: text shown, device name in Qt::UserRole
+  QToolBar* AdvToolBar1 = nullptr;
+  QMenu* PopupMenu1 = nullptr;      // the trees' menu
+  QMenu* PopupMenu2 = nullptr;      // the Distribute button's drop-down
+  // Top-level menus by their captions ("&File" ...), for the commands.
+  QList<QMenu*> MainMenus;
+  // Tool bar and page buttons by object name ("TSearchBtn", "ANewBtn" ...).
+  GlowButton* Button(const QString& name) const;
+  QList<GlowButton*> ToolButtons;  // TSearchBtn .. THelpBtn, left to right
+  QList<GlowButton*> PageButtons;  // ANewBtn .. DSortBtn
+
+  // --- fields
+  QString NoticeCaption;
+  // The values kept in "Options.INI" (last viewed item, saved geometry).
+  TMainWindowSettings WindowSettings;
+  QString& LastViewedItem = WindowSettings.LastViewedItem;
+  int& SavedWindowLeft = WindowSettings.SavedWindowLeft;
+  int& SavedWindowTop = WindowSettings.SavedWindowTop;
+  int& SavedWindowHeight = WindowSettings.SavedWindowHeight;
+  int& SavedWindowWidth = WindowSettings.SavedWindowWidth;
+  int PagerWidth = 250;
+  int SortMode = 0;
+  bool AlbumTreeSorted = false;
+  bool VideoTreeSorted = false;
+  bool MusicTreeSorted = false;
+  bool SoundTreeSorted = false;
+  bool TextTreeSorted = false;
+  bool ImageSaved = false;
+  int SelectedPictureId = -1;
+  int SelectedVideoId = -1;
+  int SelectedMusicId = -1;
+  int SelectedSoundId = -1;
+  int SelectedTextId = -1;
+  QStringList IconCache;  // slot k holds the icon of image ListIconBase + k
+  QString TextToolFontName;
+  int TextToolFontStyle = 0;
+  QString SelectedScanSource;  // device name chosen in ListBox4
+
+ signals:
+  // The scanner source list has been filled.
+  void scannerListFilled();
+
  protected:
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
  private:
+  void buildLayout();
+  void buildMenus();
+  void buildToolBar();
+  QWidget* buildPage(Kind k);
+  void createSubFolders();
+  void startScannerListing();
+  void AddOpenedItem(const QString& path) override;
+  void ClearSelectedMediaIds() override;
+  void applyGeometry();
+  void syncMdiTabs();
+  void paintPagerButtons();
+  GlowButton* addButton(QWidget* parent, const char* name, const QString& caption, const QString& hint);
+
+  QList<QIcon> ImageList2;
+  std::array<QTreeWidget*, 5> trees_{};
+  std::array<QLabel*, 5> labels_{};
+  std::array<GlowButton*, 5> pagerButtons_{};
+  QMdiArea* mdiArea_ = nullptr;
   bool shown_ = false;
+  bool closed_ = false;
+  bool scannerListReady_ = false;
+  QThread* scannerThread_ = nullptr;
+  std::unique_ptr<QLockFile> instanceLock_;
 };
 
 extern TTessary1* Tessary1;

@@ -1,0 +1,24 @@
+#pragma once
+// Scanners through SANE. Listing devices may block for seconds (network
+// backends probe the LAN), so callers run it off the GUI thread.
+
+#include <QString>
+#include <QList>
+
+namespace scanner {
+
+struct Device {
+  QString name;    // SANE device name, e.g. "test:0": what scanning opens
+  QString vendor;  // "Noname"
+  QString model;   // "frontend-tester"
+  QString type;    // "virtual device"
+  // What a chooser shows: "Noname frontend-tester (test:0)".
+  QString displayText() const;
+};
+
+// The devices SANE reports, in its order; empty when there are none or SANE
+// cannot start (no scanner is not an error). Safe to call from any thread;
+// calls are serialised, as SANE itself is not re-entrant.
+QList<Device> listDevices();
+
+}  // namespace scanner
