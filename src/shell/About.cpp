@@ -1,8 +1,7 @@
 #include "shell/About.h"
 
-#include "platform/Colour.h"
-#include "platform/GradientFill.h"
-#include "shell/DialogLook.h"
+#include "platform/StyledWidgets.h"
+#include "shell/ColorScheme.h"
 #include "platform/Paths.h"
 #include "shell/Globals.h"
 #include "shell/Help.h"
@@ -34,14 +33,18 @@ TAbout1::TAbout1(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("About Pelmora"));
   setModal(false);
 
-  Frame1 = AddFramePanel(this);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  Frame1 = new GradientPanel(this);
+  Frame1->setObjectName(QStringLiteral("Frame1"));
+  outer->addWidget(Frame1);
 
   auto* grid = new QGridLayout(Frame1);
   Image1 = new QLabel(Frame1);
   const QIcon icon = QApplication::windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon)
                                                          : QApplication::windowIcon();
   Image1->setPixmap(icon.pixmap(48, 48));
-  Label2 = new QLabel(QStringLiteral("Pelmora  7.6"), Frame1);
+  Label2 = new SmoothLabel(QStringLiteral("Pelmora  7.6"), Frame1);
   Label2->setObjectName(QStringLiteral("Label2"));
   QFont big = Label2->font();
   big.setPointSize(18);
@@ -49,13 +52,13 @@ TAbout1::TAbout1(QWidget* parent) : QDialog(parent) {
   Label2->setFont(big);
   Label2->setCursor(Qt::PointingHandCursor);
   Label2->installEventFilter(this);
-  Label1 = new QLabel(QString(), Frame1);
+  Label1 = new SmoothLabel(QString(), Frame1);
   Label1->setObjectName(QStringLiteral("Label1"));
-  auto* description = new QLabel(
+  Description = new QLabel(
       QStringLiteral("A catalogue of your pictures, videos, music, sounds and documents, with albums, "
                      "play lists, slide shows, picture editing and e-mail."),
       Frame1);
-  description->setWordWrap(true);
+  Description->setWordWrap(true);
   MonthCalendar1 = new QCalendarWidget(Frame1);
   MonthCalendar1->setObjectName(QStringLiteral("MonthCalendar1"));
   MonthCalendar1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
@@ -63,15 +66,15 @@ TAbout1::TAbout1(QWidget* parent) : QDialog(parent) {
   grid->addWidget(Image1, 0, 0, 2, 1, Qt::AlignTop);
   grid->addWidget(Label2, 0, 1);
   grid->addWidget(Label1, 1, 1);
-  grid->addWidget(description, 2, 0, 1, 2);
+  grid->addWidget(Description, 2, 0, 1, 2);
   grid->addWidget(MonthCalendar1, 3, 0, 1, 2);
 
   auto* buttons = new QHBoxLayout;
-  OKBtn1 = new QPushButton(QStringLiteral("OK"), Frame1);
+  OKBtn1 = new GlowButton(QStringLiteral("OK"), Frame1);
   OKBtn1->setObjectName(QStringLiteral("OKBtn1"));
-  CancelBtn = new QPushButton(QStringLiteral("Cancel"), Frame1);
+  CancelBtn = new GlowButton(QStringLiteral("Cancel"), Frame1);
   CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-  HelpBtn = new QPushButton(QStringLiteral("Help"), Frame1);
+  HelpBtn = new GlowButton(QStringLiteral("Help"), Frame1);
   HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
   buttons->addStretch(1);
   buttons->addWidget(OKBtn1);
@@ -99,25 +102,15 @@ void TAbout1::FormShow() {
 }
 
 void TAbout1::InitColors() {
-  const QPalette base = palette();
-  const QColor from = toQColor(AppGlobals.SelectionWindowColor, base);
-  const QColor to = toQColor(AppGlobals.SelectionWindowColorTo, base);
-  const QColor text = toQColor(AppGlobals.SelectionWindowTextColor, base);
-  SetMirrorGradient(Frame1, from, to, text);
-  for (QLabel* l : Frame1->findChildren<QLabel*>()) {
-    QPalette lp = l->palette();
-    lp.setColor(QPalette::WindowText, text);
-    l->setPalette(lp);
-  }
+  PaintForm(this, Frame1);
+  PaintLabels({Label1, Label2, Description});
   // The calendar stays grey with black text whatever the scheme.
   QPalette cp = MonthCalendar1->palette();
-  cp.setColor(QPalette::Base, QColor(0xD4, 0xD0, 0xC8));
-  cp.setColor(QPalette::Window, QColor(0xD4, 0xD0, 0xC8));
-  cp.setColor(QPalette::Text, Qt::black);
-  cp.setColor(QPalette::WindowText, Qt::black);
+  for (const auto role : {QPalette::Base, QPalette::Window, QPalette::Button}) cp.setColor(role, QColor(0xD4, 0xD0, 0xC8));
+  for (const auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) cp.setColor(role, Qt::black);
   MonthCalendar1->setPalette(cp);
-  PaintButtons({OKBtn1, CancelBtn, HelpBtn});
-  SetBold({Label1, MonthCalendar1, OKBtn1, CancelBtn, HelpBtn}, AppGlobals.BoldText);
+  PaintGlowButtons({OKBtn1, CancelBtn, HelpBtn});
+  ApplyBoldText({Label1, Label2, MonthCalendar1, OKBtn1, CancelBtn, HelpBtn});
 }
 
 void TAbout1::OKBtn1Click() { close(); }

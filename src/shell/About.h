@@ -9,9 +9,10 @@
 #include <functional>
 
 class QCalendarWidget;
-class QFrame;
 class QLabel;
-class QPushButton;
+class GlowButton;
+class GradientPanel;
+class SmoothLabel;
 
 class TAbout1 : public QDialog {
   Q_OBJECT
@@ -28,14 +29,15 @@ class TAbout1 : public QDialog {
   // Today's date; replaceable so a check can pin the day.
   std::function<QDate()> Today = [] { return QDate::currentDate(); };
 
-  QFrame* Frame1 = nullptr;
-  QLabel* Label2 = nullptr;
-  QLabel* Label1 = nullptr;
+  GradientPanel* Frame1 = nullptr;
+  SmoothLabel* Label2 = nullptr;
+  SmoothLabel* Label1 = nullptr;
+  QLabel* Description = nullptr;
   QLabel* Image1 = nullptr;
   QCalendarWidget* MonthCalendar1 = nullptr;
-  QPushButton* OKBtn1 = nullptr;
-  QPushButton* CancelBtn = nullptr;
-  QPushButton* HelpBtn = nullptr;
+  GlowButton* OKBtn1 = nullptr;
+  GlowButton* CancelBtn = nullptr;
+  GlowButton* HelpBtn = nullptr;
 
  protected:
   void showEvent(QShowEvent* e) override;

@@ -1,8 +1,8 @@
 #include "shell/ChildWin9.h"
 
-#include "shell/DialogLook.h"
-#include "platform/Colour.h"
 #include "platform/Paths.h"
+#include "platform/StyledWidgets.h"
+#include "shell/ColorScheme.h"
 #include "shell/Globals.h"
 #include "shell/Help.h"
 #include "shell/HelpTopics.h"
@@ -17,7 +17,6 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTextDocument>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 TMDIChild9* MDIChild9 = nullptr;
@@ -69,12 +68,12 @@ TMDIChild9::TMDIChild9(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Windo
   tb->setContentsMargins(0, 0, 0, 0);
   tb->setSpacing(2);
   auto makeButton = [this, tb](const char* name, const QString& hint, QStyle::StandardPixmap icon) {
-    auto* b = new QToolButton(ToolBar1);
+    auto* b = new GlowButton(ToolBar1);
     b->setObjectName(QLatin1String(name));
     b->setFixedSize(25, 25);
     b->setToolTip(hint);
     b->setIcon(style()->standardIcon(icon));
-    b->setAutoRaise(true);
+    b->setIconSize(QSize(16, 16));
     tb->addWidget(b);
     return b;
   };
@@ -113,10 +112,10 @@ TMDIChild9::TMDIChild9(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Windo
   Panel1->hide();
   Panel1->installEventFilter(this);
 
-  connect(TBackBtn, &QToolButton::clicked, this, &TMDIChild9::TBackBtnClick);
-  connect(TFrwdBtn, &QToolButton::clicked, this, &TMDIChild9::TFrwdBtnClick);
-  connect(THomeBtn, &QToolButton::clicked, this, &TMDIChild9::THomeBtnClick);
-  connect(TFindBtn, &QToolButton::clicked, this, &TMDIChild9::TFindBtnClick);
+  connect(TBackBtn, &GlowButton::clicked, this, &TMDIChild9::TBackBtnClick);
+  connect(TFrwdBtn, &GlowButton::clicked, this, &TMDIChild9::TFrwdBtnClick);
+  connect(THomeBtn, &GlowButton::clicked, this, &TMDIChild9::THomeBtnClick);
+  connect(TFindBtn, &GlowButton::clicked, this, &TMDIChild9::TFindBtnClick);
   connect(CMBINDEX, &QComboBox::editTextChanged, this, &TMDIChild9::CMBINDEXChange);
   connect(CMBINDEX->lineEdit(), &QLineEdit::returnPressed, this, &TMDIChild9::CMBINDEXEnter);
   connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { ListBox1DblClick(); });
@@ -154,8 +153,8 @@ void TMDIChild9::FormShow() {
 }
 
 void TMDIChild9::InitColors() {
-  PaintListColours({ListBox1, CMBINDEX});
-  PaintButtons({TBackBtn, TFrwdBtn, THomeBtn, TFindBtn});
+  PaintListBoxes({ListBox1, CMBINDEX});
+  PaintGlowButtons({TBackBtn, TFrwdBtn, THomeBtn, TFindBtn});
 }
 
 bool TMDIChild9::event(QEvent* e) {

@@ -12,7 +12,7 @@
 class QComboBox;
 class QFrame;
 class QListWidget;
-class QToolButton;
+class GlowButton;
 
 // Shows local help pages only: no scripts, nothing fetched from the network,
 // and file names found whatever their letter case.
@@ -40,10 +40,10 @@ class TMDIChild9 : public QWidget {
 
   THelpBrowser* WebBrowser1 = nullptr;
   QWidget* ToolBar1 = nullptr;
-  QToolButton* TBackBtn = nullptr;
-  QToolButton* TFrwdBtn = nullptr;
-  QToolButton* THomeBtn = nullptr;
-  QToolButton* TFindBtn = nullptr;
+  GlowButton* TBackBtn = nullptr;
+  GlowButton* TFrwdBtn = nullptr;
+  GlowButton* THomeBtn = nullptr;
+  GlowButton* TFindBtn = nullptr;
   QFrame* Panel1 = nullptr;
   QComboBox* CMBINDEX = nullptr;
   QListWidget* ListBox1 = nullptr;

@@ -1,10 +1,9 @@
 #include "shell/QuikTips.h"
 
-#include "platform/Colour.h"
-#include "platform/GradientFill.h"
-#include "shell/DialogLook.h"
 #include "platform/Paths.h"
-#include "platform/TextDecode.h"
+#include "platform/StyledWidgets.h"
+#include "platform/TextFiles.h"
+#include "shell/ColorScheme.h"
 #include "shell/Globals.h"
 #include "shell/Help.h"
 
@@ -48,13 +47,17 @@ TQuikTips1::TQuikTips1(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Windo
   setModal(false);
   resize(480, 330);
 
-  Frame1 = AddFramePanel(this);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  Frame1 = new GradientPanel(this);
+  Frame1->setObjectName(QStringLiteral("Frame1"));
+  outer->addWidget(Frame1);
 
   auto* v = new QVBoxLayout(Frame1);
   auto* head = new QHBoxLayout;
   Image1 = new QLabel(Frame1);
   Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
-  Label1 = new QLabel(QStringLiteral("Getting Started with ...."), Frame1);
+  Label1 = new SmoothLabel(QStringLiteral("Getting Started with ...."), Frame1);
   Label1->setObjectName(QStringLiteral("Label1"));
   Label1->setWordWrap(true);
   QFont lf = Label1->font();
@@ -74,11 +77,11 @@ TQuikTips1::TQuikTips1(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Windo
   auto* bottom = new QHBoxLayout;
   CHKSTART = new QCheckBox(QStringLiteral("Do Not Show on Start Up"), Frame1);
   CHKSTART->setObjectName(QStringLiteral("CHKSTART"));
-  OKBtn1 = new QPushButton(QStringLiteral("  Next"), Frame1);
+  OKBtn1 = new GlowButton(QStringLiteral("  Next"), Frame1);
   OKBtn1->setObjectName(QStringLiteral("OKBtn1"));
-  CancelBtn = new QPushButton(QStringLiteral("Cancel"), Frame1);
+  CancelBtn = new GlowButton(QStringLiteral("Cancel"), Frame1);
   CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-  HelpBtn = new QPushButton(QStringLiteral("Help"), Frame1);
+  HelpBtn = new GlowButton(QStringLiteral("Help"), Frame1);
   HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
   bottom->addWidget(CHKSTART);
   bottom->addStretch(1);
@@ -134,7 +137,7 @@ bool TQuikTips1::ReadTips(const QString& fileName) {
   TipCount = 0;
   QFile f(paths::join(AppGlobals.ProgramFolder, fileName));
   if (!f.open(QIODevice::ReadOnly)) return false;
-  const QStringList lines = textfile::splitLines(textfile::decode(f.readAll()));
+  const QStringList lines = textfiles::splitLines(textfiles::decode(f.readAll()));
   TipCount = int(qMin<qsizetype>(lines.size(), MaxTips));
   for (int i = 0; i < TipCount; ++i) Tips[i + 1] = lines[i];
   return true;
@@ -210,22 +213,11 @@ void TQuikTips1::HelpBtnClick() { ShowHelpPage(QStringLiteral("Index.htm")); }
 void TQuikTips1::CHKSTARTClick() { AppGlobals.ShowStartTips = !CHKSTART->isChecked(); }
 
 void TQuikTips1::InitColors() {
-  const QPalette base = palette();
-  QPalette p = base;
-  p.setColor(QPalette::Window, toQColor(AppGlobals.SelectionWindowColor, base));
-  p.setColor(QPalette::WindowText, toQColor(AppGlobals.SelectionWindowTextColor, base));
-  setPalette(p);
-
-  const QColor from = toQColor(AppGlobals.QuickTipsColor, base);
-  const QColor to = toQColor(AppGlobals.QuickTipsColorTo, base);
-  const QColor text = toQColor(AppGlobals.QuickTipsTextColor, base);
-  SetMirrorGradient(Frame1, from, to, text);
-  for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(CHKSTART)}) {
-    QPalette wp = w->palette();
-    wp.setColor(QPalette::WindowText, text);
-    w->setPalette(wp);
-  }
-  PaintListColours({Memo1});
-  PaintButtons({OKBtn1, CancelBtn, HelpBtn});
-  SetBold({Memo1, CHKSTART, Label1, OKBtn1, CancelBtn, HelpBtn}, AppGlobals.BoldText);
+  PaintForm(this, nullptr);
+  Frame1->setGradient(RowGradient(SchemeRow::QuickTips));
+  Frame1->setFontColor(SchemeColor(AppGlobals.QuickTipsTextColor));
+  PaintLabels({Label1, CHKSTART}, SchemeRow::QuickTips);
+  PaintListBoxes({Memo1});
+  PaintGlowButtons({OKBtn1, CancelBtn, HelpBtn});
+  ApplyBoldText({Memo1, CHKSTART, Label1, OKBtn1, CancelBtn, HelpBtn});
 }

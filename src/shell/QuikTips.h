@@ -10,10 +10,11 @@
 #include <array>
 
 class QCheckBox;
-class QFrame;
 class QLabel;
-class QPushButton;
 class QTextEdit;
+class GlowButton;
+class GradientPanel;
+class SmoothLabel;
 
 class TQuikTips1 : public QDialog {
   Q_OBJECT
@@ -43,14 +44,14 @@ class TQuikTips1 : public QDialog {
   // Makes the random quick tips repeatable.
   void seedRandom(quint32 seed);
 
-  QFrame* Frame1 = nullptr;
-  QLabel* Label1 = nullptr;
+  GradientPanel* Frame1 = nullptr;
+  SmoothLabel* Label1 = nullptr;
   QLabel* Image1 = nullptr;
   QTextEdit* Memo1 = nullptr;
   QCheckBox* CHKSTART = nullptr;
-  QPushButton* OKBtn1 = nullptr;
-  QPushButton* CancelBtn = nullptr;
-  QPushButton* HelpBtn = nullptr;
+  GlowButton* OKBtn1 = nullptr;
+  GlowButton* CancelBtn = nullptr;
+  GlowButton* HelpBtn = nullptr;
 
  protected:
   void showEvent(QShowEvent* e) override;

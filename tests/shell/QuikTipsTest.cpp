@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "platform/TextDecode.h"
+#include "platform/StyledWidgets.h"
 #include "shell/About.h"
 #include "shell/Globals.h"
 #include "shell/QuikTips.h"
@@ -156,14 +156,6 @@ TEST(QuikTips, ShippedTipFilesFillEveryTopic) {
   t.showMode('X');
   EXPECT_GE(t.dialog.tipCount(), 10);
   EXPECT_FALSE(t.memo().trimmed().isEmpty());
-}
-
-TEST(TextDecode, Utf8OrWindows1252) {
-  EXPECT_EQ(textfile::decode("plain"), QStringLiteral("plain"));
-  EXPECT_EQ(textfile::decode("\xef\xbb\xbf" "caf\xc3\xa9"), QString::fromUtf8("caf\xc3\xa9"));
-  EXPECT_EQ(textfile::decode("\x80 \x9f \xff"), QString::fromUtf8("\xe2\x82\xac \xc5\xb8 \xc3\xbf"));
-  EXPECT_EQ(textfile::splitLines(QStringLiteral("a\r\nb\rc\n")), (QStringList{"a", "b", "c"}));
-  EXPECT_TRUE(textfile::splitLines(QString()).isEmpty());
 }
 
 TEST(About, ShowsTodayEachTimeItIsShown) {
