@@ -56,7 +56,8 @@ constexpr int kRowsPerStep = 20000;
 // One rebuild of one tree: the list step, then the item step in slices.
 class TreeLoader : public QObject {
  public:
-  TreeLoader(Kind k, int generation) : kind_(KindOf(k)), generation_(generation) {}
+  TreeLoader(Kind k, int generation);
+  ~TreeLoader() override;
 
   void LoadLists();
 
@@ -74,12 +75,18 @@ class TreeLoader : public QObject {
   db::DataSet items_;
   int row_ = 0;
   int nameField_ = -1, descField_ = -1, pathField_ = -1, listField_ = -1, idField_ = -1;
-  QHash<QString, int> rootIndex_;  // list name key -> first root node with that name
+  QHash<QString, int> rootIndex_;
+  bool finished_ = false;  // list name key -> first root node with that name
 };
 
 std::array<int, 5>& generations() {
   static std::array<int, 5> g{};
   return g;
+}
+
+std::array<int, 5>& running() {
+  static std::array<int, 5> r{};
+  return r;
 }
 
 bool TreeLoader::current() const { return Tessary1 && generations()[size_t(kind_.kind)] == generation_; }
@@ -88,7 +95,18 @@ void TreeLoader::queue(void (TreeLoader::*step)()) {
   QMetaObject::invokeMethod(this, [this, step] { (this->*step)(); }, Qt::QueuedConnection);
 }
 
+TreeLoader::TreeLoader(Kind k, int generation) : kind_(KindOf(k)), generation_(generation) {
+  ++running()[size_t(k)];
+}
+
+TreeLoader::~TreeLoader() {
+  if (!finished_) --running()[size_t(kind_.kind)];
+}
+
 void TreeLoader::finish(bool completed) {
+  if (finished_) return;
+  finished_ = true;
+  --running()[size_t(kind_.kind)];
   // A newer run of this kind owns the flag and the cursor now.
   if (current()) {
     AppGlobals.*(kind_.loaderBusy) = false;
@@ -226,6 +244,8 @@ void TreeLoader::LoadItemSlice() {
 }
 
 }  // namespace
+
+bool TreeLoaderRunning(Kind k) { return running()[size_t(k)] > 0; }
 
 void StartTreeLoader(Kind k) {
   if (!Tessary1) return;

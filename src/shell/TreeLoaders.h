@@ -14,6 +14,8 @@
 // Returns at once; the work follows through the event loop. A loader started
 // while another of the same kind is still working replaces it.
 void StartTreeLoader(Kind k);
+// True while a loader of the kind has work queued.
+bool TreeLoaderRunning(Kind k);
 
 // Data every catalogue tree node carries besides its text, so that no reader
 // has to parse names or IDs back out of the display text.

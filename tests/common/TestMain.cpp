@@ -12,6 +12,16 @@ int main(int argc, char** argv) {
     QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
   }
+  // SANE reads only a private configuration with its "test" backend: the
+  // system one enables network backends that probe the LAN.
+  QTemporaryDir sane;
+  if (qEnvironmentVariableIsEmpty("SANE_CONFIG_DIR")) {
+    QFile dll(sane.filePath(QStringLiteral("dll.conf")));
+    if (dll.open(QIODevice::WriteOnly)) dll.write("test\n");
+    dll.close();
+    QFile::copy(QStringLiteral("/etc/sane.d/test.conf"), sane.filePath(QStringLiteral("test.conf")));
+    qputenv("SANE_CONFIG_DIR", sane.path().toLocal8Bit());
+  }
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

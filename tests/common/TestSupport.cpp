@@ -26,7 +26,9 @@ bool encryptFile(const QString& path, const QString& key) {
   const QString tmp = path + QStringLiteral(".enc");
   QFile::remove(tmp);
   sqlite3* h = nullptr;
-  if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+  // ATTACH inherits the open flags: CREATE lets it make the new file.
+  if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK)
     return false;
   const QByteArray sql = QStringLiteral("ATTACH DATABASE ? AS enc KEY ?").toUtf8();
   sqlite3_stmt* st = nullptr;
@@ -35,9 +37,13 @@ bool encryptFile(const QString& path, const QString& key) {
   sqlite3_bind_text(st, 1, t.constData(), -1, SQLITE_TRANSIENT);
   sqlite3_bind_text(st, 2, k.constData(), -1, SQLITE_TRANSIENT);
   bool ok = sqlite3_step(st) == SQLITE_DONE;
+  if (!ok) qWarning("encryptFile: attach: %s", sqlite3_errmsg(h));
   sqlite3_finalize(st);
-  ok = ok && sqlite3_exec(h, "SELECT sqlcipher_export('enc'); DETACH DATABASE enc;", nullptr, nullptr, nullptr) ==
+  char* msg = nullptr;
+  ok = ok && sqlite3_exec(h, "SELECT sqlcipher_export('enc'); DETACH DATABASE enc;", nullptr, nullptr, &msg) ==
                  SQLITE_OK;
+  if (msg) qWarning("encryptFile: export: %s", msg);
+  sqlite3_free(msg);
   sqlite3_close_v2(h);
   if (!ok) return false;
   QFile::remove(path);

@@ -199,3 +199,36 @@ TEST(ConnectionString, ReadsPathAndPasswordWhateverTheyHold) {
 }
 
 }  // namespace
+
+#include <QProcess>
+
+namespace {
+
+// Another program (here flock(1)) sees the file in use while a connection
+// is open; an exclusive user is refused meanwhile, in this process too.
+TEST(UseLock, SharedWhileOpenExclusiveOnlyAlone) {
+  TempProgramFolder folder;
+  auto othersCanLock = [&] {
+    return QProcess::execute("flock", {"-n", "-x", folder.catalog(), "true"}) == 0;
+  };
+  EXPECT_TRUE(othersCanLock());
+  db::Error e;
+  {
+    auto shared = db::Database::open(folder.catalog(), {}, &e);
+    ASSERT_TRUE(shared);
+    EXPECT_FALSE(othersCanLock());
+    EXPECT_FALSE(db::Database::openExclusive(folder.catalog(), {}, &e));
+    EXPECT_EQ(e.kind, db::ErrorKind::InUse);
+    // A failed open beside it keeps the lock (and SQLite's own locks) in place.
+    EXPECT_FALSE(db::Database::open(folder.catalog(), "a key", &e));
+    EXPECT_FALSE(othersCanLock());
+    db::Database::closeAll();
+  }
+  EXPECT_TRUE(othersCanLock());
+  auto alone = db::Database::openExclusive(folder.catalog(), {}, &e);
+  ASSERT_TRUE(alone);
+  EXPECT_FALSE(db::Database::open(folder.catalog(), {}, &e));
+  EXPECT_EQ(e.kind, db::ErrorKind::InUse);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include "platform/db/ConnectionString.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace db {
 namespace {
@@ -20,6 +21,34 @@ QStringList splitFields(const QString& names) {
 }
 
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+// "yyyy-MM-dd HH:mm:ss" read by hand: QDateTime::fromString with a format
+// costs more than the whole row read.
+QDateTime parseStoredDateTime(const QString& s) {
+  auto num = [&](int from, int len, bool* ok) {
+    int v = 0;
+    for (int i = from; i < from + len; ++i) {
+      const QChar ch = s[i];
+      if (!ch.isDigit()) {
+        *ok = false;
+        return 0;
+      }
+      v = v * 10 + ch.digitValue();
+    }
+    return v;
+  };
+  bool ok = true;
+  if (s.size() == 19 && s[4] == QLatin1Char('-') && s[7] == QLatin1Char('-') && s[13] == QLatin1Char(':')) {
+    const QDate d(num(0, 4, &ok), num(5, 2, &ok), num(8, 2, &ok));
+    const QTime t(num(11, 2, &ok), num(14, 2, &ok), num(17, 2, &ok));
+    if (ok && d.isValid() && t.isValid()) return QDateTime(d, t);
+  }
+  if (s.size() == 10) {
+    const QDate d(num(0, 4, &ok), num(5, 2, &ok), num(8, 2, &ok));
+    if (ok && d.isValid()) return QDateTime(d, QTime(0, 0));
+  }
+  return QDateTime::fromString(s, Qt::ISODate);
+}
 
 }  // namespace
 
@@ -143,10 +172,15 @@ bool DataSet::loadOrder(qint64 keepId) {
     if (columns_[i].blob) continue;
     order << quoted(columns_[i].name) + QStringLiteral(" COLLATE NOCASE");
   }
+  // By ID alone, any covering index is a smaller read than the table with
+  // its pictures: read the IDs unordered and sort them here.
+  const bool byIdOnly = order.isEmpty();
   order << QStringLiteral("\"ID\"");
   Error e;
   Statement st = database_->prepare(
-      QStringLiteral("SELECT \"ID\" FROM %1 ORDER BY %2").arg(quoted(table_), order.join(QLatin1Char(','))), &e);
+      byIdOnly ? QStringLiteral("SELECT \"ID\" FROM %1").arg(quoted(table_))
+               : QStringLiteral("SELECT \"ID\" FROM %1 ORDER BY %2").arg(quoted(table_), order.join(QLatin1Char(','))),
+      &e);
   if (!st.valid()) {
     fail(e);
     return false;
@@ -157,6 +191,7 @@ bool DataSet::loadOrder(qint64 keepId) {
     fail(e);
     return false;
   }
+  if (byIdOnly) std::sort(ids.begin(), ids.end());
   ids_ = std::move(ids);
   positions_.clear();
   positionsValid_ = false;
@@ -215,11 +250,18 @@ int DataSet::positionOf(qint64 id) {
 }
 
 void DataSet::fetchPage(int page) {
-  if (pages_.size() >= kMaxPages) pages_.clear();
+  if (pages_.size() >= kMaxPages) {
+    // Drop the page farthest from the one wanted.
+    auto far = pages_.begin();
+    if (std::abs(std::prev(pages_.end())->first - page) > std::abs(far->first - page)) far = std::prev(pages_.end());
+    pages_.erase(far);
+  }
   const int begin = page * kPageSize;
   const int end = std::min(begin + kPageSize, int(ids_.size()));
-  std::vector<Row>& rows = pages_[page];
-  rows.assign(size_t(end - begin), Row());
+  const size_t width = columns_.size();
+  Page& out = pages_[page];
+  out.cells.assign(size_t(std::max(0, end - begin)) * width, QVariant());
+  out.present.assign(size_t(std::max(0, end - begin)), false);
   if (begin >= end) return;
 
   qint64 lo = ids_[size_t(begin)], hi = lo;
@@ -231,16 +273,19 @@ void DataSet::fetchPage(int page) {
     hi = std::max(hi, v);
   }
   QHash<qint64, int> slot;
-  slot.reserve(end - begin);
-  for (int i = begin; i < end; ++i) slot.insert(ids_[size_t(i)], i - begin);
+  if (!ascending) {
+    slot.reserve(end - begin);
+    for (int i = begin; i < end; ++i) slot.insert(ids_[size_t(i)], i - begin);
+  }
 
   Error e;
   Statement st;
-  // A compact ID range (the usual case when ordered by ID) is one range
-  // scan; otherwise the page's IDs are looked up directly.
-  if (ascending || hi - lo < qint64(4 * kPageSize)) {
+  // A page in ID order is one range scan; otherwise the page's IDs are
+  // looked up directly.
+  if (ascending) {
     st = database_->prepare(
-        QStringLiteral("SELECT %1 FROM %2 WHERE \"ID\" BETWEEN ? AND ?").arg(selectList_, quoted(table_)), &e);
+        QStringLiteral("SELECT %1 FROM %2 WHERE \"ID\" BETWEEN ? AND ? ORDER BY \"ID\"").arg(selectList_, quoted(table_)),
+        &e);
     st.bind(1, lo);
     st.bind(2, hi);
   } else {
@@ -255,19 +300,27 @@ void DataSet::fetchPage(int page) {
   int idCol = 0;
   for (int c = 0; c < n; ++c)
     if (selectFields_[size_t(c)] == idField_) idCol = c;
+  int next = 0;  // ascending: rows arrive in page order, with gaps for deleted records
   while (st.step(&e)) {
-    const auto it = slot.constFind(st.int64(idCol));
-    if (it == slot.constEnd()) continue;
-    Row& r = rows[size_t(it.value())];
-    r.assign(columns_.size(), QVariant());
+    const qint64 id = st.int64(idCol);
+    int r = -1;
+    if (ascending) {
+      while (next < end - begin && ids_[size_t(begin + next)] < id) ++next;
+      if (next < end - begin && ids_[size_t(begin + next)] == id) r = next++;
+    } else {
+      r = slot.value(id, -1);
+    }
+    if (r < 0) continue;
+    QVariant* cells = out.cells.data() + size_t(r) * width;
     for (int c = 0; c < n; ++c) {
       const int f = selectFields_[size_t(c)];
-      r[size_t(f)] = fromStorage(f, st.value(c));
+      cells[f] = fromStorage(f, st.value(c));
     }
+    out.present[size_t(r)] = true;
   }
 }
 
-const DataSet::Row* DataSet::rowAt(int row) {
+const QVariant* DataSet::rowAt(int row) {
   if (row < 0 || row >= int(ids_.size())) return nullptr;
   const int page = row / kPageSize;
   auto it = pages_.find(page);
@@ -275,17 +328,16 @@ const DataSet::Row* DataSet::rowAt(int row) {
     fetchPage(page);
     it = pages_.find(page);
   }
-  const Row& r = it->second[size_t(row - page * kPageSize)];
-  return r.empty() ? nullptr : &r;
+  const int r = row - page * kPageSize;
+  if (!it->second.present[size_t(r)]) return nullptr;
+  return it->second.cells.data() + size_t(r) * columns_.size();
 }
 
 QVariant DataSet::fromStorage(int field, const QVariant& v) const {
   if (v.isNull() || !v.isValid()) return QVariant();
   const ColumnInfo& c = columns_[size_t(field)];
   if (c.dateTime) {
-    QDateTime dt = QDateTime::fromString(v.toString(), kDateTimeFormat);
-    if (!dt.isValid()) dt = QDateTime::fromString(v.toString(), Qt::ISODate);
-    if (!dt.isValid()) dt = QDateTime(QDate::fromString(v.toString(), Qt::ISODate), QTime(0, 0));
+    const QDateTime dt = parseStoredDateTime(v.toString());
     return dt.isValid() ? QVariant(dt) : QVariant();
   }
   if (c.boolean) return QVariant(v.toLongLong() != 0);
@@ -363,8 +415,8 @@ QVariant DataSet::valueAt(int f) {
     }
     return currentBlobs_[size_t(f)];
   }
-  const Row* r = rowAt(pos_);
-  return r ? (*r)[size_t(f)] : QVariant();
+  const QVariant* r = rowAt(pos_);
+  return r ? r[f] : QVariant();
 }
 
 QVariant DataSet::value(const QString& name) { return valueAt(fieldIndex(name)); }
@@ -427,8 +479,8 @@ qint64 DataSet::idAtRow(int row) const {
 QVariant DataSet::valueAtRow(int row, int field) {
   if (field < 0 || field >= int(columns_.size()) || columns_[size_t(field)].blob) return QVariant();
   if (editing() && row == pos_ && state_ == DataSetState::Edit) return buffer_[size_t(field)];
-  const Row* r = rowAt(row);
-  return r ? (*r)[size_t(field)] : QVariant();
+  const QVariant* r = rowAt(row);
+  return r ? r[field] : QVariant();
 }
 
 // -------------------------------------------------------------- navigation
@@ -569,8 +621,8 @@ bool DataSet::edit() {
   if (editing()) return true;
   if (ids_.empty()) return append();
   if (beforeEdit && !beforeEdit(*this)) return false;
-  const Row* r = rowAt(pos_);
-  buffer_ = r ? *r : Row(columns_.size());
+  const QVariant* r = rowAt(pos_);
+  buffer_ = r ? Row(r, r + columns_.size()) : Row(columns_.size());
   dirty_.assign(columns_.size(), false);
   blobLoaded_.assign(columns_.size(), false);
   currentBlobsId_ = 0;

@@ -135,7 +135,8 @@ class DataSet : public QObject {
 
   bool openConnection();
   bool loadOrder(qint64 keepId);
-  const Row* rowAt(int row);
+  // Values of one row (fieldCount cells), or null when the record has gone.
+  const QVariant* rowAt(int row);
   void fetchPage(int page);
   void invalidateCache();
   QVariant fromStorage(int field, const QVariant& v) const;
@@ -158,7 +159,13 @@ class DataSet : public QObject {
   std::vector<qint64> ids_;
   QHash<qint64, int> positions_;  // built on demand
   bool positionsValid_ = false;
-  std::map<int, std::vector<Row>> pages_;
+  // A page of rows, flat: row r, field f at r * fieldCount + f. A row whose
+  // record has gone holds an invalid ID field.
+  struct Page {
+    std::vector<QVariant> cells;
+    std::vector<bool> present;
+  };
+  std::map<int, Page> pages_;
   int pos_ = 0;
   bool eof_ = true;
   bool bof_ = true;

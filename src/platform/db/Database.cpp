@@ -24,6 +24,51 @@ std::map<std::pair<QString, QString>, std::shared_ptr<Database>>& pool() {
   return p;
 }
 
+// The use lock: every connection of this process to a file shares one
+// descriptor holding flock(LOCK_SH), or LOCK_EX for an exclusive user, so
+// other programs can tell the file is in use. It is closed only when the
+// last connection has gone: closing any descriptor of a file would drop
+// the POSIX locks SQLite holds on it for this process.
+struct UseLock {
+  int fd = -1;
+  int users = 0;
+  bool exclusive = false;
+};
+std::mutex g_lockMutex;
+std::map<QString, UseLock>& useLocks() {
+  static std::map<QString, UseLock> m;
+  return m;
+}
+
+bool acquireUse(const QString& path, bool exclusive) {
+  std::lock_guard lock(g_lockMutex);
+  UseLock& u = useLocks()[path];
+  if (u.users > 0) {
+    if (exclusive || u.exclusive) return false;  // in use by this process
+    ++u.users;
+    return true;
+  }
+  u.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (u.fd >= 0 && ::flock(u.fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    ::close(u.fd);
+    useLocks().erase(path);
+    return false;
+  }
+  u.users = 1;
+  u.exclusive = exclusive;
+  return true;
+}
+
+void releaseUse(const QString& path) {
+  std::lock_guard lock(g_lockMutex);
+  auto it = useLocks().find(path);
+  if (it == useLocks().end()) return;
+  if (--it->second.users <= 0) {
+    if (it->second.fd >= 0) ::close(it->second.fd);
+    useLocks().erase(it);
+  }
+}
+
 QString canonical(const QString& path) {
   const QFileInfo fi(path);
   const QString c = fi.canonicalFilePath();
@@ -223,7 +268,7 @@ QVariant Statement::value(int i) const {
 
 Database::~Database() {
   if (db_) sqlite3_close_v2(db_);
-  if (lockFd_ >= 0) ::close(lockFd_);
+  if (locked_) releaseUse(path_);
 }
 
 std::unique_ptr<Database> Database::connect(const QString& path, const QString& key, bool exclusive,
@@ -246,8 +291,8 @@ std::unique_ptr<Database> Database::connect(const QString& path, const QString& 
 
   // flock is independent of SQLite's own fcntl locks: shared while any
   // connection is open, exclusive for a tool that rewrites the file.
-  d->lockFd_ = ::open(QFile::encodeName(d->path_).constData(), O_RDONLY | O_CLOEXEC);
-  if (d->lockFd_ >= 0 && ::flock(d->lockFd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+  d->locked_ = acquireUse(d->path_, exclusive);
+  if (!d->locked_) {
     e.kind = ErrorKind::InUse;
     e.code = SQLITE_BUSY;
     e.message = QStringLiteral("The file is in use by another program: %1").arg(path);
@@ -286,6 +331,9 @@ std::unique_ptr<Database> Database::connect(const QString& path, const QString& 
     return fail(e);
   }
   if (probe) return fail(probe);
+  // Encrypted pages are small (1 KiB); a larger cache saves re-reading and
+  // re-decrypting them while a form pages through a big table.
+  d->exec(QStringLiteral("PRAGMA cache_size = -16384"));
   if (err) *err = Error{};
   return d;
 }

@@ -112,7 +112,7 @@ class Database {
                                            Error* err);
   sqlite3* db_ = nullptr;
   QString path_;
-  int lockFd_ = -1;
+  bool locked_ = false;
 };
 
 // BEGIN IMMEDIATE .. COMMIT; rolls back unless commit() was called.

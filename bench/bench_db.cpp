@@ -1,0 +1,154 @@
+// The table cursor against plain SQL on a 100,000-row Pictures table with
+// small pictures, and the cost of reopening a keyed catalogue.
+#include "platform/db/DataSet.h"
+#include "platform/db/Database.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int kRows = 100000;
+
+QString schema() {
+  QFile f(QStringLiteral(PELMORA_SOURCE_DIR "/data/schema/Kesmere.sql"));
+  f.open(QIODevice::ReadOnly);
+  return QString::fromUtf8(f.readAll());
+}
+
+// Kept between runs (it takes a while to fill); delete it to start afresh.
+const QString& catalogue() {
+  static QString path;
+  if (path.isEmpty()) {
+    path = QDir::tempPath() + QStringLiteral("/pelmora-bench-100k.MDB");
+    if (QFile::exists(path)) return path;
+    db::Database::createFromSchema(path, schema(), nullptr);
+    auto d = db::Database::open(path, {}, nullptr);
+    db::Transaction t(*d);
+    auto st = d->prepare(QStringLiteral(
+        "INSERT INTO Pictures (PhotoAlbum, PictureName, PictFileName, PictPathName, PictDesc, PictGroup, FileType, "
+        "DateCreated, DateLastUpdated, Picture, SDateCreated, PictureSize) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"));
+    const QByteArray blob(2048, 'p');
+    for (int i = 0; i < kRows; ++i) {
+      st.reset();
+      st.bindAll({QStringLiteral("Album %1").arg(i % 50), QStringLiteral("Picture %1").arg(i),
+                  QStringLiteral("p%1.jpg").arg(i), QStringLiteral("/home/user/Pictures/p%1.jpg").arg(i),
+                  QStringLiteral("A description of picture %1").arg(i), QStringLiteral("Family Pictures"),
+                  QStringLiteral("5 - Average"), QStringLiteral("2026-01-02 03:04:05"),
+                  QStringLiteral("2026-01-02 03:04:05"), blob, QStringLiteral("2026/01/02 3:04:0"), 2048});
+      st.step();
+    }
+    t.commit();
+  }
+  return path;
+}
+
+double rssMb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_maxrss) / 1024.0;
+}
+
+const char* kColumns =
+    "ID, PhotoAlbum, PictureName, PictFileName, PictPathName, PictDesc, PictSearch1, PictGroup, FileType, "
+    "PictComments, DateCreated, DateLastUpdated, SDateCreated, PictureSize";
+
+void BM_PlainSqlScan(benchmark::State& state) {
+  auto d = db::Database::open(catalogue(), {}, nullptr);
+  for (auto _ : state) {
+    auto st = d->prepare(QStringLiteral("SELECT %1 FROM Pictures").arg(QLatin1String(kColumns)));
+    qint64 n = 0;
+    while (st.step())
+      for (int c = 0; c < st.columnCount(); ++c) benchmark::DoNotOptimize(st.value(c)), ++n;
+    benchmark::DoNotOptimize(n);
+  }
+  state.counters["maxrss_MB"] = rssMb();
+}
+BENCHMARK(BM_PlainSqlScan)->Unit(benchmark::kMillisecond);
+
+void scanDataSet(benchmark::State& state, const QString& index) {
+  auto d = db::Database::open(catalogue(), {}, nullptr);
+  for (auto _ : state) {
+    db::DataSet ds;
+    ds.setDatabase(d);
+    ds.setTableName(QStringLiteral("Pictures"));
+    ds.setIndexFieldNames(index);
+    ds.open();
+    const int picture = ds.fieldIndex(QStringLiteral("Picture"));
+    for (ds.first(); !ds.eof(); ds.next()) {
+      for (int f = 0; f < ds.fieldCount(); ++f)
+        if (f != picture) benchmark::DoNotOptimize(ds.valueAt(f));
+    }
+  }
+  state.counters["maxrss_MB"] = rssMb();
+}
+
+void BM_DataSetOpenAndScan(benchmark::State& state) { scanDataSet(state, {}); }
+BENCHMARK(BM_DataSetOpenAndScan)->Unit(benchmark::kMillisecond);
+
+void BM_DataSetOpenAndScanByAlbumAndName(benchmark::State& state) {
+  scanDataSet(state, QStringLiteral("PhotoAlbum;PictureName"));
+}
+BENCHMARK(BM_DataSetOpenAndScanByAlbumAndName)->Unit(benchmark::kMillisecond);
+
+void BM_DataSetOpenOnly(benchmark::State& state) {
+  auto d = db::Database::open(catalogue(), {}, nullptr);
+  for (auto _ : state) {
+    db::DataSet ds;
+    ds.setDatabase(d);
+    ds.setTableName(QStringLiteral("Pictures"));
+    ds.setIndexFieldNames(QStringLiteral("PhotoAlbum;PictureName"));
+    ds.open();
+    benchmark::DoNotOptimize(ds.valueAt(2));
+  }
+}
+BENCHMARK(BM_DataSetOpenOnly)->Unit(benchmark::kMillisecond);
+
+// Keyed catalogue: the first open pays the key derivation, a second open in
+// the same run takes the pooled connection.
+const QString& keyedCatalogue() {
+  static QTemporaryDir dir;
+  static QString path;
+  if (path.isEmpty()) {
+    path = dir.path() + QStringLiteral("/Keyed.MDB");
+    // ATTACH can only create the keyed copy on a connection opened with CREATE.
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_key(h, "secret", 6);
+    sqlite3_exec(h, schema().toUtf8().constData(), nullptr, nullptr, nullptr);
+    sqlite3_close_v2(h);
+  }
+  return path;
+}
+
+void BM_KeyedFirstOpen(benchmark::State& state) {
+  for (auto _ : state) {
+    db::Database::closeFile(keyedCatalogue());
+    benchmark::DoNotOptimize(db::Database::open(keyedCatalogue(), QStringLiteral("secret"), nullptr));
+  }
+}
+BENCHMARK(BM_KeyedFirstOpen)->Unit(benchmark::kMillisecond);
+
+void BM_KeyedSecondOpen(benchmark::State& state) {
+  auto keep = db::Database::open(keyedCatalogue(), QStringLiteral("secret"), nullptr);
+  for (auto _ : state) benchmark::DoNotOptimize(db::Database::open(keyedCatalogue(), QStringLiteral("secret"), nullptr));
+}
+BENCHMARK(BM_KeyedSecondOpen)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // As the program does: local time from the zone file, without a stat per conversion.
+  if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", ":/etc/localtime");
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}
