@@ -37,6 +37,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -161,35 +162,35 @@ struct SaveFilter {
   const char* ext;
 };
 constexpr SaveFilter kSaveFilters[] = {
-    {"JPEG Bitmap (JPG)|*.jpg", "jpg"},
-    {"CompuServe Bitmap (GIF)|*.gif", "gif"},
-    {"TIFF Bitmap (TIF)|*.tif", "tif"},
-    {"PaintBrush (PCX)|*.pcx", "pcx"},
-    {"Portable Network Graphics (PNG)|*.png", "png"},
-    {"Windows Bitmap (BMP)|*.bmp", "bmp"},
-    {"OS/2 Bitmap (BMP)|*.bmp", "bmp"},
-    {"Targa Bitmap (TGA)|*.tga", "tga"},
-    {"Portable PixMap (PXM)|*.pxm", "pxm"},
-    {"Portable PixMap (PPM)|*.ppm", "ppm"},
-    {"Portable GreyMap (PGM)|*.pgm", "pgm"},
-    {"Portable Bitmap (PBM)|*.pbm", "pbm"},
-    {"JPEG2000 (JP2)|*.jp2", "jp2"},
-    {"JPEG2000 Code Stream (J2K)|*.j2k", "j2k"},
-    {"Multipage PCX (DCX)|*.dcx", "dcx"},
+    {"JPEG Bitmap (JPG)", "jpg"},
+    {"CompuServe Bitmap (GIF)", "gif"},
+    {"TIFF Bitmap (TIF)", "tif"},
+    {"PaintBrush (PCX)", "pcx"},
+    {"Portable Network Graphics (PNG)", "png"},
+    {"Windows Bitmap (BMP)", "bmp"},
+    {"OS/2 Bitmap (BMP)", "bmp"},
+    {"Targa Bitmap (TGA)", "tga"},
+    {"Portable PixMap (PXM)", "pxm"},
+    {"Portable PixMap (PPM)", "ppm"},
+    {"Portable GreyMap (PGM)", "pgm"},
+    {"Portable Bitmap (PBM)", "pbm"},
+    {"JPEG2000 (JP2)", "jp2"},
+    {"JPEG2000 Code Stream (J2K)", "j2k"},
+    {"Multipage PCX (DCX)", "dcx"},
 };
 }  // namespace
 
 QString PictureSaveFilter() {
   QStringList parts;
-  for (const SaveFilter& f : kSaveFilters) parts << QString::fromLatin1(f.text);
-  return parts.join(QLatin1Char('|'));
+  for (const SaveFilter& f : kSaveFilters)
+    parts << QStringLiteral("%1 (*.%2)").arg(QString::fromLatin1(f.text), QString::fromLatin1(f.ext));
+  return parts.join(QStringLiteral(";;"));
 }
 
 QString PictureFilterExtension(int filterIndex) {
-  // Filter indexes count from 1, as the dialogs report them; anything else
-  // saves as JPEG.
-  if (filterIndex >= 1 && filterIndex <= int(std::size(kSaveFilters)))
-    return QString::fromLatin1(kSaveFilters[filterIndex - 1].ext);
+  // Anything outside the list saves as JPEG.
+  if (filterIndex >= 0 && filterIndex < int(std::size(kSaveFilters)))
+    return QString::fromLatin1(kSaveFilters[filterIndex].ext);
   return QStringLiteral("jpg");
 }
 
@@ -408,6 +409,26 @@ class TreeDeleteKeys : public QObject {
   TTessary1* owner_;
 };
 
+// Opens a drop-down menu when a button is pressed on its rightmost part.
+class DropDownArrow : public QObject {
+ public:
+  DropDownArrow(QWidget* button, QMenu* menu) : QObject(button), button_(button), menu_(menu) {}
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonPress) {
+      auto* m = static_cast<QMouseEvent*>(e);
+      if (m->button() == Qt::LeftButton && m->position().x() >= button_->width() - 16) {
+        menu_->popup(button_->mapToGlobal(button_->rect().bottomLeft()));
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, e);
+  }
+
+ private:
+  QWidget* button_;
+  QMenu* menu_;
+};
+
 }  // namespace
 
 QAction* TTessary1::Action(const QString& name) const { return findChild<QAction*>(name); }
@@ -487,6 +508,12 @@ void TTessary1::BuildCommands() {
   onClick("TEMailBtn", [this] { ShowEMail(QStringLiteral("R")); });
   onClick("TSlideShowBtn", [this] { CreateSlideShows1Click(); });
   onClick("TDistBtn", [this] { ShowDistribution(QStringLiteral("E")); });
+  if (GlowButton* dist = Button(QStringLiteral("TDistBtn"))) {
+    // The button exports; only its arrow at the right edge drops the menu.
+    dist->setMenu(nullptr);
+    dist->setText(dist->text() + QStringLiteral("  \u25BE"));
+    dist->installEventFilter(new DropDownArrow(dist, PopupMenu2));
+  }
   onClick("TClrBtn", [this] { ShowSetConf(QStringLiteral("C")); });
   onClick("TOptnBtn", [this] { ShowSetConf(QStringLiteral("O")); });
   onClick("THelpBtn", [this] { HelpContents1Click(); });
@@ -692,7 +719,7 @@ bool TTessary1::SaveCurrentFile() {
     // replaced only when the user says so.
     const QString source = AppGlobals.CurrentFile;
     const QString target = notices::service().saveFileName(this, QString(), source,
-                                                            QStringLiteral("Same File Type |*") + ext, nullptr);
+                                                            QStringLiteral("Same File Type (*") + ext + QLatin1Char(')'), nullptr);
     if (target.isEmpty() || QFileInfo(target) == QFileInfo(source)) return false;
     if (QFileInfo::exists(target)) {
       if (!notices::question(QStringLiteral("Do You want to Replace File - ") + target + QStringLiteral("?"), this))
@@ -706,7 +733,7 @@ bool TTessary1::SaveCurrentFile() {
   auto* picture = active ? dynamic_cast<TSavablePicture*>(active->widget()) : nullptr;
   if (!picture) return false;
   const QString name = commands::DefaultSaveName(caption);
-  int filterIndex = 1;
+  int filterIndex = 0;
   QString path = notices::service().saveFileName(
       this, QString(), paths::join(AppGlobals.ProgramFolder, QStringLiteral("\\Pictures\\") + name),
       commands::PictureSaveFilter(), &filterIndex);
@@ -754,7 +781,8 @@ void TTessary1::AThumbBtnClick(QObject*) {
   for (QTreeWidgetItem* n : items) selected += n->isSelected() ? 1 : 0;
   const QString album = AppGlobals.CurrentAlbum.toUpper();
   for (QTreeWidgetItem* n : items) {
-    if (NodeTextListName(n->parent()->text(0)).toUpper() != album) break;
+    const QVariant list = n->parent()->data(0, NodeListRole);
+    if ((list.isValid() ? list.toString() : NodeTextListName(n->parent()->text(0))).toUpper() != album) break;
     if (selected == 0 || n->isSelected()) {
       const QVariant id = n->data(0, NodeIdRole);
       ListBox2->addItem(QString::number(id.isValid() ? id.toLongLong() : NodeTextRecordId(n->text(0))));

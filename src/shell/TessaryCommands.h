@@ -56,7 +56,8 @@ QString CaptionExtension(const QString& caption);
 // The name the save dialog proposes: the file name of a path caption, the
 // picture name of a catalogue caption ("Family - Beach.jpg" -> "Beach").
 QString DefaultSaveName(const QString& caption);
-// The save dialog's filters, and the extension (lower case, no dot) of each.
+// The save dialog's filters, and the extension (lower case, no dot) of the
+// filter at a 0-based index.
 QString PictureSaveFilter();
 QString PictureFilterExtension(int filterIndex);
 // "6/15/2009": the date of a scan window's caption.
