@@ -546,6 +546,12 @@ void TTessary1::BuildCommands() {
   connect(TCMBWIN, &QComboBox::textActivated, this, [this](const QString& c) { TCMBWINChange(c); });
   connect(TCMBWIN->lineEdit(), &QLineEdit::returnPressed, this, [this] { TCMBWINEnter(); });
 
+  // Changing the page leaves no tree with a drag or wait cursor.
+  connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+    for (const ItemKind& k : ItemKinds())
+      if (QTreeWidget* t = TreeOf(k.kind)) t->unsetCursor();
+  });
+
   auto* deleteKeys = new TreeDeleteKeys(this);
   for (const ItemKind& k : ItemKinds())
     if (QTreeWidget* t = TreeOf(k.kind)) t->installEventFilter(deleteKeys);

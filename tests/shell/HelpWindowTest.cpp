@@ -198,7 +198,7 @@ TEST(HelpPages, EveryPageNameResolvesToAShippedFile) {
 
   QStringList wanted;
   for (const QString& p : help::HelpPageFiles()) wanted << p;
-  const QRegularExpression literal(QStringLiteral("\"([^\"\\\\]+\\.htm)\""),
+  const QRegularExpression literal(QStringLiteral("\"([^\"\\\\*]+\\.htm)\""),
                                    QRegularExpression::CaseInsensitiveOption);
   QDirIterator it(QStringLiteral(PELMORA_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                   QDir::Files, QDirIterator::Subdirectories);
