@@ -29,9 +29,7 @@ QBrush mirrorGradientBrush(const MirrorGradient& g, const QRectF& rect) {
 
 // --- GradientPanel
 
-GradientPanel::GradientPanel(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_OpaquePaintEvent, false);
-}
+GradientPanel::GradientPanel(QWidget* parent) : QWidget(parent) {}
 
 void GradientPanel::setGradient(const MirrorGradient& g) {
   gradient_ = g;
@@ -188,10 +186,7 @@ void GlowButton::paintEvent(QPaintEvent*) {
 
 // --- SmoothLabel
 
-SmoothLabel::SmoothLabel(QWidget* parent) : QLabel(parent) {
-  setAttribute(Qt::WA_TranslucentBackground);
-  setAutoFillBackground(false);
-}
+SmoothLabel::SmoothLabel(QWidget* parent) : QLabel(parent) { setAutoFillBackground(false); }
 
 SmoothLabel::SmoothLabel(const QString& text, QWidget* parent) : SmoothLabel(parent) { setText(text); }
 

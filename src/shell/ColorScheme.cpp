@@ -67,6 +67,16 @@ void setColors(QWidget* w, std::initializer_list<std::pair<QPalette::ColorRole, 
     p.setColor(QPalette::Inactive, role, colour);
   }
   w->setPalette(p);
+  // Under a style sheet of an ancestor the viewport stops taking its
+  // palette from the view, so it gets the colours itself.
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+    QPalette vp = area->viewport()->palette();
+    for (const auto& [role, colour] : roles) {
+      vp.setColor(QPalette::Active, role, colour);
+      vp.setColor(QPalette::Inactive, role, colour);
+    }
+    area->viewport()->setPalette(vp);
+  }
 }
 
 void setBold(QWidget* w, bool bold) {
@@ -187,6 +197,7 @@ void PaintGrid(QAbstractItemView* grid) {
   grid->setStyleSheet(
       QStringLiteral("QAbstractItemView[schemeGrid=\"true\"] { background: %1; color: %2; gridline-color: %2;"
                      " selection-background-color: %3; }"
+                     " QHeaderView { background-color: %4; }"
                      " QHeaderView::section { background-color: %4; color: %2; border: 1px solid %2;"
                      " padding: 2px; }"
                      " QTableCornerButton::section { background-color: %4; border: 1px solid %2; }")
@@ -319,8 +330,7 @@ void ApplyMainWindowColors(const MainWindowColorTargets& t) {
                        " border-top-left-radius: 4px; border-top-right-radius: 4px; }"
                        " QTabBar::tab:!selected { margin-top: 2px; }")
             .arg(cssGradient(g.MainWindowColor, g.MainWindowColorTo),
-                 mirrorGradientCss({SchemeColor(g.MainWindowColor), SchemeColor(g.MainWindowColorTo),
-                                    SchemeColor(g.MainWindowColorTo), SchemeColor(g.MainWindowColor)}),
+                 cssMirror(g.MainWindowColor, g.MainWindowColorTo),
                  css(g.MainWindowTextColor), css(g.MainWindowColor)));
   }
   if (!t.mdiTabButtons.isEmpty()) {

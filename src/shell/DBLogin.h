@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/StyledWidgets.h"
+
 #include <QDialog>
 
-class GlowButton;
-class GradientPanel;
 class QLabel;
 class QLineEdit;
 

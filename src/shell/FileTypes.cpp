@@ -141,7 +141,11 @@ TFileTypeFlags ClassifyFileType(const QString& ext) {
   FileTypeFlags = {};
   AppGlobals.MCIPlayback = false;
   TFileTypeFlags& f = FileTypeFlags;
-  auto is = [&ext](const QString& entry) { return ext.size() == entry.size() + 1 && ext.startsWith(QLatin1Char('.')) && ext.endsWith(entry); };
+  // Linux names keep their case: ".jpg" is a picture as much as ".JPG".
+  auto is = [&ext](const QString& entry) {
+    return ext.size() == entry.size() + 1 && ext.startsWith(QLatin1Char('.')) &&
+           ext.endsWith(entry, Qt::CaseInsensitive);
+  };
 
   for (const QString& e : PictureExtensions())
     if (is(e)) {

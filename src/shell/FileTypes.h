@@ -62,10 +62,9 @@ struct TFileTypeFlags {
 // creates while they start. Main thread only.
 extern TFileTypeFlags FileTypeFlags;
 
-// Given an extension with its dot in upper case (".JPG"): clears the flags
-// and AppGlobals.MCIPlayback, then sets the flags of the first table that
-// holds it. The comparison is exact; callers pass upper case. Returns the
-// flags it set.
+// Given an extension with its dot (".JPG", any letter case): clears the
+// flags and AppGlobals.MCIPlayback, then sets the flags of the first table
+// that holds it. Returns the flags it set.
 TFileTypeFlags ClassifyFileType(const QString& ext);
 
 // The path's extension in upper case with its dot: the text from the last

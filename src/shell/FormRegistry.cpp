@@ -1,5 +1,8 @@
 #include "shell/FormRegistry.h"
 
+#include "catalogue/ListEditor.h"
+#include "catalogue/RecordForm.h"
+#include "catalogue/SelGroup.h"
 #include "shell/About.h"
 #include "shell/DBLogin.h"
 #include "shell/QuikTips.h"
@@ -27,6 +30,24 @@ std::function<QWidget*()> make(T*& variable) {
   };
 }
 
+// The five record forms are one class, told which kind it serves.
+std::function<QWidget*()> makeRecordForm(TRecordForm*& variable, Kind kind) {
+  return [&variable, kind]() -> QWidget* {
+    variable = new TRecordForm(kind, Tessary1);
+    forgetters().push_back([&variable] { variable = nullptr; });
+    return variable;
+  };
+}
+
+// The list editors and the groups editor are one class too.
+std::function<QWidget*()> makeListEditor(TListEditor*& variable, ListTable table) {
+  return [&variable, table]() -> QWidget* {
+    variable = new TListEditor(table, Tessary1);
+    forgetters().push_back([&variable] { variable = nullptr; });
+    return variable;
+  };
+}
+
 }  // namespace
 
 const std::vector<FormEntry>& FormRegistry::order() {
@@ -40,22 +61,22 @@ const std::vector<FormEntry>& FormRegistry::order() {
       {"GetURL1", "TGetURL1", "Get Pictures and Multimedia Files on the Internet", nullptr},
       {"NewFolder1", "TNewFolder1", "Create a New Folder", nullptr},
       {"FindFile1", "TFindFile1", "Find Files or File Types", nullptr},
-      {"AddAlbum1", "TAddAlbum1", "Create and Maintain Photo Albums", nullptr},
-      {"VidInfo1", "TVidInfo1", "Add and Maintain Video Information", nullptr},
-      {"Groups1", "TGroups1", "Create and Maintain Groups", nullptr},
-      {"AddVidLst1", "TAddVidLst1", "Create and Maintain Video Play Lists", nullptr},
-      {"AddMusLst1", "TAddMusLst1", "Create and Maintain Music Play Lists", nullptr},
-      {"AddSndLst1", "TAddSndLst1", "Create and Maintain Sound Play Lists", nullptr},
+      {"AddAlbum1", "TAddAlbum1", "Create and Maintain Photo Albums", makeListEditor(AddAlbum1, ListTable::Albums)},
+      {"VidInfo1", "TVidInfo1", "Add and Maintain Video Information", makeRecordForm(VidInfo1, Kind::Video)},
+      {"Groups1", "TGroups1", "Create and Maintain Groups", makeListEditor(Groups1, ListTable::Groups)},
+      {"AddVidLst1", "TAddVidLst1", "Create and Maintain Video Play Lists", makeListEditor(AddVidLst1, ListTable::VideoLists)},
+      {"AddMusLst1", "TAddMusLst1", "Create and Maintain Music Play Lists", makeListEditor(AddMusLst1, ListTable::MusicLists)},
+      {"AddSndLst1", "TAddSndLst1", "Create and Maintain Sound Play Lists", makeListEditor(AddSndLst1, ListTable::SoundLists)},
       {"SetConf1", "TSetConf1", "Set Pelmora Program Colors and Options", nullptr},
       {"DBLogin1", "TDBLogin1", "Login to Database File", make(DBLogin1)},
       {"SetFolder1", "TSetFolder1", "Select List of Folders for Quick Viewing", nullptr},
-      {"PictInfo1", "TPictInfo1", "Add and Maintain Picture Information", nullptr},
-      {"MusInfo1", "TMusInfo1", "Add and Maintain Music Information", nullptr},
-      {"SndInfo1", "TSndInfo1", "Add and Maintain Sound Information", nullptr},
-      {"AddDocLst1", "TAddDocLst1", "Create and Maintain Document Lists", nullptr},
-      {"DocInfo1", "TDocInfo1", "Add and Maintain Document Information", nullptr},
+      {"PictInfo1", "TPictInfo1", "Add and Maintain Picture Information", makeRecordForm(PictInfo1, Kind::Picture)},
+      {"MusInfo1", "TMusInfo1", "Add and Maintain Music Information", makeRecordForm(MusInfo1, Kind::Music)},
+      {"SndInfo1", "TSndInfo1", "Add and Maintain Sound Information", makeRecordForm(SndInfo1, Kind::Sound)},
+      {"AddDocLst1", "TAddDocLst1", "Create and Maintain Document Lists", makeListEditor(AddDocLst1, ListTable::DocumentLists)},
+      {"DocInfo1", "TDocInfo1", "Add and Maintain Document Information", makeRecordForm(DocInfo1, Kind::Document)},
       {"SelSShow1", "TSelSShow1", "Select Slide Show", nullptr},
-      {"SelGroup1", "TSelGroup1", "Select Group", nullptr},
+      {"SelGroup1", "TSelGroup1", "Select Group", make(SelGroup1)},
       {"MailAddr1", "TMailAddr1", "EMail Address Book", nullptr},
       {"PrintImg1", "TPrintImg1", "Print Pictures and Images", nullptr},
       {"ORPrint1", "TORPrint1", "Print Photo Albums and Play Lists", nullptr},

@@ -10,17 +10,15 @@
 #include <QWidget>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace settingstext {
 
 QString realText(double v) {
   if (!std::isfinite(v)) return std::isnan(v) ? QStringLiteral(" Nan") : (v > 0 ? QStringLiteral(" +Inf") : QStringLiteral("-Inf"));
-  // printf gives at least two exponent digits; the files carry four.
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.14E", v);
-  const QString s = QString::fromLatin1(buf);
+  // Qt's number text ignores the user's locale (printf would not) and gives
+  // at least two exponent digits; the files carry four.
+  const QString s = QString::number(v, 'E', 14);
   const qsizetype e = s.indexOf(QLatin1Char('E'));
   QString mantissa = s.left(e);
   const int exponent = s.mid(e + 1).toInt();

@@ -196,6 +196,14 @@ TEST(ConnectionString, ReadsPathAndPasswordWhateverTheyHold) {
       "Access 97 Database;DBQ=/x\\Kesmere.MDB;DefaultDir=/x;DriverId=281;PageTimeout=5;PWD=p;w=\"d;UID=admin;\"");
   EXPECT_EQ(keyed.path, "/x/Kesmere.MDB");
   EXPECT_EQ(keyed.password, "p;w=\"d");
+  // As the login builds it, with field names inside the password.
+  const QString pw = "a;PWD=b;UID=admin;Persist Security Info=x";
+  const QString built = "Provider=MSDASQL.1;Password=" + pw +
+                        ";Persist Security Info=True;User ID=Admin;Extended Properties=\"DSN=MS Access 97 "
+                        "Database;DBQ=/y\\Kesmere.MDB;DefaultDir=/y;DriverId=281;PageTimeout=5;PWD=" +
+                        pw + ";UID=admin;\"";
+  EXPECT_EQ(db::parseConnectionString(built).password, pw);
+  EXPECT_EQ(db::parseConnectionString(built).path, "/y/Kesmere.MDB");
 }
 
 }  // namespace

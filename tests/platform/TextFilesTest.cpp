@@ -1,5 +1,7 @@
 #include "platform/TextFiles.h"
 
+#include "FileBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -11,21 +13,7 @@
 #include <sys/resource.h>
 
 using namespace textfiles;
-
-namespace {
-
-QByteArray bytesOf(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void putBytes(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes);
-}
-
-}  // namespace
+using namespace testing_support;
 
 TEST(TextFiles, DecodesUtf8AndFallsBackToWindows1252) {
   struct Case {
@@ -64,7 +52,7 @@ TEST(TextFiles, WritesUtf8WithLfAndReadsItBack) {
   const QString path = dir.filePath("list.Ini");
   const QStringList lines = {"first", "", QStringLiteral("Gr\u00FC\u00DFe \u2603"), "last"};
   ASSERT_TRUE(writeLines(path, lines));
-  EXPECT_EQ(bytesOf(path), QByteArray("first\n\nGr\xC3\xBC\xC3\x9F" "e \xE2\x98\x83\nlast\n"));
+  EXPECT_EQ(fileBytes(path), QByteArray("first\n\nGr\xC3\xBC\xC3\x9F" "e \xE2\x98\x83\nlast\n"));
   EXPECT_EQ(readLines(path).value(), lines);
   EXPECT_FALSE(readLines(dir.filePath("missing")).has_value());
   EXPECT_FALSE(writeLines(dir.filePath("no/such/folder/x.txt"), lines));
@@ -76,7 +64,7 @@ TEST(TextFiles, FailedWriteLeavesOldFileWhole) {
   QTemporaryDir dir;
   const QString path = dir.filePath("Options.INI");
   const QByteArray old = "old line 1\r\nold line 2\r\n";
-  putBytes(path, old);
+  ASSERT_TRUE(putFileBytes(path, old));
 
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -89,7 +77,7 @@ TEST(TextFiles, FailedWriteLeavesOldFileWhole) {
   std::signal(SIGXFSZ, previous);
 
   EXPECT_FALSE(written);
-  EXPECT_EQ(bytesOf(path), old);
+  EXPECT_EQ(fileBytes(path), old);
   // Nothing is left behind beside the file.
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Options.INI"});
 }

@@ -3,6 +3,7 @@
 #include "platform/StyledWidgets.h"
 #include "platform/db/Database.h"
 #include "shell/CatalogDb.h"
+#include "platform/StyledWidgets.h"
 #include "shell/DBLogin.h"
 #include "shell/Globals.h"
 

@@ -92,7 +92,8 @@ TEST(FileTypes, ClassifyFirstTableWins) {
   const std::pair<const char*, Flags> cases[] = {
       //            pict   mm     video  music  sound  text   browse db
       {".JPG", {true, false, false, false, false, false, false, false}},
-      {".jpg", {false, false, false, false, false, false, false, false}},  // exact: callers upper-case
+      {".jpg", {true, false, false, false, false, false, false, false}},  // names keep their case
+      {".Wma", {false, true, false, true, true, false, false, false}},
       {".XBM", {true, false, false, false, false, false, false, false}},
       {".WAV", {false, true, false, false, true, false, false, false}},
       {".WMA", {false, true, false, true, true, false, false, false}},  // entry 9, not 17

@@ -5,6 +5,8 @@
 #include "shell/Globals.h"
 #include "shell/Settings.h"
 
+#include "FileBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -29,17 +31,6 @@ class SettingsFolder {
  private:
   QTemporaryDir dir_;
 };
-
-QByteArray bytesOf(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void putBytes(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes);
-}
 
 void putLines(const QString& path, const QStringList& lines) { ASSERT_TRUE(textfiles::writeLines(path, lines)); }
 
@@ -81,7 +72,7 @@ TEST(Settings, FirstRunWritesTheGoldenOptionsFile) {
   golden << "Arial"
          << "FALSE" << "FALSE" << "FALSE" << "TRUE" << "TRUE" << "FALSE" << "FALSE" << "TRUE" << "FALSE";
   ASSERT_EQ(golden.size(), 44);
-  EXPECT_EQ(QString::fromUtf8(bytesOf(path)), golden.join('\n') + '\n');
+  EXPECT_EQ(QString::fromUtf8(fileBytes(path)), golden.join('\n') + '\n');
 
   // Read back into a fresh state, it gives the same values.
   const QStringList written = OptionsLines(w);
@@ -191,7 +182,7 @@ TEST(Settings, OptionsReadOlderFiles) {
   file[20] = QStringLiteral("Caf\u00E9");
   QByteArray bytes;
   for (const QString& l : file) bytes += l.toLatin1() + "\r\n";
-  putBytes(path, bytes);
+  ASSERT_TRUE(putFileBytes(path, bytes));
   TMainWindowSettings w = defaults();
   ASSERT_EQ(LoadOptions(path, w), path);
   EXPECT_EQ(AppGlobals.CurrentAlbum, QStringLiteral("Caf\u00E9"));
@@ -275,12 +266,12 @@ TEST(Settings, ShortOrBadColorsFileIsReadPartlyAndNotRewritten) {
   const Case cases[] = {{full.mid(0, 10), 10}, {bad, 4}, {{}, 0}, {full.mid(0, 32), 32}};
   for (const Case& c : cases) {
     putLines(path, c.file);
-    const QByteArray before = bytesOf(path);
+    const QByteArray before = fileBytes(path);
     defaults();
     const QStringList startLines = ColorsLines();
     EXPECT_FALSE(LoadColors());
     EXPECT_EQ(ColorsLines(), full.mid(0, c.good) + startLines.mid(c.good));
-    EXPECT_EQ(bytesOf(path), before);
+    EXPECT_EQ(fileBytes(path), before);
     EXPECT_FALSE(AppGlobals.ColorsChanged);
   }
   QFile::remove(path);
@@ -305,8 +296,8 @@ TEST(Settings, PasswordIsWrittenNowhere) {
   AppGlobals.DBConnectionString = "Password=s3cret-pass";
   ASSERT_TRUE(SaveOptions(folder.file("Options.INI"), w));
   ASSERT_TRUE(SaveColors());
-  EXPECT_FALSE(bytesOf(folder.file("Options.INI")).contains("s3cret"));
-  EXPECT_FALSE(bytesOf(folder.file("Colors.Ini")).contains("s3cret"));
+  EXPECT_FALSE(fileBytes(folder.file("Options.INI")).contains("s3cret"));
+  EXPECT_FALSE(fileBytes(folder.file("Colors.Ini")).contains("s3cret"));
 }
 
 TEST(Settings, LineBreakInAValueCannotShiftLaterLines) {

@@ -40,8 +40,22 @@ ConnectionInfo parseConnectionString(const QString& cs) {
   if (dbq.isEmpty()) return info;
   info.path = localPath(dbq);
   info.valid = true;
-  // The password may hold any character, ';' included: it is everything
-  // between the last "PWD=" field and the ";UID=" that the builder puts after it.
+  // The password may hold any character, field names included. The builder
+  // puts it twice, right after the leading "Password=" and right before the
+  // closing ";UID=admin;": the length at which both copies agree is the one.
+  const QString head = QStringLiteral("Provider=MSDASQL.1;Password=");
+  const QString tail = QStringLiteral(";UID=admin;\"");
+  if (cs.startsWith(head) && cs.endsWith(tail)) {
+    const qsizetype end = cs.size() - tail.size();
+    for (qsizetype n = 0; head.size() + n <= end - n; ++n) {
+      if (cs.mid(head.size() + n).startsWith(QStringLiteral(";Persist Security Info=")) &&
+          cs.mid(end - n - 5, 5) == QStringLiteral(";PWD=") &&
+          cs.mid(head.size(), n) == cs.mid(end - n, n)) {
+        info.password = cs.mid(head.size(), n);
+        return info;
+      }
+    }
+  }
   const qsizetype pwd = cs.indexOf(QStringLiteral(";PWD="), 0, Qt::CaseInsensitive);
   if (pwd >= 0) {
     const qsizetype start = pwd + 5;

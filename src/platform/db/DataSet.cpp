@@ -463,6 +463,7 @@ bool DataSet::setValue(const QString& name, const QVariant& v) {
   dirty_[size_t(f)] = true;
   if (c.blob) blobLoaded_[size_t(f)] = true;
   modified_ = true;
+  emit valueChanged(f);
   return true;
 }
 

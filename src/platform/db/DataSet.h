@@ -120,6 +120,7 @@ class DataSet : public QObject {
   void currentChanged();     // another record became current
   void rowChanged(int row);  // values of one row changed
   void stateChanged();
+  void valueChanged(int field);  // setValue changed a field of the edit buffer
 
  private:
   struct ColumnInfo {

@@ -3,12 +3,17 @@
 #include <sqlite3.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <map>
 #include <mutex>
@@ -16,10 +21,16 @@
 namespace db {
 namespace {
 
+struct UseLock;
+std::map<QString, UseLock>& useLocks();
+
 std::mutex g_poolMutex;
 // Keyed by canonical path and key; kept for the run so a keyed file pays the
 // key derivation once.
 std::map<std::pair<QString, QString>, std::shared_ptr<Database>>& pool() {
+  // The use-lock table must outlive the pool: connections still pooled at
+  // exit release their use lock as they are destroyed.
+  useLocks();
   static std::map<std::pair<QString, QString>, std::shared_ptr<Database>> p;
   return p;
 }
@@ -334,6 +345,10 @@ std::unique_ptr<Database> Database::connect(const QString& path, const QString& 
   // Encrypted pages are small (1 KiB); a larger cache saves re-reading and
   // re-decrypting them while a form pages through a big table.
   d->exec(QStringLiteral("PRAGMA cache_size = -16384"));
+  // A plain file is read through a memory map: a scan of a table with
+  // pictures in it then costs a third of reading page by page. (SQLCipher
+  // leaves encrypted files unmapped.)
+  d->exec(QStringLiteral("PRAGMA mmap_size = 1073741824"));
   if (err) *err = Error{};
   return d;
 }
@@ -382,6 +397,123 @@ void Database::closeFile(const QString& path) {
 int Database::pooledCount() {
   std::lock_guard lock(g_poolMutex);
   return int(pool().size());
+}
+
+namespace {
+
+// Removes a half-made copy unless it was put in place.
+struct CopyRemover {
+  QString path;
+  bool keep = false;
+  ~CopyRemover() {
+    if (keep || path.isEmpty()) return;
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+  }
+};
+
+Error failure(const QString& message) { return Error{ErrorKind::Other, SQLITE_ERROR, message}; }
+
+QString quotedName(QString name) {
+  name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// Row count of every table: a copy must hold what its original holds.
+std::map<QString, qint64> tableCounts(Database& d) {
+  std::map<QString, qint64> counts;
+  QStringList tables;
+  {
+    Statement st = d.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
+    while (st.step()) tables << st.text(0);
+  }
+  // The names come from the file itself, not from input.
+  for (const QString& t : tables)
+    counts[t] = d.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(quotedName(t))).toLongLong();
+  return counts;
+}
+
+void syncFolder(const QString& folder) {
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+bool Database::changePassword(const QString& path, const QString& oldKey, const QString& newKey, Error* err,
+                              const std::function<bool(PasswordStep)>& beforeStep) {
+  auto fail = [&](const Error& e) {
+    if (err) *err = e;
+    return false;
+  };
+  auto allowed = [&](PasswordStep s) { return !beforeStep || beforeStep(s); };
+
+  Error e;
+  const std::unique_ptr<Database> source = openExclusive(path, oldKey, &e);
+  if (!source) return fail(e);
+  const QFileInfo original(source->path_);
+  const QByteArray originalName = QFile::encodeName(original.absoluteFilePath());
+
+  // Beside the original, so that the final rename stays on one file system.
+  QString copyPath;
+  {
+    QTemporaryFile t(original.absolutePath() + QStringLiteral("/.") + original.fileName() +
+                     QStringLiteral(".XXXXXX"));
+    t.setAutoRemove(false);
+    if (!t.open())
+      return fail(failure(QStringLiteral("A new file cannot be written in the folder %1: %2")
+                              .arg(original.absolutePath(), t.errorString())));
+    copyPath = t.fileName();
+  }
+  CopyRemover remover{copyPath};
+  const QByteArray copyName = QFile::encodeName(copyPath);
+  struct stat st {};
+  if (::stat(originalName.constData(), &st) == 0) {
+    ::chmod(copyName.constData(), st.st_mode & 07777);
+    if (::chown(copyName.constData(), st.st_uid, st.st_gid) != 0) {
+      // Only root can give the file away; as its owner nothing changes.
+    }
+  }
+
+  if (!allowed(PasswordStep::Export)) return fail(failure(QStringLiteral("The new file could not be written")));
+  // sqlcipher_export copies tables, indexes, triggers and sequences, not these two.
+  const qint64 userVersion = source->scalar(QStringLiteral("PRAGMA user_version")).toLongLong();
+  const qint64 applicationId = source->scalar(QStringLiteral("PRAGMA application_id")).toLongLong();
+  // An empty key attaches a plain file; leaving KEY out would reuse the old key.
+  const QString key = newKey.isEmpty() ? QStringLiteral("") : newKey;
+  if (!source->exec(QStringLiteral("ATTACH DATABASE ? AS pwcopy KEY ?"), {copyPath, key}, &e)) return fail(e);
+  const bool exported =
+      source->exec(QStringLiteral("SELECT sqlcipher_export('pwcopy')"), {}, &e) &&
+      source->exec(QStringLiteral("PRAGMA pwcopy.user_version = %1").arg(userVersion), {}, &e) &&
+      source->exec(QStringLiteral("PRAGMA pwcopy.application_id = %1").arg(applicationId), {}, &e);
+  Error detached;
+  source->exec(QStringLiteral("DETACH DATABASE pwcopy"), {}, &detached);
+  if (!exported) return fail(e);
+  if (detached) return fail(detached);
+
+  if (!allowed(PasswordStep::Verify)) return fail(failure(QStringLiteral("The new file could not be checked")));
+  // The header first: reading it opens and closes the file, which must not
+  // happen while a connection holds locks on it.
+  if (isPlainDatabaseFile(copyPath) != newKey.isEmpty())
+    return fail(failure(QStringLiteral("The new file is not protected as asked")));
+  {
+    const std::unique_ptr<Database> copy = connect(copyPath, newKey, false, &e);
+    if (!copy) return fail(failure(QStringLiteral("The new file does not open with the new password")));
+    if (tableCounts(*copy) != tableCounts(*source) ||
+        copy->scalar(QStringLiteral("PRAGMA user_version")).toLongLong() != userVersion)
+      return fail(failure(QStringLiteral("The new file does not hold everything the old one holds")));
+  }
+
+  if (!allowed(PasswordStep::Replace)) return fail(failure(QStringLiteral("The file could not be replaced")));
+  if (::rename(copyName.constData(), originalName.constData()) != 0)
+    return fail(failure(QStringLiteral("The file could not be replaced: %1")
+                            .arg(QString::fromLocal8Bit(std::strerror(errno)))));
+  remover.keep = true;
+  syncFolder(original.absolutePath());
+  if (err) *err = Error{};
+  return true;
 }
 
 bool Database::createFromSchema(const QString& path, const QString& schemaSql, Error* err) {

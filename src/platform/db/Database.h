@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -83,6 +84,17 @@ class Database {
   static void closeAll();
   static void closeFile(const QString& path);
   static int pooledCount();
+
+  // Gives a file a password, changes it or removes it (newKey empty). The
+  // file is held exclusively (InUse while another program has it open),
+  // copied under the new key to a file beside it, checked by reopening that
+  // copy, and only then renamed over the original. A failure at any step
+  // leaves the original as it was, readable with oldKey. Every case goes
+  // through the copy: SQLCipher's rekey silently does nothing on a plain file
+  // or with an empty key. beforeStep lets tests make a step fail.
+  enum class PasswordStep { Export, Verify, Replace };
+  static bool changePassword(const QString& path, const QString& oldKey, const QString& newKey, Error* err,
+                             const std::function<bool(PasswordStep)>& beforeStep = {});
 
   // Creates a plain database file from schema SQL; does nothing and returns
   // true when the file already exists.

@@ -1,0 +1,227 @@
+// The main window's five trees on a large catalogue (100,000 pictures in 200
+// albums, 20,000 items of each other kind): from the first showing to all
+// trees filled, against reading the same columns with plain SQL, and the
+// cost of the tree widget alone.
+#include "platform/db/Database.h"
+#include "shell/FileNames.h"
+#include "shell/Globals.h"
+#include "shell/ItemKinds.h"
+#include "shell/Tessary.h"
+#include "shell/TreeLoaders.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr int kPictures = 100000;
+constexpr int kAlbums = 200;
+constexpr int kOtherItems = 20000;
+constexpr int kOtherLists = 40;
+
+QString schema() {
+  QFile f(QStringLiteral(PELMORA_SOURCE_DIR "/data/schema/Kesmere.sql"));
+  f.open(QIODevice::ReadOnly);
+  return QString::fromUtf8(f.readAll());
+}
+
+// A program folder with the catalogue; kept between runs (it takes a while
+// to fill): delete the folder to start afresh.
+const QString& programFolder() {
+  static QString folder;
+  if (!folder.isEmpty()) return folder;
+  folder = QDir::tempPath() + QStringLiteral("/pelmora-bench-trees");
+  const QString path = folder + QStringLiteral("/Kesmere.MDB");
+  if (QFile::exists(path)) return folder;
+  QDir().mkpath(folder);
+  db::Database::createFromSchema(path, schema(), nullptr);
+  auto d = db::Database::open(path, {}, nullptr);
+  db::Transaction t(*d);
+  const QByteArray blob(2048, 'p');
+  for (const ItemKind& k : ItemKinds()) {
+    const bool pictures = k.kind == Kind::Picture;
+    const int lists = pictures ? kAlbums : kOtherLists;
+    const int items = pictures ? kPictures : kOtherItems;
+    auto ls = d->prepare(QStringLiteral("INSERT INTO \"%1\" (\"%2\", \"%3\", DateCreated, \"%4\") VALUES (?, ?, ?, ?)")
+                             .arg(k.listTable, k.listNameField, k.listDescField, k.listLastUpdatedField));
+    for (int i = 0; i < lists; ++i) {
+      ls.reset();
+      ls.bindAll({QStringLiteral("%1 %2").arg(k.kindRoot).arg(i), QStringLiteral("Description of list %1").arg(i),
+                  QStringLiteral("2026-01-02 03:04:05"), QStringLiteral("2026-06-07 08:09:10")});
+      ls.step();
+    }
+    QString sql = QStringLiteral("INSERT INTO \"%1\" (\"%2\", \"%3\", \"%4\", \"%5\", \"%6\"%7) VALUES (?, ?, ?, ?, ?%8)")
+                      .arg(k.itemTable, k.itemListField, k.itemNameField, k.itemFileNameField, k.itemPathField,
+                           k.itemDescField, pictures ? QStringLiteral(", Picture") : QString(),
+                           pictures ? QStringLiteral(", ?") : QString());
+    auto st = d->prepare(sql);
+    for (int i = 0; i < items; ++i) {
+      st.reset();
+      QVariantList v{QStringLiteral("%1 %2").arg(k.kindRoot).arg(i % lists), QStringLiteral("Item %1").arg(i),
+                     QStringLiteral("f%1.dat").arg(i), QStringLiteral("/home/user/%1/f%2.dat").arg(k.kindRoot).arg(i),
+                     QStringLiteral("A description of item %1").arg(i)};
+      if (pictures) v << blob;
+      st.bindAll(v);
+      st.step();
+    }
+  }
+  t.commit();
+  return folder;
+}
+
+void useProgramFolder() {
+  qputenv("PELMORA_HOME", programFolder().toLocal8Bit());
+  // Only SANE's test backend: the system configuration may probe the LAN.
+  static QTemporaryDir sane;
+  QFile dll(sane.filePath(QStringLiteral("dll.conf")));
+  if (dll.open(QIODevice::WriteOnly)) dll.write("test\n");
+  dll.close();
+  qputenv("SANE_CONFIG_DIR", sane.path().toLocal8Bit());
+}
+
+bool loadersIdle() {
+  for (const ItemKind& k : ItemKinds())
+    if (TreeLoaderRunning(k.kind)) return false;
+  return true;
+}
+
+// First showing to all five trees filled; max_gap_ms is the longest the
+// event loop went without serving a timer meanwhile (responsiveness).
+void BM_TreesFilledFromFirstShowing(benchmark::State& state) {
+  useProgramFolder();
+  qint64 nodes = 0;
+  double maxGap = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    AppGlobals = TGlobals{};
+    db::Database::closeAll();
+    auto window = std::make_unique<TTessary1>();
+    QElapsedTimer sinceTick;
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      maxGap = std::max(maxGap, double(sinceTick.nsecsElapsed()) / 1e6);
+      sinceTick.restart();
+    });
+    state.ResumeTiming();
+    window->show();
+    sinceTick.start();
+    tick.start();
+    while (!loadersIdle()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    state.PauseTiming();
+    tick.stop();
+    nodes = 0;
+    for (const ItemKind& k : ItemKinds()) {
+      QTreeWidget* t = window->TreeOf(k.kind);
+      for (int i = 0; i < t->topLevelItemCount(); ++i) nodes += 1 + t->topLevelItem(i)->childCount();
+    }
+    window.reset();
+    state.ResumeTiming();
+  }
+  state.counters["nodes"] = double(nodes);
+  state.counters["max_gap_ms"] = maxGap;
+}
+BENCHMARK(BM_TreesFilledFromFirstShowing)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same columns of the same rows, in the same order, with plain SQL.
+void BM_SameColumnsWithPlainSql(benchmark::State& state) {
+  useProgramFolder();
+  qint64 rows = 0;
+  for (auto _ : state) {
+    // A fresh connection, as at start-up.
+    db::Database::closeAll();
+    auto d = db::Database::open(programFolder() + QStringLiteral("/Kesmere.MDB"), {}, nullptr);
+    rows = 0;
+    for (const ItemKind& k : ItemKinds()) {
+      auto ls = d->prepare(QStringLiteral("SELECT ID, \"%1\", \"%2\", \"%3\", \"%4\" FROM \"%5\" ORDER BY \"%1\" COLLATE NOCASE, ID")
+                               .arg(k.listNameField, k.listDescField, k.listIconField, k.listLastUpdatedField, k.listTable));
+      while (ls.step()) {
+        benchmark::DoNotOptimize(ls.text(1) + ls.text(2) + ls.text(3) + ls.text(4));
+        ++rows;
+      }
+      auto st = d->prepare(QStringLiteral("SELECT ID, \"%1\", \"%2\", \"%3\", \"%4\" FROM \"%5\" ORDER BY \"%1\" COLLATE NOCASE, "
+                                          "\"%2\" COLLATE NOCASE, ID")
+                               .arg(k.itemListField, k.itemNameField, k.itemDescField, k.itemPathField, k.itemTable));
+      while (st.step()) {
+        benchmark::DoNotOptimize(st.int64(0));
+        benchmark::DoNotOptimize(st.text(1) + st.text(2) + st.text(3) + st.text(4));
+        ++rows;
+      }
+    }
+  }
+  state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_SameColumnsWithPlainSql)->Unit(benchmark::kMillisecond);
+
+// The same columns in file order: what reading costs without any ordering,
+// on the connection kept open (0) or on a fresh one each time (1), as a
+// first showing has it.
+void BM_SameColumnsInFileOrder(benchmark::State& state) {
+  useProgramFolder();
+  const QString path = programFolder() + QStringLiteral("/Kesmere.MDB");
+  auto d = db::Database::open(path, {}, nullptr);
+  qint64 rows = 0;
+  for (auto _ : state) {
+    if (state.range(0)) {
+      d.reset();
+      db::Database::closeAll();
+      d = db::Database::open(path, {}, nullptr);
+    }
+    rows = 0;
+    for (const ItemKind& k : ItemKinds()) {
+      auto st = d->prepare(QStringLiteral("SELECT ID, \"%1\", \"%2\", \"%3\", \"%4\" FROM \"%5\"")
+                               .arg(k.itemListField, k.itemNameField, k.itemDescField, k.itemPathField, k.itemTable));
+      while (st.step()) {
+        benchmark::DoNotOptimize(st.int64(0));
+        benchmark::DoNotOptimize(st.text(1) + st.text(2) + st.text(3) + st.text(4));
+        ++rows;
+      }
+    }
+  }
+  state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_SameColumnsInFileOrder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The tree widget alone: 100,000 prepared nodes under 200 roots.
+void BM_TreeWidgetAlone(benchmark::State& state) {
+  QStringList texts;
+  for (int i = 0; i < kPictures; ++i)
+    texts << QStringLiteral("Item %1 - A description of item %1 - /home/user/Pictures/f%1.dat - %1").arg(i);
+  for (auto _ : state) {
+    QTreeWidget tree;
+    QList<QTreeWidgetItem*> roots;
+    for (int r = 0; r < kAlbums; ++r) roots << new QTreeWidgetItem(QStringList{QStringLiteral("Album %1").arg(r)});
+    tree.addTopLevelItems(roots);
+    const int per = kPictures / kAlbums;
+    for (int r = 0; r < kAlbums; ++r) {
+      QList<QTreeWidgetItem*> children;
+      for (int i = 0; i < per; ++i) {
+        auto* n = new QTreeWidgetItem(QStringList{texts[r * per + i]});
+        n->setData(0, Qt::UserRole + 3, qint64(r * per + i));
+        children << n;
+      }
+      roots[r]->addChildren(children);
+    }
+    benchmark::DoNotOptimize(tree.topLevelItemCount());
+  }
+}
+BENCHMARK(BM_TreeWidgetAlone)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,552 @@
+#include "TestSupport.h"
+
+#include "catalogue/PriorityText.h"
+#include "catalogue/RecordForm.h"
+#include "shell/Globals.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+using namespace testing_support;
+
+namespace {
+
+const QString FileType = QStringLiteral("FileType");
+
+class RecordFormFixture {
+ protected:
+  TempProgramFolder folder;
+  InstalledNotices notes;
+  QTemporaryDir files;
+  std::shared_ptr<db::Database> database;
+  std::vector<Kind> loadersStarted;
+  LoaderStarter previous;
+
+  RecordFormFixture() {
+    db::Error e;
+    database = db::Database::open(folder.catalog(), {}, &e);
+    previous = SetTreeLoaderStarter([this](Kind k) { loadersStarted.push_back(k); });
+    AppGlobals.CurrentAlbum = QStringLiteral("Holiday");
+    AppGlobals.CurrentVideoList = QStringLiteral("Clips");
+    AppGlobals.CurrentMusicList = QStringLiteral("Tunes");
+    AppGlobals.CurrentSoundList = QStringLiteral("Noises");
+    AppGlobals.CurrentDocList = QStringLiteral("Papers");
+    AppGlobals.CurrentGroup = QStringLiteral("Current");
+    AppGlobals.PlayerRecordID = -1;
+  }
+  ~RecordFormFixture() { SetTreeLoaderStarter(previous); }
+
+  void addGroup(const QString& name) {
+    ASSERT_TRUE(database->exec(QStringLiteral("INSERT INTO Groups (GroupName) VALUES (?)"), {name}));
+  }
+  qint64 addItem(Kind k, const QString& list, const QString& name, const QString& path = QStringLiteral("p"),
+                 const QString& type = QStringLiteral("  4 - Keep")) {
+    const ItemKind& d = KindOf(k);
+    database->exec(QStringLiteral("INSERT INTO \"%1\" (\"%2\",\"%3\",\"%4\",\"%5\",FileType) VALUES (?,?,?,?,?)")
+                       .arg(d.itemTable, d.itemListField, d.itemNameField, d.itemPathField, d.itemDescField),
+                   {list, name, path, name + QStringLiteral(" desc"), type});
+    return database->lastInsertId();
+  }
+  int count(Kind k) {
+    return database->scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(KindOf(k).itemTable)).toInt();
+  }
+  QVariant column(Kind k, qint64 id, const QString& field) {
+    return database->scalar(
+        QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE ID=?").arg(field, KindOf(k).itemTable), {id});
+  }
+  QString makeFile(const QString& name, const QByteArray& bytes, const QDateTime& mtime = {}) {
+    const QString path = files.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    f.flush();
+    if (mtime.isValid()) f.setFileTime(mtime, QFileDevice::FileModificationTime);
+    f.close();
+    return path;
+  }
+  static void type(QLineEdit* e, const QString& text) {
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
+    QTest::keyClicks(e, text);
+  }
+};
+
+class RecordFormTest : public RecordFormFixture, public ::testing::TestWithParam<Kind> {
+ protected:
+  Kind kind = GetParam();
+  const ItemKind& item = KindOf(kind);
+  const RecordFormKind& info = RecordFormKindOf(kind);
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RecordFormTest,
+                         ::testing::Values(Kind::Picture, Kind::Video, Kind::Music, Kind::Sound, Kind::Document),
+                         [](const auto& p) { return RecordFormKindOf(p.param).variable; });
+
+TEST_P(RecordFormTest, EmptyTableStartsANewRecordWithTheFirstEntries) {
+  addGroup(QStringLiteral("Zoo"));
+  addGroup(QStringLiteral("alpha"));
+  TRecordForm form(kind);
+  form.show();
+  db::DataSet& ds = *form.ADODataSet1;
+  ASSERT_EQ(ds.state(), db::DataSetState::Insert);
+  EXPECT_EQ(form.size(), QSize(info.width, info.height));
+  EXPECT_EQ(form.windowTitle(), info.caption);
+  EXPECT_EQ(form.DBEdit1->text(), AppGlobals.*(info.currentList));
+  EXPECT_EQ(ds.asString(item.itemNameField), QStringLiteral(" "));
+  EXPECT_EQ(ds.asString(item.itemGroupField), QStringLiteral("alpha"));
+  EXPECT_EQ(ds.asString(FileType),
+            kind == Kind::Document ? QStringLiteral("  1 - Must GO") : QStringLiteral("10 - Extremely Valuable"));
+  EXPECT_TRUE(form.RecordsChanged);
+  form.TCancelBtnClick();
+  form.close();
+  EXPECT_EQ(loadersStarted, std::vector<Kind>{kind});
+  EXPECT_EQ(count(kind), 0);
+}
+
+TEST_P(RecordFormTest, AddSaveEditFindAndDelete) {
+  addGroup(QStringLiteral("Family"));
+  addItem(kind, QStringLiteral("L"), QStringLiteral("Beta"));
+  const QDateTime mtime(QDate(2010, 12, 31), QTime(14, 5, 9));
+  const QString path = makeFile(QStringLiteral("Gamma.dat"), "12345", mtime);
+  TRecordForm form(kind);
+  form.show();
+  db::DataSet& ds = *form.ADODataSet1;
+  ASSERT_EQ(ds.state(), db::DataSetState::Edit);
+  EXPECT_FALSE(form.RecordsChanged);
+
+  form.TAddBtnClick();
+  type(form.DBEdit2, QStringLiteral("Gamma"));
+  type(form.DBEdit4, QStringLiteral("Third"));
+  type(form.DBEdit3, path);
+  form.TSaveBtnClick();
+  ASSERT_TRUE(notes->messages.empty()) << notes->messages[0].text.toStdString();
+  ASSERT_EQ(count(kind), 2);
+  EXPECT_EQ(ds.state(), db::DataSetState::Edit);
+  const qint64 id = ds.id();
+  EXPECT_EQ(column(kind, id, item.itemListField).toString(), AppGlobals.*(info.currentList));
+  EXPECT_EQ(column(kind, id, item.itemFileNameField).toString(), QStringLiteral("Gamma.dat"));
+  EXPECT_EQ(column(kind, id, item.itemGroupField).toString(), QStringLiteral("Family"));
+  EXPECT_EQ(column(kind, id, item.itemSizeField).toLongLong(), 5);
+  EXPECT_EQ(ds.asDateTime(QStringLiteral("DateCreated")), mtime);
+  EXPECT_EQ(column(kind, id, QStringLiteral("SDateCreated")).toString(), QStringLiteral("20101231 2:05:09 P"));
+  EXPECT_TRUE(ds.asDateTime(item.itemLastUpdatedField).secsTo(QDateTime::currentDateTime()) < 60);
+
+  // A change typed into an editor reaches the table with Save.
+  type(form.DBEdit5, QStringLiteral("word"));
+  form.TSaveBtnClick();
+  EXPECT_EQ(column(kind, id, item.itemSearchField).toString(), QStringLiteral("word"));
+
+  form.TFindBtnClick();
+  EXPECT_TRUE(form.Edit2->isVisible());
+  form.Edit2->setText(kind == Kind::Document || kind == Kind::Sound ? QStringLiteral("bE") : QStringLiteral("Be"));
+  QTest::keyClick(form.Edit2, Qt::Key_Return);
+  EXPECT_EQ(form.DBEdit2->text(), QStringLiteral("Beta"));
+  EXPECT_EQ(form.DBGrid1->currentIndex().row(), form.GridModel->currentRow());
+
+  notes->answers.push_back(notices::Answer::Yes);
+  form.TDeleteBtnClick();
+  ASSERT_FALSE(notes->messages.empty());
+  EXPECT_EQ(notes->messages.back().text,
+            QStringLiteral("Do You want to Delete %1 Information - Beta ?").arg(info.deleteWord));
+  EXPECT_EQ(count(kind), 1);
+  form.close();
+  EXPECT_EQ(loadersStarted, std::vector<Kind>{kind});
+}
+
+TEST_P(RecordFormTest, EditAndSaveDoesNotReloadTheTree) {
+  const QString path = makeFile(QStringLiteral("a.dat"), "x");
+  const qint64 id = addItem(kind, QStringLiteral("L"), QStringLiteral("Alpha"), path);
+  TRecordForm form(kind);
+  form.show();
+  type(form.DBEdit2, QStringLiteral("Renamed"));
+  form.TSaveBtnClick();
+  EXPECT_TRUE(notes->messages.empty());
+  EXPECT_EQ(column(kind, id, item.itemNameField).toString(), QStringLiteral("Renamed"));
+  form.close();
+  EXPECT_TRUE(loadersStarted.empty());
+}
+
+TEST_P(RecordFormTest, FailedSaveShowsTheErrorAndKeepsWhatWasTyped) {
+  const QString path = makeFile(QStringLiteral("a.dat"), "x");
+  TRecordForm form(kind);
+  form.show();  // empty table: a new record
+  const QString longName(60, QLatin1Char('n'));
+  type(form.DBEdit2, longName);
+  type(form.DBEdit4, QStringLiteral("d"));
+  type(form.DBEdit3, path);
+  form.TSaveBtnClick();
+  ASSERT_EQ(notes->messages.size(), 1u);
+  EXPECT_EQ(notes->messages[0].caption, notices::ErrorCaption);
+  EXPECT_EQ(form.ADODataSet1->state(), db::DataSetState::Insert);
+  EXPECT_EQ(form.DBEdit2->text(), longName);
+  EXPECT_EQ(count(kind), 0);
+  // Corrected, the same record saves.
+  type(form.DBEdit2, QStringLiteral("short"));
+  form.TSaveBtnClick();
+  EXPECT_EQ(count(kind), 1);
+}
+
+TEST_P(RecordFormTest, CutAndPasteChangeOnlyEditableFields) {
+  addItem(kind, QStringLiteral("MyList"), QStringLiteral("Alpha"));
+  TRecordForm form(kind);
+  form.show();
+  db::DataSet& ds = *form.ADODataSet1;
+  QApplication::clipboard()->setText(QStringLiteral("clip"));
+  form.DBEdit1->setFocus();
+  form.Cut1Click();
+  form.Paste1Click();
+  EXPECT_EQ(ds.asString(item.itemListField), QStringLiteral("MyList"));
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("clip"));
+
+  form.DBEdit4->setFocus();
+  form.Cut1Click();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Alpha desc"));
+  EXPECT_EQ(ds.asString(item.itemDescField), QString());
+  EXPECT_EQ(form.DBEdit4->text(), QString());
+  form.Paste1Click();
+  EXPECT_EQ(ds.asString(item.itemDescField), QStringLiteral("Alpha desc"));
+}
+
+TEST_P(RecordFormTest, ChecksBeforeSave) {
+  const qint64 id = addItem(kind, QStringLiteral("L"), QStringLiteral("Alpha"), QStringLiteral("/no/such/file.x"));
+  TRecordForm form(kind);
+  form.show();
+  struct Case {
+    QLineEdit* edit;
+    const char* what;
+  };
+  for (const Case& c : {Case{form.DBEdit2, "Name"}, Case{form.DBEdit4, "Description"}, Case{form.DBEdit3, "Path"}}) {
+    const QString before = c.edit->text();
+    type(c.edit, QStringLiteral("   "));
+    notes->messages.clear();
+    form.TSaveBtnClick();
+    ASSERT_EQ(notes->messages.size(), 1u) << c.what;
+    EXPECT_EQ(notes->messages[0].text, BlankMessage(info, QString::fromLatin1(c.what)));
+    EXPECT_EQ(notes->messages[0].caption, notices::ErrorCaption);
+    EXPECT_EQ(form.focusWidget(), c.edit);
+    type(c.edit, before);
+  }
+  // The file is missing: only the picture form offers to save anyway.
+  notes->messages.clear();
+  notes->answers.push_back(notices::Answer::No);
+  form.TSaveBtnClick();
+  EXPECT_EQ(notes->messages[0].text, NotFoundMessage(info));
+  EXPECT_EQ(notes->messages.size(), kind == Kind::Picture ? 2u : 1u);
+  EXPECT_EQ(form.ADODataSet1->state(), db::DataSetState::Edit);
+  if (kind == Kind::Picture) {
+    EXPECT_EQ(notes->messages[1].text, SaveAnywayQuestion);
+    notes->answers.push_back(notices::Answer::Yes);
+    type(form.DBEdit5, QStringLiteral("kept"));
+    form.TSaveBtnClick();
+    EXPECT_EQ(column(kind, id, item.itemSearchField).toString(), QStringLiteral("kept"));
+    EXPECT_TRUE(column(kind, id, QStringLiteral("DateCreated")).isNull());
+    EXPECT_EQ(column(kind, id, item.itemFileNameField).toString(), QStringLiteral("file.x"));
+  }
+}
+
+TEST_P(RecordFormTest, ProgressFollowsTheRecordNumber) {
+  for (const char* n : {"a", "b", "c", "d"}) addItem(kind, QStringLiteral("L"), QString::fromLatin1(n));
+  TRecordForm form(kind);
+  form.show();
+  EXPECT_EQ(form.TProgressFill1->value(), 0);
+  form.TNextBtnClick();
+  EXPECT_EQ(form.TProgressFill1->value(), 50);
+  form.TNextBtnClick();
+  EXPECT_EQ(form.TProgressFill1->value(), 75);
+  form.TFirstBtnClick();
+  EXPECT_EQ(form.TProgressFill1->value(), 0);
+  form.TNextBtnClick();
+  form.TPreviousBtnClick();
+  EXPECT_EQ(form.TProgressFill1->value(), 25);
+  // A grid click moves the record too.
+  form.DBGrid1->setCurrentIndex(form.GridModel->index(3, 1));
+  EXPECT_EQ(form.DBEdit2->text(), QStringLiteral("d"));
+}
+
+TEST_P(RecordFormTest, LocateById) {
+  const qint64 b = addItem(kind, QStringLiteral("L"), QStringLiteral("b"));
+  addItem(kind, QStringLiteral("L"), QStringLiteral("a"));
+  TRecordForm form(kind);
+  form.show();
+  db::DataSet& ds = *form.ADODataSet1;
+  ds.next();
+  ASSERT_EQ(ds.state(), db::DataSetState::Browse);
+  form.LocateById(b + 100);
+  EXPECT_EQ(ds.asString(item.itemNameField), QStringLiteral("b"));
+  EXPECT_EQ(ds.state(), db::DataSetState::Browse);
+  EXPECT_EQ(ds.indexFieldNames(), item.itemIndexFieldNames);
+  ds.first();
+  form.LocateById(b);
+  EXPECT_EQ(ds.id(), b);
+  EXPECT_EQ(ds.recNo(), 1);  // ordered by ID now
+  EXPECT_EQ(ds.indexFieldNames(), QStringLiteral("ID"));
+  EXPECT_EQ(ds.state(), db::DataSetState::Edit);
+}
+
+TEST_P(RecordFormTest, RemembersGroupAndPriorityAsTheKindDoes) {
+  addGroup(QStringLiteral("A"));
+  addGroup(QStringLiteral("B"));
+  addItem(kind, QStringLiteral("L"), QStringLiteral("x"));
+  TRecordForm form(kind);
+  form.show();
+  emit form.GroupBox->activated(1);
+  emit form.PriorityBox->activated(4);
+  form.TAddBtnClick();
+  const bool byClick = info.remember == RememberChoice::OnClick;
+  const QStringList& prio = PriorityText();
+  const QString firstPriority = kind == Kind::Document ? prio.last() : prio.first();
+  const QString fifth = kind == Kind::Document ? prio[5] : prio[4];
+  EXPECT_EQ(form.ADODataSet1->asString(item.itemGroupField), byClick ? QStringLiteral("B") : QStringLiteral("A"));
+  EXPECT_EQ(form.ADODataSet1->asString(FileType), byClick ? fifth : firstPriority);
+  form.TCancelBtnClick();
+
+  form.GroupBox->setCurrentIndex(1);
+  QTest::mouseDClick(form.GroupBox->lineEdit(), Qt::LeftButton);
+  form.TAddBtnClick();
+  const bool remembered = info.remember != RememberChoice::Never;
+  EXPECT_EQ(form.ADODataSet1->asString(item.itemGroupField), remembered ? QStringLiteral("B") : QStringLiteral("A"));
+  form.TCancelBtnClick();
+
+  // A new showing forgets the choice.
+  form.close();
+  form.show();
+  form.TAddBtnClick();
+  EXPECT_EQ(form.ADODataSet1->asString(item.itemGroupField), QStringLiteral("A"));
+  EXPECT_EQ(form.ADODataSet1->asString(FileType), firstPriority);
+}
+
+TEST_P(RecordFormTest, AutomaticPriorityIsShownUnchanged) {
+  addItem(kind, QStringLiteral("L"), QStringLiteral("x"), QStringLiteral("p"), AutomaticPriority);
+  TRecordForm form(kind);
+  form.show();
+  EXPECT_EQ(form.PriorityBox->currentText(), AutomaticPriority);
+}
+
+TEST_P(RecordFormTest, OtherWindowsAppendThroughTheDataSet) {
+  addItem(kind, QStringLiteral("L"), QStringLiteral("x"));
+  const QString path = makeFile(QStringLiteral("Added.bin"), "abc");
+  TRecordForm form(kind);
+  form.show();
+  db::DataSet& ds = *form.ADODataSet1;
+  ASSERT_TRUE(ds.append());
+  EXPECT_EQ(ds.asString(FileType), NewRecordPriority);
+  EXPECT_EQ(ds.asString(item.itemGroupField), AppGlobals.CurrentGroup);
+  EXPECT_TRUE(form.RecordsChanged);
+  ds.setValue(item.itemNameField, QStringLiteral("Added"));
+  ds.setValue(item.itemPathField, path);
+  EXPECT_EQ(form.DBEdit2->text(), QStringLiteral("Added"));  // the editors follow the caller's values
+  ASSERT_TRUE(ds.post());
+  EXPECT_EQ(column(kind, ds.id(), item.itemFileNameField).toString(), QStringLiteral("Added.bin"));
+  EXPECT_EQ(column(kind, ds.id(), item.itemSizeField).toLongLong(), 3);
+}
+
+TEST(RecordFormPaths, FileNameIsTheTextAfterTheLastSeparator) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\Photos\\Beach.jpg", "Beach.jpg"}, {"Beach.jpg", "Beach.jpg"}, {"C:\\Photos\\", ""},
+      {"/home/u/Beach.jpg", "Beach.jpg"},     {"/home/u/", ""},           {"a\\b/c.png", "c.png"},
+      {"", ""},
+  };
+  for (const auto& [path, name] : cases)
+    EXPECT_EQ(FileNameOfPath(QString::fromLatin1(path)), QString::fromLatin1(name)) << path;
+}
+
+class RecordFormSingle : public RecordFormFixture, public ::testing::Test {};
+
+TEST_F(RecordFormSingle, MovingOffAnEditedRecordSavesAndStampsWithoutChecks) {
+  const QDateTime mtime(QDate(2020, 1, 2), QTime(3, 4, 5));
+  const QString path = makeFile(QStringLiteral("v.avi"), "1234", mtime);
+  const qint64 id = addItem(Kind::Video, QStringLiteral("L"), QStringLiteral("a"));
+  addItem(Kind::Video, QStringLiteral("L"), QStringLiteral("b"));
+  TRecordForm form(Kind::Video);
+  form.show();
+  type(form.DBEdit4, QStringLiteral(" "));  // would fail the checks
+  type(form.DBEdit3, path);
+  form.TNextBtnClick();
+  EXPECT_TRUE(notes->messages.empty());
+  EXPECT_EQ(column(Kind::Video, id, QStringLiteral("VideoDesc")).toString(), QStringLiteral(" "));
+  EXPECT_EQ(column(Kind::Video, id, QStringLiteral("VideoFileName")).toString(), QStringLiteral("v.avi"));
+  EXPECT_EQ(column(Kind::Video, id, QStringLiteral("FileSize")).toLongLong(), 4);
+}
+
+TEST_F(RecordFormSingle, AnEditLeftPendingWhileHiddenIsKept) {
+  const qint64 id = addItem(Kind::Music, QStringLiteral("L"), QStringLiteral("a"));
+  TRecordForm form(Kind::Music);
+  form.show();
+  type(form.DBEdit5, QStringLiteral("pending"));
+  form.close();
+  form.show();
+  EXPECT_EQ(column(Kind::Music, id, QStringLiteral("MusicSearch1")).toString(), QStringLiteral("pending"));
+  EXPECT_EQ(form.DBEdit5->text(), QStringLiteral("pending"));
+}
+
+TEST_F(RecordFormSingle, DocumentFormAcceptsWebAddresses) {
+  addItem(Kind::Document, QStringLiteral("L"), QStringLiteral("a"));
+  TRecordForm form(Kind::Document);
+  form.show();
+  type(form.DBEdit3, QStringLiteral("https://example.com/page.htm"));
+  form.TSaveBtnClick();
+  EXPECT_TRUE(notes->messages.empty());
+  EXPECT_EQ(form.ADODataSet1->asString(QStringLiteral("TextFileName")), QStringLiteral("page.htm"));
+}
+
+TEST_F(RecordFormSingle, PicturePathDoubleClickStoresTheFile) {
+  TRecordForm form(Kind::Picture);
+  form.show();
+  db::DataSet& ds = *form.ADODataSet1;
+  form.DBEdit3->clear();
+  form.DBEdit3DblClick();
+  EXPECT_FALSE(form.Image1->isVisible());
+
+  QImage img(8, 6, QImage::Format_RGB32);
+  img.fill(Qt::red);
+  img.save(files.filePath(QStringLiteral("red.png")));
+  QFile f(files.filePath(QStringLiteral("red.png")));
+  f.open(QIODevice::ReadOnly);
+  const QByteArray bytes = f.readAll();
+  type(form.DBEdit3, f.fileName());
+  form.DBEdit3DblClick();
+  EXPECT_EQ(ds.blob(QStringLiteral("Picture")), bytes);
+  EXPECT_TRUE(form.Image1->isVisible());
+  EXPECT_FALSE(form.Image1->pixmap().isNull());
+
+  // Too large a file is refused with a message and stores nothing.
+  const QString big = files.filePath(QStringLiteral("big.jpg"));
+  QFile b(big);
+  b.open(QIODevice::WriteOnly);
+  b.resize(MaxPictureFileBytes + 1);
+  b.close();
+  type(form.DBEdit3, big);
+  form.DBEdit3DblClick();
+  ASSERT_EQ(notes->messages.size(), 1u);
+  EXPECT_TRUE(notes->messages[0].text.contains(QStringLiteral("64 MB")));
+  EXPECT_EQ(ds.blob(QStringLiteral("Picture")), bytes);
+}
+
+TEST_F(RecordFormSingle, SaveOnALockedCatalogueKeepsTheEdit) {
+  const QString path = makeFile(QStringLiteral("a.dat"), "x");
+  const qint64 id = addItem(Kind::Picture, QStringLiteral("L"), QStringLiteral("Alpha"), path);
+  TRecordForm form(Kind::Picture);
+  form.show();
+  type(form.DBEdit4, QStringLiteral("typed while locked"));
+  // Another program holds the catalogue.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(folder.catalog().toUtf8().constData(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  form.TSaveBtnClick();
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  ASSERT_EQ(notes->messages.size(), 1u);
+  EXPECT_EQ(notes->messages[0].caption, notices::ErrorCaption);
+  EXPECT_EQ(form.ADODataSet1->state(), db::DataSetState::Edit);
+  EXPECT_EQ(form.DBEdit4->text(), QStringLiteral("typed while locked"));
+  form.TSaveBtnClick();
+  EXPECT_EQ(column(Kind::Picture, id, QStringLiteral("PictDesc")).toString(), QStringLiteral("typed while locked"));
+}
+
+class CapturingChooser : public ScriptedNotices {
+ public:
+  QString caption, filter;
+  QString openFileName(QWidget*, const QString& c, const QString&, const QString& f, int*) override {
+    caption = c;
+    filter = f;
+    return fileNames.empty() ? QString() : fileNames.front();
+  }
+};
+
+TEST_F(RecordFormSingle, MusicPathDoubleClickOffersThreeFilters) {
+  auto* chooser = new CapturingChooser;
+  auto old = notices::setService(std::unique_ptr<notices::Service>(chooser));
+  chooser->fileNames.push_back(QStringLiteral("/music/song.mp3"));
+  addItem(Kind::Music, QStringLiteral("L"), QStringLiteral("a"));
+  TRecordForm form(Kind::Music);
+  form.show();
+  form.DBEdit3DblClick();
+  const QStringList filters = chooser->filter.split(QStringLiteral(";;"));
+  EXPECT_EQ(chooser->caption, QStringLiteral("Open Music / MIDI File"));
+  ASSERT_EQ(filters.size(), 3);
+  EXPECT_EQ(filters[0], QStringLiteral("Wave Files (WAV) (*.SND *.snd *.WAV *.wav)"));
+  EXPECT_EQ(form.ADODataSet1->asString(QStringLiteral("MusicPathName")), QStringLiteral("/music/song.mp3"));
+  notices::setService(std::move(old));
+}
+
+TEST_F(RecordFormSingle, PlayerHandOverAddsOneRecord) {
+  const QDateTime mtime(QDate(2019, 5, 6), QTime(7, 8, 9));
+  const QString path = makeFile(QStringLiteral("Dog.avi"), "woof!", mtime);
+  addItem(Kind::Video, QStringLiteral("L"), QStringLiteral("x"));
+  AppGlobals.AddFromPlayer = true;
+  AppGlobals.PlayerRecordID = -1;
+  AppGlobals.PlayerFileName = QStringLiteral("Dog.avi");
+  AppGlobals.PlayerFilePath = path;
+  TRecordForm form(Kind::Video);
+  form.show();
+  ASSERT_EQ(count(Kind::Video), 2);
+  db::DataSet& ds = *form.ADODataSet1;
+  EXPECT_EQ(ds.state(), db::DataSetState::Browse);
+  const qint64 id = ds.id();
+  EXPECT_EQ(column(Kind::Video, id, QStringLiteral("VideoName")).toString(), QStringLiteral("Dog.avi"));
+  EXPECT_EQ(column(Kind::Video, id, QStringLiteral("VideoList")).toString(), QStringLiteral("Clips"));
+  EXPECT_EQ(column(Kind::Video, id, QStringLiteral("VideoDesc")).toString(), QStringLiteral("Dog.avi Description"));
+  EXPECT_EQ(column(Kind::Video, id, QStringLiteral("VideoSearch1")).toString(), QStringLiteral("Dog.avi"));
+  EXPECT_EQ(column(Kind::Video, id, QStringLiteral("VideoGroup")).toString(), QStringLiteral("Current"));
+  EXPECT_EQ(column(Kind::Video, id, FileType).toString(), QStringLiteral("7 - Valuable"));
+  EXPECT_EQ(ds.asDateTime(QStringLiteral("DateCreated")), mtime);
+  EXPECT_EQ(column(Kind::Video, id, QStringLiteral("FileSize")).toLongLong(), 5);
+  EXPECT_FALSE(AppGlobals.AddFromPlayer);
+  EXPECT_EQ(AppGlobals.PlayerRecordID, -1);
+  form.close();
+  EXPECT_EQ(loadersStarted, std::vector<Kind>{Kind::Video});
+}
+
+TEST_F(RecordFormSingle, PlayerHandOverEdgeCases) {
+  addItem(Kind::Sound, QStringLiteral("L"), QStringLiteral("x"));
+  TRecordForm form(Kind::Sound);
+  struct Case {
+    int recordId;
+    QString fileName;
+    int rowsAdded;
+    bool error;
+  };
+  const Case cases[] = {
+      {-1, QStringLiteral("gone.wav"), 1, false},    // missing file: saved without dates
+      {5, QStringLiteral("known.wav"), 0, false},    // a known record is the caller's to locate
+      {-1, QString(60, QLatin1Char('w')), 0, true},  // a failed post still clears the hand-over
+  };
+  for (const Case& c : cases) {
+    const int before = count(Kind::Sound);
+    notes->messages.clear();
+    AppGlobals.AddFromPlayer = true;
+    AppGlobals.PlayerRecordID = c.recordId;
+    AppGlobals.PlayerFileName = c.fileName;
+    AppGlobals.PlayerFilePath = QStringLiteral("/nowhere/") + c.fileName;
+    form.show();
+    EXPECT_EQ(count(Kind::Sound), before + c.rowsAdded) << c.recordId;
+    EXPECT_EQ(!notes->messages.empty(), c.error);
+    if (c.rowsAdded) {
+      EXPECT_TRUE(form.ADODataSet1->isNull(QStringLiteral("DateCreated")));
+      EXPECT_TRUE(form.ADODataSet1->isNull(QStringLiteral("FileSize")));
+    }
+    if (c.recordId == -1) {
+      EXPECT_FALSE(AppGlobals.AddFromPlayer);
+    } else {
+      EXPECT_NE(form.ADODataSet1->state(), db::DataSetState::Edit);
+      AppGlobals.AddFromPlayer = false;
+    }
+    form.close();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+#include "MainWindowFixture.h"
+
+#include "platform/TextFiles.h"
+#include "platform/StyledWidgets.h"
+#include "shell/LoadForm.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QStatusBar>
+
+using namespace mainwindow_test;
+
+namespace {
+
+const QStringList kFolders = {"BackUpPelmora", "Packages", "Temp",      "Pictures",         "Videos",
+                              "Music",         "Sounds",   "Documents", "EMailAttachments", "Help"};
+
+class FirstShowing : public MainWindowFixture {
+ protected:
+  void show() {
+    window->show();
+    ASSERT_TRUE(waitFor(loadersIdle));
+  }
+  QString options() const { return folder.file(QStringLiteral("Options.INI")); }
+  void writeFile(const QString& path, const QByteArray& bytes = "x") {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+};
+
+}  // namespace
+
+TEST_F(FirstShowing, EmptyFolderGetsSubFoldersOptionsAndDefaultLists) {
+  LoadForm1 = new TLoadForm1();
+  QPointer<TLoadForm1> splash(LoadForm1);
+  ASSERT_FALSE(QFile::exists(options()));
+  show();
+  for (const QString& f : kFolders) EXPECT_TRUE(QFileInfo(folder.file(f)).isDir()) << f.toStdString();
+  const auto lines = textfiles::readLines(options());
+  ASSERT_TRUE(lines);
+  EXPECT_EQ(lines->size(), 44);
+  EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("Colors.Ini"))));
+  EXPECT_TRUE(splash.isNull());
+  EXPECT_FALSE(StartingUp);
+  EXPECT_EQ(window->NoticeCaption, QStringLiteral(" Pelmora 7.6 "));
+  EXPECT_EQ(window->PageControl1->currentIndex(), 0);
+  EXPECT_EQ(window->TreeView1->topLevelItem(0)->data(0, NodeListRole).toString(), QStringLiteral("Photo Album 1"));
+  EXPECT_EQ(window->StatusPanels[3]->width(), 250);
+  EXPECT_TRUE(window->StatusPanels[4]->text().startsWith(QString(9, QLatin1Char(' '))));
+  EXPECT_TRUE(notices->messages.empty());
+}
+
+TEST_F(FirstShowing, AFolderThatCannotBeMadeIsReportedOnceAndStartUpGoesOn) {
+  writeFile(folder.file(QStringLiteral("Packages")));  // a file where the folder belongs
+  writeFile(folder.file(QStringLiteral("Music")));
+  show();
+  ASSERT_EQ(notices->messages.size(), 1u);
+  EXPECT_TRUE(notices->messages[0].text.contains(QStringLiteral("Packages")));
+  EXPECT_TRUE(notices->messages[0].text.contains(QStringLiteral("Music")));
+  EXPECT_TRUE(QFileInfo(folder.file(QStringLiteral("Help"))).isDir());
+  EXPECT_FALSE(StartingUp);
+  EXPECT_EQ(window->TreeView5->topLevelItemCount(), 1);
+}
+
+TEST_F(FirstShowing, SavedGeometryAndListsComeBack) {
+  addList(Kind::Picture, QStringLiteral("Zoo"));
+  addList(Kind::Picture, QStringLiteral("Attic"));
+  show();
+  window->SavedWindowLeft = 30;
+  window->SavedWindowTop = 40;
+  window->SavedWindowWidth = 640;
+  window->SavedWindowHeight = 480;
+  AppGlobals.CurrentAlbum = QStringLiteral("Zoo");
+  ASSERT_TRUE(SaveOptions(options(), window->WindowSettings));
+  window.reset();
+
+  AppGlobals = TGlobals{};
+  AppGlobals.ProgramFolder = folder.path();
+  window = std::make_unique<TTessary1>();
+  show();
+  EXPECT_EQ(window->geometry(), QRect(30, 40, 640, 480));
+  EXPECT_EQ(window->Label1->text(), QStringLiteral("Zoo"));
+}
+
+TEST_F(FirstShowing, ScannerSourcesComeFromSaneOffTheGuiThread) {
+  show();
+  window->WaitForScannerList();
+  ASSERT_TRUE(waitFor([this] { return window->ScannerListReady(); }));
+  // The tests' SANE configuration holds only the "test" backend.
+  ASSERT_GE(window->ListBox4->count(), 1);
+  EXPECT_EQ(window->ListBox4->item(0)->data(Qt::UserRole).toString(), QStringLiteral("test:0"));
+  window->ListBox4DblClick(window->ListBox4->item(0));
+  EXPECT_EQ(window->SelectedScanSource, QStringLiteral("test:0"));
+  EXPECT_TRUE(window->Frame6->isHidden());
+}
+
+// --- closing ---
+
+using Closing = FirstShowing;
+
+TEST_F(Closing, AnsweringNoToUnsavedEditsKeepsTheWindowAndTheFile) {
+  show();
+  const QByteArray before = textfiles::readText(options()).value_or(QString()).toUtf8();
+  writeFile(folder.file(QStringLiteral("Temp/undo1.bmp")));
+  AppGlobals.UnsavedEdits = true;
+  notices->answers.push_back(notices::Answer::No);
+  EXPECT_FALSE(window->close());
+  EXPECT_TRUE(window->isVisible());
+  ASSERT_EQ(notices->messages.size(), 1u);
+  EXPECT_EQ(notices->messages[0].text,
+            QStringLiteral("You have Picture Edits that will be lost unless you save or close each Picture window. "
+                           "Do you want to Continue?"));
+  EXPECT_EQ(textfiles::readText(options()).value_or(QString()).toUtf8(), before);
+  EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("Temp/undo1.bmp"))));
+}
+
+TEST_F(Closing, AnIdleCloseEmptiesTempButKeepsItsFolders) {
+  show();
+  writeFile(folder.file(QStringLiteral("Temp/a.jpg")));
+  writeFile(folder.file(QStringLiteral("Temp/.hidden")));
+  ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("Temp/Sub"))));
+  writeFile(folder.file(QStringLiteral("Temp/Sub/keep.txt")));
+  window->move(60, 70);
+  EXPECT_TRUE(window->close());
+  EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("Temp/a.jpg"))));
+  EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("Temp/.hidden"))));
+  EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("Temp/Sub/keep.txt"))));
+  TMainWindowSettings saved;
+  ASSERT_FALSE(LoadOptions(options(), saved).isEmpty());
+  EXPECT_EQ(saved.SavedWindowLeft, window->geometry().left());
+  EXPECT_EQ(saved.SavedWindowTop, window->geometry().top());
+  EXPECT_TRUE(AppGlobals.LastOpenedFile.isEmpty());
+}
+
+TEST_F(Closing, ABusyAlbumLoaderOrSearchKeepsTemp) {
+  show();
+  writeFile(folder.file(QStringLiteral("Temp/undo.bmp")));
+  for (bool TGlobals::*busy : {&TGlobals::AlbumLoaderBusy, &TGlobals::AlbumBuilderBusy}) {
+    AppGlobals.*busy = true;
+    AppGlobals.Cancelled = false;
+    EXPECT_TRUE(window->FormCloseQuery());
+    EXPECT_TRUE(AppGlobals.Cancelled);
+    EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("Temp/undo.bmp"))));
+    AppGlobals.*busy = false;
+  }
+  AppGlobals.FindBusy = true;
+  EXPECT_TRUE(window->FormCloseQuery());
+  EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("Temp/undo.bmp"))));
+}
+
+TEST_F(Closing, ASecondCopyOfTheProgramLeavesTempAlone) {
+  show();
+  auto second = std::make_unique<TTessary1>();
+  second->show();
+  writeFile(folder.file(QStringLiteral("Temp/first.bmp")));
+  EXPECT_TRUE(second->close());
+  EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("Temp/first.bmp"))));
+  second.reset();
+}
