@@ -5,6 +5,7 @@
 
 #include "shell/TessaryCommands.h"
 
+#include "catalogue/RecordForm.h"
 #include "platform/DateText.h"
 #include "platform/ImageWrite.h"
 #include "platform/Notices.h"
@@ -59,12 +60,6 @@ WorkerRecorder& workerRecorder() {
   static WorkerRecorder r;
   return r;
 }
-
-// The hourglass for the length of a command.
-struct WaitCursor {
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 const char* recordFormOf(Kind k) {
   switch (k) {
@@ -592,7 +587,11 @@ void TTessary1::ShowListEditor(Kind k) { ShowForm(QString::fromLatin1(listEditor
 
 void TTessary1::ShowRecordForm(Kind k, bool locate) {
   QWidget* form = ShowForm(QString::fromLatin1(recordFormOf(k)));
-  if (form && locate) QMetaObject::invokeMethod(form, "LocateById", Q_ARG(qint64, qint64(SelectedId(k))));
+  if (!form || !locate) return;
+  if (auto* record = qobject_cast<TRecordForm*>(form))
+    record->LocateById(SelectedId(k));
+  else
+    QMetaObject::invokeMethod(form, "LocateById", Q_ARG(qint64, qint64(SelectedId(k))));
 }
 
 void TTessary1::AddOrMaintain(Kind k) {
