@@ -8,6 +8,7 @@
 #include "shell/HelpTopics.h"
 #include "shell/WindowFactory.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
@@ -266,14 +267,23 @@ bool TMDIChild9::eventFilter(QObject* watched, QEvent* e) {
 // ---------------------------------------------------------------------------
 
 QWidget* OpenHelpWindow(const QString&) {
+  // Help asked for from a modal dialog must be usable while the dialog is
+  // up: a window is only spared by the dialog's modality when it belongs to
+  // the dialog.
+  QWidget* modal = QApplication::activeModalWidget();
   if (AppGlobals.HelpWindowOpen && MDIChild9) {
+    if (MDIChild9->parentWidget() != modal) {
+      const QRect bounds = MDIChild9->geometry();
+      MDIChild9->setParent(modal, MDIChild9->windowFlags());
+      MDIChild9->setGeometry(bounds);
+    }
     MDIChild9->show();
     MDIChild9->raise();
     MDIChild9->activateWindow();
     MDIChild9->FormActivate();
     return MDIChild9;
   }
-  MDIChild9 = new TMDIChild9();
+  MDIChild9 = new TMDIChild9(modal);
   MDIChild9->show();
   MDIChild9->raise();
   MDIChild9->activateWindow();

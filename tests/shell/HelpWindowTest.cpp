@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QDialog>
 
 #include <gtest/gtest.h>
 
@@ -226,4 +228,28 @@ TEST(HelpPages, EveryPageNameResolvesToAShippedFile) {
       EXPECT_TRUE(ships(target)) << page.toStdString() << " links to missing " << target.toStdString();
     }
   }
+}
+
+TEST(HelpWindow, HelpFromAModalDialogIsUsableAndOutlivesIt) {
+  HelpFolder h;
+  ShowHelpPage(QStringLiteral("Index.htm"));
+  ASSERT_NE(MDIChild9, nullptr);
+  QPointer<TMDIChild9> help = MDIChild9;
+  QDialog dialog;
+  bool sparedWhileModal = false;
+  QTimer::singleShot(0, &dialog, [&] {
+    ShowHelpPage(QStringLiteral("Welcome.htm"));
+    // The modal dialog blocks every window that is not its own.
+    sparedWhileModal = MDIChild9 == help && MDIChild9->parentWidget() == &dialog && MDIChild9->isVisible();
+    dialog.accept();
+  });
+  dialog.exec();
+  EXPECT_TRUE(sparedWhileModal);
+  EXPECT_EQ(shownFile(), h.page(QStringLiteral("Welcome.htm")));
+  // Asked for again without a dialog, it is a window of its own again.
+  ShowHelpPage(QStringLiteral("Index.htm"));
+  EXPECT_EQ(MDIChild9, help.data());
+  EXPECT_EQ(MDIChild9->parentWidget(), nullptr);
+  EXPECT_TRUE(MDIChild9->isVisible());
+  EXPECT_EQ(shownFile(), h.page(QStringLiteral("Index.htm")));
 }
