@@ -22,3 +22,22 @@ struct Device {
 QList<Device> listDevices();
 
 }  // namespace scanner
+
+#include <QImage>
+#include <QMap>
+
+namespace scanner {
+
+struct ScanResult {
+  bool ok = false;      // the device was opened and delivered at least one page
+  QString error;        // why not, for the caller to show or ignore
+  QList<QImage> pages;
+};
+
+// Scans from the device (an empty name: the first device SANE reports).
+// options are set by name before scanning ("source", "resolution", ...);
+// a document feeder yields pages until it is empty, any other source one
+// page. Blocks while the scanner works: call it off the GUI thread.
+ScanResult acquire(const QString& deviceName, const QMap<QString, QString>& options = {});
+
+}  // namespace scanner

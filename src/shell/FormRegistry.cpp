@@ -3,7 +3,9 @@
 #include "catalogue/ListEditor.h"
 #include "catalogue/RecordForm.h"
 #include "catalogue/SelGroup.h"
+#include "shell/About.h"
 #include "shell/DBLogin.h"
+#include "shell/QuikTips.h"
 #include "shell/Tessary.h"
 
 namespace {
@@ -79,8 +81,8 @@ const std::vector<FormEntry>& FormRegistry::order() {
       {"PrintImg1", "TPrintImg1", "Print Pictures and Images", nullptr},
       {"ORPrint1", "TORPrint1", "Print Photo Albums and Play Lists", nullptr},
       {"BkUpRest1", "TBkUpRest1", "BackUp and Restore Pelmora", nullptr},
-      {"About1", "TAbout1", "About Pelmora", nullptr},
-      {"QuikTips1", "TQuikTips1", "Getting Started with Pelmora", nullptr},
+      {"About1", "TAbout1", "About Pelmora", make(About1)},
+      {"QuikTips1", "TQuikTips1", "Getting Started with Pelmora", make(QuikTips1)},
       {"AddEffect1", "TAddEffect1", "Add Image Effect", nullptr},
       {"ADDBlur1", "TADDBlur1", "Add Motion Blur", nullptr},
       {"AddUnShrp1", "TAddUnShrp1", "Unsharpen Mask", nullptr},

@@ -129,6 +129,7 @@ TTessary1::TTessary1(QWidget* parent) : QMainWindow(parent) {
   buildMenus();
   buildToolBar();
   buildLayout();
+  BuildCommands();
   IconCache = QStringList(251, QString());
   FormCreate();
 }

@@ -10,6 +10,7 @@
 
 #include <QIcon>
 #include <QList>
+#include <QMap>
 #include <QLockFile>
 #include <QMainWindow>
 #include <QStringList>
@@ -18,6 +19,7 @@
 #include <memory>
 
 class GlowButton;
+class QAction;
 class GradientPanel;
 class QComboBox;
 class QLabel;
@@ -144,6 +146,54 @@ class TTessary1 : public QMainWindow, public TOpenFileHost {
   // The scanner sources once listed (empty until the listing has finished).
   bool ScannerListReady() const { return scannerListReady_; }
   void WaitForScannerList();
+
+  // --- commands (TessaryCommands.cpp): menus, tool bar, page buttons
+  void BuildCommands();
+  // The action of a menu item by its name ("mnuOpenFile1"); null when none.
+  QAction* Action(const QString& name) const;
+  void TOpenBtnClick();
+  void mnuDeleteSelectedFileFromPhotoAlbum1Click();
+  void mnuTwainAcquirePicture1Click();
+  void mnuTwainSelectSource1Click();
+  void Exit1Click();
+  void mnuAddandMaintainPhotoInformation1Click();
+  void AddOrMaintain(Kind k);  // the Add buttons: builder when the explorer is active, then the record form
+  void ShowRecordForm(Kind k, bool locate);
+  void ShowListEditor(Kind k);
+  void ShowEMail(const QString& mode);
+  void ShowDistribution(const QString& mode);
+  void CreateSlideShows1Click();
+  void RunSlideShow1Click();
+  void RunSlideShowonCurrentPhotoAlbum1Click();
+  void ShowSetConf(const QString& mode);
+  void ShowBackupRestore(bool restore);
+  void mnuSetPasswordSecurityonPelmoraDatabase1Click();
+  void HelpContents1Click();
+  void QuickTips1Click();
+  void GettingStarted1Click();
+  void AboutPelmora1Click();
+  // The eight sort items: the loader (mode 0) or the sorter of the active page.
+  void SortClick(int mode);
+  void Expand1Click();
+  void Collapse1Click();
+  void TBackBtnClick();
+  void TFrwdBtnClick();
+  void TSaveBtnClick();
+  // Save-as of the active picture, or a copy of the current other file;
+  // true only when a picture was written.
+  bool SaveCurrentFile();
+  void AThumbBtnClick(QObject* sender = nullptr);
+  void TCMBWINChange(const QString& caption);
+  void TCMBWINEnter();
+  void Cascade1Click();
+  void TileHorizontally1Click();
+  void TileVertically1Click();
+  // The kind of the page shown in PageControl1.
+  Kind ActiveKind() const;
+  // The password tool's program (next to Pelmora's executable).
+  QString PasswordToolPath() const;
+  // The scan options tests use to pick a feeder; empty in the program.
+  QMap<QString, QString> ScanOptions;
 
   // --- components
   QTabWidget* PageControl1 = nullptr;

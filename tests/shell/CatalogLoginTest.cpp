@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "platform/StyledWidgets.h"
 #include "platform/db/Database.h"
 #include "shell/CatalogDb.h"
 #include "platform/StyledWidgets.h"

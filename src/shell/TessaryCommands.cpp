@@ -1,0 +1,870 @@
+// The main window's commands: its menus, tool bar, page buttons, the trees'
+// pop-up menu and the Distribute drop-down, and the commands with logic of
+// their own (saving the current file, album thumbnails, scanning, starting
+// the password tool).
+
+#include "shell/TessaryCommands.h"
+
+#include "catalogue/RecordForm.h"
+#include "platform/DateText.h"
+#include "platform/ImageWrite.h"
+#include "platform/Notices.h"
+#include "platform/Paths.h"
+#include "platform/Scanner.h"
+#include "platform/StyledWidgets.h"
+#include "shell/About.h"
+#include "shell/ChildWin9.h"
+#include "shell/FileNames.h"
+#include "shell/FileTypes.h"
+#include "shell/Globals.h"
+#include "shell/Help.h"
+#include "shell/QuikTips.h"
+#include "shell/Tessary.h"
+#include "shell/TreeLoaders.h"
+#include "shell/WindowFactory.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QThread>
+#include <QTreeWidget>
+
+#include <map>
+
+// ---------------------------------------------------------------- workers and forms
+
+namespace {
+
+std::map<Worker, WorkerStart>& workers() {
+  static std::map<Worker, WorkerStart> m;
+  return m;
+}
+
+WorkerRecorder& workerRecorder() {
+  static WorkerRecorder r;
+  return r;
+}
+
+const char* recordFormOf(Kind k) {
+  switch (k) {
+    case Kind::Picture: return "PictInfo1";
+    case Kind::Video: return "VidInfo1";
+    case Kind::Music: return "MusInfo1";
+    case Kind::Sound: return "SndInfo1";
+    case Kind::Document: return "DocInfo1";
+  }
+  return "";
+}
+
+const char* listEditorOf(Kind k) {
+  switch (k) {
+    case Kind::Picture: return "AddAlbum1";
+    case Kind::Video: return "AddVidLst1";
+    case Kind::Music: return "AddMusLst1";
+    case Kind::Sound: return "AddSndLst1";
+    case Kind::Document: return "AddDocLst1";
+  }
+  return "";
+}
+
+}  // namespace
+
+void RegisterWorker(Worker w, WorkerStart start) { workers()[w] = std::move(start); }
+
+bool StartWorker(Worker w, Kind k, int sortMode) {
+  if (workerRecorder()) {
+    workerRecorder()(w, k, sortMode);
+    return true;
+  }
+  const auto it = workers().find(w);
+  if (it == workers().end() || !it->second) return false;
+  it->second(k, sortMode);
+  return true;
+}
+
+WorkerRecorder SetWorkerRecorder(WorkerRecorder r) {
+  std::swap(workerRecorder(), r);
+  return r;
+}
+
+QWidget* ShowForm(const QString& variable, bool modal) {
+  QWidget* form = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == variable) {
+      form = w;
+      break;
+    }
+  if (!form) return nullptr;
+  auto* dialog = qobject_cast<QDialog*>(form);
+  if (modal && dialog) {
+    dialog->exec();
+    return form;
+  }
+  form->show();
+  form->raise();
+  form->activateWindow();
+  return form;
+}
+
+// ---------------------------------------------------------------- pure rules
+
+namespace commands {
+
+QString CaptionExtension(const QString& caption) {
+  QString ext = FileExtension(caption);
+  const int dash = ext.indexOf(QLatin1Char('-'));
+  if (dash >= 0) ext = ext.left(dash);
+  return ext.trimmed();
+}
+
+QString DefaultSaveName(const QString& caption) {
+  const int slash = std::max(caption.lastIndexOf(QLatin1Char('\\')), caption.lastIndexOf(QLatin1Char('/')));
+  if (slash >= 0) {
+    QString name = caption.mid(slash + 1);
+    // A path caption may carry " - " and more text after the file name.
+    const int more = name.indexOf(QLatin1String(" - "));
+    return (more >= 0 ? name.left(more) : name).trimmed();
+  }
+  const int dash = caption.indexOf(QLatin1Char('-'));
+  if (dash < 0) return {};
+  QString name = caption.mid(dash + 2);
+  const int next = name.indexOf(QLatin1Char('-'));
+  if (next >= 0) name = name.left(qMax(0, next - 1));
+  const int dot = name.indexOf(QLatin1Char('.'));
+  if (dot >= 0) name = name.left(dot);
+  return name.trimmed();
+}
+
+namespace {
+struct SaveFilter {
+  const char* text;
+  const char* ext;
+};
+constexpr SaveFilter kSaveFilters[] = {
+    {"JPEG Bitmap (JPG)", "jpg"},
+    {"CompuServe Bitmap (GIF)", "gif"},
+    {"TIFF Bitmap (TIF)", "tif"},
+    {"PaintBrush (PCX)", "pcx"},
+    {"Portable Network Graphics (PNG)", "png"},
+    {"Windows Bitmap (BMP)", "bmp"},
+    {"OS/2 Bitmap (BMP)", "bmp"},
+    {"Targa Bitmap (TGA)", "tga"},
+    {"Portable PixMap (PXM)", "pxm"},
+    {"Portable PixMap (PPM)", "ppm"},
+    {"Portable GreyMap (PGM)", "pgm"},
+    {"Portable Bitmap (PBM)", "pbm"},
+    {"JPEG2000 (JP2)", "jp2"},
+    {"JPEG2000 Code Stream (J2K)", "j2k"},
+    {"Multipage PCX (DCX)", "dcx"},
+};
+}  // namespace
+
+QString PictureSaveFilter() {
+  QStringList parts;
+  for (const SaveFilter& f : kSaveFilters)
+    parts << QStringLiteral("%1 (*.%2)").arg(QString::fromLatin1(f.text), QString::fromLatin1(f.ext));
+  return parts.join(QStringLiteral(";;"));
+}
+
+QString PictureFilterExtension(int filterIndex) {
+  // Anything outside the list saves as JPEG.
+  if (filterIndex >= 0 && filterIndex < int(std::size(kSaveFilters)))
+    return QString::fromLatin1(kSaveFilters[filterIndex].ext);
+  return QStringLiteral("jpg");
+}
+
+QString ScanDateText(const QDate& d) { return datetext::date(d); }
+
+QString ScanStamp(const QDateTime& when) {
+  QString s = datetext::dateTime(when);
+  s.remove(QLatin1Char('/'));
+  s.remove(QLatin1Char(':'));
+  s.remove(QLatin1Char(' '));
+  return s;
+}
+
+QStringList ScanPagePaths(const QString& folder, const QString& stamp, int pages) {
+  for (int n = 1;; ++n) {
+    const QString base = n == 1 ? stamp : stamp + QLatin1Char('-') + QString::number(n);
+    QStringList paths;
+    bool free = true;
+    for (int i = 0; i < pages; ++i) {
+      paths << QDir(folder).filePath(QStringLiteral("Twn") + base + QLatin1Char('.') + QString::number(i) +
+                                     QStringLiteral(".JPG"));
+      free = free && !QFileInfo::exists(paths.back());
+    }
+    if (free) return paths;
+  }
+}
+
+void TileSubWindows(QMdiArea* area, Qt::Orientation orientation) {
+  QList<QMdiSubWindow*> shown;
+  for (QMdiSubWindow* w : area->subWindowList(QMdiArea::StackingOrder))
+    if (w->isVisible() && !w->isMinimized()) shown << w;
+  if (shown.isEmpty()) return;
+  const QRect r = area->viewport()->rect();
+  const int n = int(shown.size());
+  for (int i = 0; i < n; ++i) {
+    QMdiSubWindow* w = shown[i];
+    if (w->isMaximized()) w->showNormal();
+    if (orientation == Qt::Horizontal) {
+      const int x0 = r.width() * i / n, x1 = r.width() * (i + 1) / n;
+      w->setGeometry(x0, 0, x1 - x0, r.height());
+    } else {
+      const int y0 = r.height() * i / n, y1 = r.height() * (i + 1) / n;
+      w->setGeometry(0, y0, r.width(), y1 - y0);
+    }
+  }
+}
+
+}  // namespace commands
+
+// ---------------------------------------------------------------- building
+
+namespace {
+
+struct MenuItem {
+  int menu;              // index into MainMenus: 0 File ... 10 Help
+  const char* name;      // the action's object name
+  const char* caption;
+  const char* shortcut;  // empty: none
+  bool separatorAfter;
+  void (*run)(TTessary1*);
+};
+
+// Top-level menus in MainMenus.
+enum { File, Edit, View, Organize, Print, EMail, SlideShow, Distribute, Utilities, WindowMenu, Help };
+
+void editCommand(const char* slot) {
+  // The clipboard commands act on the focused edit control.
+  if (QWidget* w = QApplication::focusWidget()) QMetaObject::invokeMethod(w, slot);
+}
+
+const MenuItem kMenuItems[] = {
+    {File, "mnuOpenFile1", "&Open File", "Ctrl+O", false, [](TTessary1* t) { t->TOpenBtnClick(); }},
+    {File, "mnuCloseFile1", "&Close", "", false, [](TTessary1* t) { t->MdiArea()->closeActiveSubWindow(); }},
+    {File, "mnuOpenPictureorMultimediaFileontheInternet1", "Open Picture or Multimedia File on the Internet", "Ctrl+I",
+     true, [](TTessary1*) { ShowForm(QStringLiteral("GetURL1")); }},
+    {File, "mnuFindFile1", "Find Files", "Ctrl+F", true, [](TTessary1* t) { t->TSearchBtnClick(); }},
+    {File, "mnuDeleteSelectedFileFromPhotoAlbum1", "Delete Selected File From Photo Album", "Ctrl+D", true,
+     [](TTessary1* t) { t->mnuDeleteSelectedFileFromPhotoAlbum1Click(); }},
+    {File, "mnuTwainAcquirePicture1", "Twain Acquire Picture", "Ctrl+T", false,
+     [](TTessary1* t) { t->mnuTwainAcquirePicture1Click(); }},
+    {File, "mnuTwainSelectSource1", "Twain Select Source", "", true, [](TTessary1* t) { t->mnuTwainSelectSource1Click(); }},
+    {File, "Exit1", "Exit", "F12", false, [](TTessary1* t) { t->Exit1Click(); }},
+
+    {Edit, "Copy1", "&Copy", "Ctrl+C", false, [](TTessary1*) { editCommand("copy"); }},
+    {Edit, "Cut1", "Cu&t", "Ctrl+X", false, [](TTessary1*) { editCommand("cut"); }},
+    {Edit, "Paste1", "&Paste", "Ctrl+V", false, [](TTessary1*) { editCommand("paste"); }},
+
+    {Organize, "mnumnuCreateandMaintainPhotoAlbums1", "Create and Maintain Photo Albums", "Ctrl+Alt+A", false,
+     [](TTessary1* t) { t->ShowListEditor(Kind::Picture); }},
+    {Organize, "mnuAddandMaintainPhotoInformation1", "Add and Maintain Photo Information", "Ctrl+Alt+B", false,
+     [](TTessary1* t) { t->mnuAddandMaintainPhotoInformation1Click(); }},
+    {Organize, "mnuAddandMaintainGroups1", "Add and Maintain Groups", "Ctrl+Alt+C", false,
+     [](TTessary1*) { ShowForm(QStringLiteral("Groups1")); }},
+    {Organize, "mnuAddCurrentPicturetoCurrentPhotoAlbum1", "Add Current Picture to Current Photo Album", "Ctrl+Alt+D",
+     true, [](TTessary1* t) { t->mnuAddandMaintainPhotoInformation1Click(); }},
+    {Organize, "mnuCreateandMaintainVideoPlayLists1", "Create and Maintain Video Play Lists", "Ctrl+Alt+E", false,
+     [](TTessary1* t) { t->ShowListEditor(Kind::Video); }},
+    {Organize, "mnuCreateandMaintainMusicPlayLists1", "Create and Maintain Music Play Lists", "Ctrl+Alt+F", false,
+     [](TTessary1* t) { t->ShowListEditor(Kind::Music); }},
+    {Organize, "mnuCreateandMaintainSoundPlayLists1", "Create and Maintain Sound Play Lists", "Ctrl+Alt+G", true,
+     [](TTessary1* t) { t->ShowListEditor(Kind::Sound); }},
+    {Organize, "mnuMaintainVideoInformation1", "Maintain Video File Information", "Ctrl+Alt+H", false,
+     [](TTessary1* t) { t->AddOrMaintain(Kind::Video); }},
+    {Organize, "mnuMaintainMusicInformation1", "Maintain Music File Information", "Ctrl+Alt+I", false,
+     [](TTessary1* t) { t->ShowRecordForm(Kind::Music, true); }},
+    {Organize, "mnuMaintainSoundInformation1", "Maintain Sound File Information", "Ctrl+Alt+J", true,
+     [](TTessary1* t) { t->ShowRecordForm(Kind::Sound, true); }},
+    {Organize, "mnuCreateandMaintainTextandDocumentLists1", "Create and Maintain Text and Document Lists", "Ctrl+Alt+K",
+     false, [](TTessary1* t) { t->ShowListEditor(Kind::Document); }},
+    {Organize, "mnuMaintainTextandDocumentFiles1", "Maintain Text and Document File Information", "Ctrl+Alt+L", false,
+     [](TTessary1* t) { t->ShowRecordForm(Kind::Document, false); }},
+
+    {Print, "mnuPrintPictures1", "Print Pictures", "Ctrl+P", false, [](TTessary1*) { ShowForm(QStringLiteral("PrintImg1")); }},
+    {Print, "mnuPrintPhotoAlbums1", "Print Photo Albums", "Ctrl+Alt+M", true,
+     [](TTessary1*) { ShowForm(QStringLiteral("ORPrint1")); }},
+    {Print, "mnuPrintVideoLists1", "Print Video Play Lists", "Ctrl+Alt+N", false,
+     [](TTessary1*) { StartWorker(Worker::ListReport, Kind::Video); }},
+    {Print, "mnuPrintMusicPlayLists1", "Print Music Play Lists", "Ctrl+Alt+O", false,
+     [](TTessary1*) { StartWorker(Worker::ListReport, Kind::Music); }},
+    {Print, "mnuPrintSoundPlayLists1", "Print Sound Play Lists", "Ctrl+Alt+P", true,
+     [](TTessary1*) { StartWorker(Worker::ListReport, Kind::Sound); }},
+    {Print, "mnuPrintTextLists1", "Print Text Lists", "Ctrl+Alt+Q", false,
+     [](TTessary1*) { StartWorker(Worker::ListReport, Kind::Document); }},
+
+    {EMail, "ReceiveEMail1", "Receive EMail", "Ctrl+R", false, [](TTessary1* t) { t->ShowEMail(QStringLiteral("R")); }},
+    {EMail, "SendEMail1", "Send EMail", "Ctrl+S", false, [](TTessary1* t) { t->ShowEMail(QStringLiteral("S")); }},
+    {EMail, "mnuAddressBook1", "Address Book", "", false, [](TTessary1*) { ShowForm(QStringLiteral("MailAddr1")); }},
+
+    {SlideShow, "RunSlideShow1", "Run Slide Show", "Ctrl+Alt+R", false, [](TTessary1* t) { t->RunSlideShow1Click(); }},
+    {SlideShow, "CreateSlideShows1", "Create Slide Shows", "Ctrl+Alt+S", false,
+     [](TTessary1* t) { t->CreateSlideShows1Click(); }},
+    {SlideShow, "RunSlideShowonCurrentPhotoAlbum1", "Run Slide Show on Current Photo Album", "Ctrl+Alt+T", false,
+     [](TTessary1* t) { t->RunSlideShowonCurrentPhotoAlbum1Click(); }},
+
+    {Distribute, "mnuImportPackages1", "Import Packages", "Ctrl+Alt+U", false,
+     [](TTessary1* t) { t->ShowDistribution(QStringLiteral("I")); }},
+    {Distribute, "mnuExportPackages1", "Export Packages", "Ctrl+Alt+V", true,
+     [](TTessary1* t) { t->ShowDistribution(QStringLiteral("E")); }},
+    {Distribute, "mnuRemoveFilesfromDisk1", "Remove Pictures from Folders / Disk in Photo Albums", "Ctrl+Alt+W", false,
+     [](TTessary1* t) { t->ShowDistribution(QStringLiteral("D")); }},
+    {Distribute, "mnuRemoveFilesfromtheDatabase1", "Remove Files from the Database", "Ctrl+Alt+X", true,
+     [](TTessary1* t) { t->mnuDeleteSelectedFileFromPhotoAlbum1Click(); }},
+    {Distribute, "CopyFiles1", "Copy Files in Batch", "Ctrl+Alt+Y", false,
+     [](TTessary1* t) { t->ShowDistribution(QStringLiteral("C")); }},
+
+    {Utilities, "SetApplicationColors1", "Set Application Colors", "Ctrl+Alt+Z", false,
+     [](TTessary1* t) { t->ShowSetConf(QStringLiteral("C")); }},
+    {Utilities, "mnuSetApplicationOptions1", "Set Application Options", "", true,
+     [](TTessary1* t) { t->ShowSetConf(QStringLiteral("O")); }},
+    {Utilities, "mnuSetFolderList1", "Set Folder List", "", true, [](TTessary1*) { ShowForm(QStringLiteral("SetFolder1")); }},
+    {Utilities, "mnuBackupDatabase1", "Backup Database", "Shift+Del", false,
+     [](TTessary1* t) { t->ShowBackupRestore(false); }},
+    {Utilities, "mnuRestoreDatabase1", "Restore Database", "Ctrl+Del", true,
+     [](TTessary1* t) { t->ShowBackupRestore(true); }},
+    {Utilities, "SelectGroup1", "Select Group", "Ctrl+Ins", true,
+     [](TTessary1*) { ShowForm(QStringLiteral("SelGroup1"), true); }},
+    {Utilities, "mnuSetPasswordSecurityonPelmoraDatabase1", "Set Password Security on Pelmora Database", "", false,
+     [](TTessary1* t) { t->mnuSetPasswordSecurityonPelmoraDatabase1Click(); }},
+
+    {WindowMenu, "Cascade1", "&Cascade", "", false, [](TTessary1* t) { t->Cascade1Click(); }},
+    {WindowMenu, "ileHorizontally1", "Tile &Horizontally", "", false, [](TTessary1* t) { t->TileHorizontally1Click(); }},
+    {WindowMenu, "ileVertically1", "Tile &Vertically", "", false, [](TTessary1* t) { t->TileVertically1Click(); }},
+
+    {Help, "HelpContents1", "Help Contents", "F1", false, [](TTessary1* t) { t->HelpContents1Click(); }},
+    {Help, "HelpIndex1", "Help Index", "", true,
+     [](TTessary1* t) {
+       // The help window with its topic list open.
+       t->HelpContents1Click();
+       if (MDIChild9 && !MDIChild9->SearchPanelShown) MDIChild9->TFindBtnClick();
+     }},
+    {Help, "QuickTips1", "Quick Tips", "", false, [](TTessary1* t) { t->QuickTips1Click(); }},
+    {Help, "GettingStarted1", "Getting Started", "", true, [](TTessary1* t) { t->GettingStarted1Click(); }},
+    {Help, "AboutPelmora1", "About Pelmora", "", false, [](TTessary1* t) { t->AboutPelmora1Click(); }},
+};
+
+struct SortItem {
+  const char* name;
+  const char* caption;
+};
+const SortItem kSortItems[] = {
+    {"SortbyPhotoAlbum1", "Sort by Photo Album or Play List"},
+    {"SortByName1", "Sort By Name"},
+    {"SortbyGroup1", "Sort by Group"},
+    {"SortView1", "Sort View by Search Word"},
+    {"SortbyDateCreated1", "Sort by Date Created"},
+    {"SortbySize1", "Sort by Size"},
+    {"SortbyPriority1", "Sort by Priority"},
+    {"SortbyLocation1", "Sort by Location"},
+};
+
+QAction* addNamedAction(QMenu* menu, const char* name, const QString& caption) {
+  QAction* a = menu->addAction(caption);
+  a->setObjectName(QLatin1String(name));
+  return a;
+}
+
+// Keeps the keys a tree uses for deleting (Del with any modifier) for the
+// tree while it has the focus, so that Shift+Del and Ctrl+Del delete there
+// rather than open the backup dialog.
+class TreeDeleteKeys : public QObject {
+ public:
+  explicit TreeDeleteKeys(TTessary1* owner) : QObject(owner), owner_(owner) {}
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) {
+      auto* k = static_cast<QKeyEvent*>(e);
+      if (k->key() == Qt::Key_Delete) {
+        e->accept();
+        if (e->type() == QEvent::KeyPress) owner_->mnuDeleteSelectedFileFromPhotoAlbum1Click();
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, e);
+  }
+
+ private:
+  TTessary1* owner_;
+};
+
+// Opens a drop-down menu when a button is pressed on its rightmost part.
+class DropDownArrow : public QObject {
+ public:
+  DropDownArrow(QWidget* button, QMenu* menu) : QObject(button), button_(button), menu_(menu) {}
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonPress) {
+      auto* m = static_cast<QMouseEvent*>(e);
+      if (m->button() == Qt::LeftButton && m->position().x() >= button_->width() - 16) {
+        menu_->popup(button_->mapToGlobal(button_->rect().bottomLeft()));
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, e);
+  }
+
+ private:
+  QWidget* button_;
+  QMenu* menu_;
+};
+
+}  // namespace
+
+QAction* TTessary1::Action(const QString& name) const { return findChild<QAction*>(name); }
+
+void TTessary1::BuildCommands() {
+  for (const MenuItem& item : kMenuItems) {
+    QMenu* menu = MainMenus.value(item.menu);
+    if (!menu) continue;
+    QAction* a = addNamedAction(menu, item.name, QString::fromLatin1(item.caption));
+    if (*item.shortcut) a->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut)));
+    a->setProperty("schemeShortcut", a->shortcut());
+    const auto run = item.run;
+    connect(a, &QAction::triggered, this, [this, run] { run(this); });
+    if (item.separatorAfter) menu->addSeparator();
+  }
+  // The Window menu lists the open child windows below its commands.
+  if (QMenu* w = MainMenus.value(WindowMenu)) {
+    QAction* listStart = w->addSeparator();
+    connect(w, &QMenu::aboutToShow, this, [this, w, listStart] {
+      const QList<QAction*> all = w->actions();
+      for (int i = int(all.indexOf(listStart)) + 1; i < all.size(); ++i) {
+        w->removeAction(all[i]);
+        delete all[i];
+      }
+      const auto list = MdiArea()->subWindowList(QMdiArea::CreationOrder);
+      listStart->setVisible(!list.isEmpty());
+      int n = 0;
+      for (QMdiSubWindow* sub : list) {
+        QAction* a = w->addAction(QStringLiteral("&%1 %2").arg(++n).arg(sub->windowTitle()));
+        a->setCheckable(true);
+        a->setChecked(sub == MdiArea()->activeSubWindow());
+        connect(a, &QAction::triggered, this, [this, sub] { MdiArea()->setActiveSubWindow(sub); });
+      }
+    });
+  }
+
+  // The trees' pop-up menu, also opened by the pages' sort buttons.
+  for (int mode = 0; mode < int(std::size(kSortItems)); ++mode) {
+    QAction* a = addNamedAction(PopupMenu1, kSortItems[mode].name, QString::fromLatin1(kSortItems[mode].caption));
+    connect(a, &QAction::triggered, this, [this, mode] { SortClick(mode); });
+  }
+  PopupMenu1->addSeparator();
+  connect(addNamedAction(PopupMenu1, "Expand1", QStringLiteral("Expand")), &QAction::triggered, this,
+          [this] { Expand1Click(); });
+  connect(addNamedAction(PopupMenu1, "Collapse1", QStringLiteral("Collapse")), &QAction::triggered, this,
+          [this] { Collapse1Click(); });
+
+  // The Distribute button's drop-down.
+  const std::pair<const char*, const char*> distribute[] = {
+      {"Export Files from Albums and Lists", "E"},
+      {"Import Files to Albums and List", "I"},
+      {"Copy Files to Folders", "C"},
+      {"Delete Files from  Disk", "D"},
+  };
+  for (const auto& [caption, mode] : distribute) {
+    const QString m = QString::fromLatin1(mode);
+    connect(PopupMenu2->addAction(QString::fromLatin1(caption)), &QAction::triggered, this,
+            [this, m] { ShowDistribution(m); });
+  }
+
+  // Tool bar (TSearchBtn is connected with the layout).
+  const auto onClick = [this](const char* name, auto&& fn) {
+    if (GlowButton* b = Button(QString::fromLatin1(name)))
+      connect(b, &QPushButton::clicked, this, std::forward<decltype(fn)>(fn));
+  };
+  onClick("TOpenBtn", [this] { TOpenBtnClick(); });
+  onClick("TNewABtn", [this] { ShowListEditor(Kind::Picture); });
+  onClick("TVidBtn", [this] { ShowListEditor(Kind::Video); });
+  onClick("TNewMusBtn", [this] { ShowListEditor(Kind::Music); });
+  onClick("TAddAlbBtn", [this] { mnuAddandMaintainPhotoInformation1Click(); });
+  onClick("TAddVidBtn", [this] { AddOrMaintain(Kind::Video); });
+  onClick("TAddMusBtn", [this] { AddOrMaintain(Kind::Music); });
+  onClick("TSaveBtn", [this] { TSaveBtnClick(); });
+  onClick("TBackBtn", [this] { TBackBtnClick(); });
+  onClick("TFrwdBtn", [this] { TFrwdBtnClick(); });
+  onClick("TPrintBtn", [] { ShowForm(QStringLiteral("PrintImg1")); });
+  onClick("TEMailBtn", [this] { ShowEMail(QStringLiteral("R")); });
+  onClick("TSlideShowBtn", [this] { CreateSlideShows1Click(); });
+  onClick("TDistBtn", [this] { ShowDistribution(QStringLiteral("E")); });
+  if (GlowButton* dist = Button(QStringLiteral("TDistBtn"))) {
+    // The button exports; only its arrow at the right edge drops the menu.
+    dist->setMenu(nullptr);
+    dist->setText(dist->text() + QStringLiteral("  \u25BE"));
+    dist->installEventFilter(new DropDownArrow(dist, PopupMenu2));
+  }
+  onClick("TClrBtn", [this] { ShowSetConf(QStringLiteral("C")); });
+  onClick("TOptnBtn", [this] { ShowSetConf(QStringLiteral("O")); });
+  onClick("THelpBtn", [this] { HelpContents1Click(); });
+
+  // Page buttons.
+  onClick("ANewBtn", [this] { ShowListEditor(Kind::Picture); });
+  onClick("APictInfoBtn", [this] { ShowRecordForm(Kind::Picture, true); });
+  onClick("AThumbBtn", [this] { AThumbBtnClick(Button(QStringLiteral("AThumbBtn"))); });
+  onClick("APrintBtn", [] { ShowForm(QStringLiteral("ORPrint1")); });
+  onClick("VNewBtn", [this] { ShowListEditor(Kind::Video); });
+  onClick("VHomeBtn", [this] { ShowRecordForm(Kind::Video, true); });
+  onClick("VPrintBtn", [] { StartWorker(Worker::ListReport, Kind::Video); });
+  onClick("MNewBtn", [this] { ShowListEditor(Kind::Music); });
+  onClick("MHomeBtn", [this] { ShowRecordForm(Kind::Music, true); });
+  onClick("SNewBtn", [this] { ShowListEditor(Kind::Sound); });
+  onClick("SHomeBtn", [this] { ShowRecordForm(Kind::Sound, true); });
+  onClick("DNewBtn", [this] { ShowListEditor(Kind::Document); });
+  onClick("DHomeBtn", [this] { ShowRecordForm(Kind::Document, true); });
+  onClick("DPrintBtn", [] { StartWorker(Worker::ListReport, Kind::Document); });
+  for (const char* sortButton : {"VSortBtn", "MSortBtn", "SSortBtn", "DSortBtn"}) {
+    onClick(sortButton, [this, sortButton] {
+      // Below its button rather than at a fixed place on the screen.
+      if (GlowButton* b = Button(QString::fromLatin1(sortButton))) PopupMenu1->popup(b->mapToGlobal(b->rect().bottomLeft()));
+    });
+  }
+
+  // The list of open viewer windows.
+  TCMBWIN->setEditable(true);
+  TCMBWIN->setInsertPolicy(QComboBox::NoInsert);
+  connect(TCMBWIN, &QComboBox::textActivated, this, [this](const QString& c) { TCMBWINChange(c); });
+  connect(TCMBWIN->lineEdit(), &QLineEdit::returnPressed, this, [this] { TCMBWINEnter(); });
+
+  // Changing the page leaves no tree with a drag or wait cursor.
+  connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+    for (const ItemKind& k : ItemKinds())
+      if (QTreeWidget* t = TreeOf(k.kind)) t->unsetCursor();
+  });
+
+  auto* deleteKeys = new TreeDeleteKeys(this);
+  for (const ItemKind& k : ItemKinds())
+    if (QTreeWidget* t = TreeOf(k.kind)) t->installEventFilter(deleteKeys);
+
+  // While a child window is active, its own commands keep the keys they
+  // share with the main window's commands.
+  connect(MdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+    QList<QKeySequence> claimed;
+    if (sub)
+      for (QAction* a : sub->findChildren<QAction*>())
+        if (!a->shortcut().isEmpty()) claimed << a->shortcut();
+    for (const MenuItem& item : kMenuItems) {
+      QAction* a = Action(QString::fromLatin1(item.name));
+      if (!a) continue;
+      const auto own = a->property("schemeShortcut").value<QKeySequence>();
+      a->setShortcut(claimed.contains(own) ? QKeySequence() : own);
+    }
+  });
+}
+
+// ---------------------------------------------------------------- simple commands
+
+Kind TTessary1::ActiveKind() const { return Kind(qBound(0, PageControl1->currentIndex(), 4)); }
+
+void TTessary1::TOpenBtnClick() {
+  RestorePager();
+  ChooseAndOpenFile(this);
+}
+
+void TTessary1::mnuDeleteSelectedFileFromPhotoAlbum1Click() {
+  // Deleting catalogue records from the trees comes with the tree deletion
+  // work; until then the command and the tree's Del keys do nothing.
+}
+
+void TTessary1::Exit1Click() { close(); }
+
+void TTessary1::ShowListEditor(Kind k) { ShowForm(QString::fromLatin1(listEditorOf(k))); }
+
+void TTessary1::ShowRecordForm(Kind k, bool locate) {
+  QWidget* form = ShowForm(QString::fromLatin1(recordFormOf(k)));
+  if (!form || !locate) return;
+  if (auto* record = qobject_cast<TRecordForm*>(form))
+    record->LocateById(SelectedId(k));
+  else
+    QMetaObject::invokeMethod(form, "LocateById", Q_ARG(qint64, qint64(SelectedId(k))));
+}
+
+void TTessary1::AddOrMaintain(Kind k) {
+  // Files selected in the active explorer go into the current list first.
+  QMdiSubWindow* active = MdiArea()->activeSubWindow();
+  const bool explorerActive = AppGlobals.FindWindowOpen && active && active->widget() &&
+                              active->widget()->objectName() == QLatin1String("MDIChild8");
+  if (explorerActive) StartWorker(Worker::Builder, k);
+  ShowRecordForm(k, false);
+}
+
+void TTessary1::mnuAddandMaintainPhotoInformation1Click() { AddOrMaintain(Kind::Picture); }
+
+void TTessary1::ShowEMail(const QString& mode) {
+  // The mode is rewritten also for an open window.
+  AppGlobals.EMailMode = mode;
+  windows::open(windows::Window::EMail, mode);
+}
+
+void TTessary1::ShowDistribution(const QString& mode) {
+  // An open window keeps its mode.
+  if (!AppGlobals.DistributeOpen) AppGlobals.DistributeMode = mode;
+  AddChildWindow(windows::open(windows::Window::Distribution, AppGlobals.DistributeMode), QString());
+}
+
+void TTessary1::CreateSlideShows1Click() {
+  AddChildWindow(windows::open(windows::Window::SlideShowEditor), QString());
+  PageControl1->setCurrentIndex(int(Kind::Picture));
+}
+
+void TTessary1::RunSlideShow1Click() {
+  AppGlobals.RunSlideShowByName = true;
+  // The chooser clears Cancelled on OK; without a chooser nothing runs.
+  AppGlobals.Cancelled = true;
+  ShowForm(QStringLiteral("SelSShow1"), true);
+  if (!AppGlobals.Cancelled) windows::open(windows::Window::SlideShowRunner);
+  AppGlobals.RunSlideShowByName = false;
+  AppGlobals.Cancelled = false;
+}
+
+void TTessary1::RunSlideShowonCurrentPhotoAlbum1Click() {
+  AppGlobals.RunSlideShowByName = false;
+  AppGlobals.RunSlideShowOnAlbum = true;
+  windows::open(windows::Window::SlideShowRunner);
+  AppGlobals.RunSlideShowOnAlbum = false;
+}
+
+void TTessary1::ShowSetConf(const QString& mode) {
+  AppGlobals.SetConfMode = mode;
+  ShowForm(QStringLiteral("SetConf1"), true);
+}
+
+void TTessary1::ShowBackupRestore(bool restore) {
+  QWidget* form = ShowForm(QStringLiteral("BkUpRest1"));
+  if (!form) return;
+  if (auto* option = form->findChild<QRadioButton*>(restore ? QStringLiteral("RDOPTION2") : QStringLiteral("RDOPTION1")))
+    option->setChecked(true);
+}
+
+void TTessary1::HelpContents1Click() { ShowHelpPage(QStringLiteral("Index.htm")); }
+
+void TTessary1::QuickTips1Click() { ShowQuikTips(QLatin1Char('X')); }
+
+void TTessary1::GettingStarted1Click() { ShowQuikTips(QLatin1Char('E')); }
+
+void TTessary1::AboutPelmora1Click() { ShowForm(QStringLiteral("About1")); }
+
+// ---------------------------------------------------------------- trees
+
+void TTessary1::SortClick(int mode) {
+  SortMode = mode;
+  // Only the active page's tree; no busy test: a second command starts
+  // another run.
+  const Kind k = ActiveKind();
+  if (mode == 0)
+    StartTreeLoader(k);
+  else
+    StartWorker(Worker::Sorter, k, mode);
+}
+
+void TTessary1::Expand1Click() {
+  QTreeWidget* t = TreeOf(ActiveKind());
+  for (int i = 0; i < t->topLevelItemCount(); ++i) t->topLevelItem(i)->setExpanded(true);
+}
+
+void TTessary1::Collapse1Click() {
+  QTreeWidget* t = TreeOf(ActiveKind());
+  for (int i = 0; i < t->topLevelItemCount(); ++i) t->topLevelItem(i)->setExpanded(false);
+}
+
+// ---------------------------------------------------------------- windows
+
+void TTessary1::TBackBtnClick() { MdiArea()->activateNextSubWindow(); }
+
+void TTessary1::TFrwdBtnClick() { MdiArea()->activatePreviousSubWindow(); }
+
+void TTessary1::Cascade1Click() { MdiArea()->cascadeSubWindows(); }
+
+void TTessary1::TileHorizontally1Click() { commands::TileSubWindows(MdiArea(), Qt::Vertical); }
+
+void TTessary1::TileVertically1Click() { commands::TileSubWindows(MdiArea(), Qt::Horizontal); }
+
+void TTessary1::TCMBWINChange(const QString& caption) {
+  for (QMdiSubWindow* sub : MdiArea()->subWindowList())
+    if (sub->windowTitle().compare(caption, Qt::CaseInsensitive) == 0) {
+      sub->show();
+      MdiArea()->setActiveSubWindow(sub);
+      return;
+    }
+}
+
+void TTessary1::TCMBWINEnter() { OpenFile(TCMBWIN->currentText()); }
+
+// ---------------------------------------------------------------- saving
+
+void TTessary1::TSaveBtnClick() {
+  if (!MdiArea()->subWindowList().isEmpty()) SaveCurrentFile();
+}
+
+bool TTessary1::SaveCurrentFile() {
+  QMdiSubWindow* active = MdiArea()->activeSubWindow();
+  const QString caption = active ? active->windowTitle() : QString();
+  ImageSaved = false;
+  if (caption.trimmed().isEmpty() && AppGlobals.CurrentFile.trimmed().isEmpty()) return false;
+  const QString ext = caption.isEmpty() ? FileExtension(AppGlobals.CurrentFile).trimmed() : commands::CaptionExtension(caption);
+  if (ext.isEmpty()) return false;
+
+  if (!ClassifyFileType(ext).IsPictureFile) {
+    // A copy of the file last handed to a viewer; an existing file is
+    // replaced only when the user says so.
+    const QString source = AppGlobals.CurrentFile;
+    const QString target = notices::service().saveFileName(this, QString(), source,
+                                                            QStringLiteral("Same File Type (*") + ext + QLatin1Char(')'), nullptr);
+    if (target.isEmpty() || QFileInfo(target) == QFileInfo(source)) return false;
+    if (QFileInfo::exists(target)) {
+      if (!notices::question(QStringLiteral("Do You want to Replace File - ") + target + QStringLiteral("?"), this))
+        return false;
+      QFile::remove(target);
+    }
+    if (!QFile::copy(source, target)) notices::error(QStringLiteral("The file could not be copied to ") + target, this);
+    return false;
+  }
+
+  auto* picture = active ? dynamic_cast<TSavablePicture*>(active->widget()) : nullptr;
+  if (!picture) return false;
+  const QString name = commands::DefaultSaveName(caption);
+  int filterIndex = 0;
+  QString path = notices::service().saveFileName(
+      this, QString(), paths::join(AppGlobals.ProgramFolder, QStringLiteral("\\Pictures\\") + name),
+      commands::PictureSaveFilter(), &filterIndex);
+  if (path.isEmpty()) return false;
+  // The extension goes on first, so that the question is about the file
+  // that will really be written.
+  if (QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + commands::PictureFilterExtension(filterIndex);
+  if (QFileInfo::exists(path) &&
+      !notices::question(QStringLiteral("Do You want to Replace File - ") + QFileInfo(path).fileName() + QStringLiteral("?"),
+                         this))
+    return false;
+  if (!imagefiles::CanWrite(QFileInfo(path).suffix())) {
+    notices::error(QStringLiteral("Pictures cannot be saved as ") + QFileInfo(path).suffix().toUpper() +
+                       QStringLiteral(" files."),
+                   this);
+    return false;
+  }
+  if (!imagefiles::WriteImage(picture->MergedPicture(), path, AppGlobals.JpegQuality)) {
+    notices::error(QStringLiteral("The picture could not be saved to ") + path, this);
+    return false;
+  }
+  ImageSaved = true;
+  return true;
+}
+
+// ---------------------------------------------------------------- album thumbnails
+
+void TTessary1::AThumbBtnClick(QObject*) {
+  QTreeWidget* tree = TreeView1;
+  if (tree->topLevelItemCount() == 0 || AlbumTreeSorted) return;
+  AppGlobals.ThumbMode = QStringLiteral("T");
+  AppGlobals.ThumbFromFolder = false;
+  ListBox2->clear();
+  const int start = FindAlbumNode(AppGlobals.CurrentAlbum);
+  if (start < 0) return;
+
+  // Item nodes in display order from the album's node to the end.
+  QList<QTreeWidgetItem*> items;
+  for (int i = start;; ++i) {
+    QTreeWidgetItem* n = NodeAtIndex(tree, i);
+    if (!n) break;
+    if (n->parent()) items << n;
+  }
+  int selected = 0;
+  for (QTreeWidgetItem* n : items) selected += n->isSelected() ? 1 : 0;
+  const QString album = AppGlobals.CurrentAlbum.toUpper();
+  for (QTreeWidgetItem* n : items) {
+    const QVariant list = n->parent()->data(0, NodeListRole);
+    if ((list.isValid() ? list.toString() : NodeTextListName(n->parent()->text(0))).toUpper() != album) break;
+    if (selected == 0 || n->isSelected()) {
+      const QVariant id = n->data(0, NodeIdRole);
+      ListBox2->addItem(QString::number(id.isValid() ? id.toLongLong() : NodeTextRecordId(n->text(0))));
+    }
+  }
+  if (ListBox2->count() == 0) return;
+  const QString caption = QStringLiteral("Photo Album - ") + AppGlobals.CurrentAlbum;
+  AddChildWindow(windows::open(windows::Window::Thumbnails, caption), caption);
+  TCMBWIN->addItem(caption);
+}
+
+// ---------------------------------------------------------------- scanning
+
+void TTessary1::mnuTwainSelectSource1Click() {
+  WaitCursor wait;
+  Frame6->move(10, 10);
+  if (ListBox4->count() > 0) ListBox4->setCurrentRow(0);
+  Frame6->show();
+  Frame6->raise();
+}
+
+void TTessary1::mnuTwainAcquirePicture1Click() {
+  WaitCursor wait;
+  const QDateTime now = QDateTime::currentDateTime();
+  AppGlobals.ThumbMode = QStringLiteral("W");
+  const QString caption =
+      paths::join(AppGlobals.ProgramFolder, QStringLiteral("\\Pictures\\Twain ") + commands::ScanDateText(now.date()));
+  AddChildWindow(windows::open(windows::Window::Thumbnails, caption), caption);
+  TCMBWIN->addItem(caption);
+
+  QString device = SelectedScanSource;
+  if (QListWidgetItem* item = ListBox4->currentItem()) device = item->data(Qt::UserRole).toString();
+
+  // The scanner works on a thread of its own; the window stays responsive.
+  scanner::ScanResult result;
+  const QMap<QString, QString> options = ScanOptions;
+  QEventLoop loop;
+  QThread* worker = QThread::create([&result, device, options] { result = scanner::acquire(device, options); });
+  connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+  worker->start();
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  worker->wait();
+  delete worker;
+
+  if (result.ok) {
+    const QString folder = paths::join(AppGlobals.ProgramFolder, QStringLiteral("\\Pictures"));
+    QDir().mkpath(folder);
+    const QStringList files = commands::ScanPagePaths(folder, commands::ScanStamp(now), int(result.pages.size()));
+    for (int i = 0; i < files.size(); ++i) {
+      if (!imagefiles::WriteImage(result.pages[i], files[i], AppGlobals.JpegQuality)) break;
+      AppGlobals.CurrentFile = files[i];
+      AppGlobals.UnsavedEdits = true;
+      OpenFile(files[i]);
+    }
+  }
+  AppGlobals.ThumbMode.clear();
+  AppGlobals.UnsavedEdits = false;
+}
+
+// ---------------------------------------------------------------- password tool
+
+QString TTessary1::PasswordToolPath() const {
+  // In the program folder, as the catalogue; else beside Pelmora itself
+  // (a program folder set elsewhere holds only the data).
+  const QString inFolder = paths::join(AppGlobals.ProgramFolder, QStringLiteral("\\Vaskel"));
+  if (QFileInfo(inFolder).isExecutable()) return inFolder;
+  return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Vaskel"));
+}
+
+void TTessary1::mnuSetPasswordSecurityonPelmoraDatabase1Click() {
+  // The catalogue's path is one argument, whatever blanks it holds, and no
+  // shell sees it.
+  const QString catalog = paths::join(AppGlobals.ProgramFolder, files::Catalog);
+  const QString program = PasswordToolPath();
+  if (!QProcess::startDetached(program, {catalog})) {
+    notices::error(QStringLiteral("The password tool could not be started: ") + program, this);
+    return;
+  }
+  close();
+}

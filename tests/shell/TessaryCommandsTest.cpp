@@ -1,0 +1,413 @@
+#include "MainWindowFixture.h"
+
+#include "platform/StyledWidgets.h"
+#include "shell/TessaryCommands.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <set>
+
+using namespace mainwindow_test;
+
+namespace {
+
+// A picture window as the save command sees it.
+class FakePicture : public QWidget, public TSavablePicture {
+ public:
+  QImage MergedPicture() override {
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(QColor(200, 40, 40));
+    return img;
+  }
+};
+
+// A record form that remembers where it was asked to go.
+class FakeRecordForm : public QDialog {
+  Q_OBJECT
+ public:
+  explicit FakeRecordForm(const QString& variable) { setObjectName(variable); }
+  Q_INVOKABLE void LocateById(qint64 id) { located = id; }
+  qint64 located = -100;
+};
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+QByteArray readBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST(CommandRules, SaveNameAndExtensionFromTheCaption) {
+  struct Case {
+    const char* caption;
+    const char* ext;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"Family - Beach.jpg", ".JPG", "Beach"},
+      {"Family - Beach.jpg - 12", ".JPG", "Beach"},
+      {"/home/u/pics/sunset.png", ".PNG", "sunset.png"},
+      {"/home/u/my.pics/sunset.jpeg - View Images and Pictures", ".JPEG", "sunset.jpeg"},
+      {"Family - Beach", "", "Beach"},
+      {"no extension", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(commands::CaptionExtension(QString::fromUtf8(c.caption)), QString::fromUtf8(c.ext)) << c.caption;
+    EXPECT_EQ(commands::DefaultSaveName(QString::fromUtf8(c.caption)), QString::fromUtf8(c.name)) << c.caption;
+  }
+  EXPECT_EQ(commands::PictureFilterExtension(0), QStringLiteral("jpg"));
+  EXPECT_EQ(commands::PictureFilterExtension(12), QStringLiteral("jp2"));
+  EXPECT_EQ(commands::PictureFilterExtension(-1), QStringLiteral("jpg"));
+  EXPECT_EQ(commands::PictureSaveFilter().split(QStringLiteral(";;")).size(), 15);
+}
+
+TEST(CommandRules, ScanNamesAreStampedAndNeverReused) {
+  const QDateTime when(QDate(2009, 6, 15), QTime(15, 4, 5));
+  EXPECT_EQ(commands::ScanStamp(when), QStringLiteral("615200930405PM"));
+  EXPECT_EQ(commands::ScanDateText(when.date()), QStringLiteral("6/15/2009"));
+
+  QTemporaryDir dir;
+  const QStringList first = commands::ScanPagePaths(dir.path(), QStringLiteral("S"), 3);
+  EXPECT_EQ(first, (QStringList{dir.filePath("TwnS.0.JPG"), dir.filePath("TwnS.1.JPG"), dir.filePath("TwnS.2.JPG")}));
+  writeBytes(first[2], "x");  // a page of an earlier scan in the same second
+  const QStringList second = commands::ScanPagePaths(dir.path(), QStringLiteral("S"), 3);
+  EXPECT_EQ(second.front(), dir.filePath("TwnS-2.0.JPG"));
+  for (const QString& p : second) EXPECT_FALSE(QFileInfo::exists(p));
+}
+
+using MainWindowCommands = MainWindowFixture;
+
+TEST_F(MainWindowCommands, MenusCarryTheirCaptionsAndNoShortcutTwice) {
+  struct Item {
+    const char* name;
+    const char* caption;
+    const char* keys;
+  };
+  const Item items[] = {
+      {"mnuOpenFile1", "&Open File", "Ctrl+O"},
+      {"mnuRemoveFilesfromDisk1", "Remove Pictures from Folders / Disk in Photo Albums", "Ctrl+Alt+W"},
+      {"mnuMaintainVideoInformation1", "Maintain Video File Information", "Ctrl+Alt+H"},
+      {"SendEMail1", "Send EMail", "Ctrl+S"},
+      {"mnuBackupDatabase1", "Backup Database", "Shift+Del"},
+      {"mnuRestoreDatabase1", "Restore Database", "Ctrl+Del"},
+      {"SelectGroup1", "Select Group", "Ctrl+Ins"},
+      {"SetApplicationColors1", "Set Application Colors", "Ctrl+Alt+Z"},
+      {"Exit1", "Exit", "F12"},
+      {"HelpContents1", "Help Contents", "F1"},
+  };
+  for (const Item& i : items) {
+    QAction* a = window->Action(QString::fromLatin1(i.name));
+    ASSERT_NE(a, nullptr) << i.name;
+    EXPECT_EQ(a->text(), QString::fromLatin1(i.caption));
+    EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(i.keys))) << i.name;
+  }
+  // Ctrl+Alt+A to Z run through the menus once each, and no key is used twice.
+  std::set<QString> keys;
+  int ctrlAlt = 0;
+  for (QMenu* m : window->MainMenus)
+    for (QAction* a : m->actions()) {
+      if (a->shortcut().isEmpty()) continue;
+      const QString k = a->shortcut().toString();
+      EXPECT_TRUE(keys.insert(k).second) << "twice: " << k.toStdString();
+      ctrlAlt += k.startsWith(QStringLiteral("Ctrl+Alt+")) ? 1 : 0;
+    }
+  EXPECT_EQ(ctrlAlt, 26);
+  QStringList sortItems;
+  for (QAction* a : window->PopupMenu1->actions()) sortItems << a->text();
+  EXPECT_EQ(sortItems.first(), QStringLiteral("Sort by Photo Album or Play List"));
+  EXPECT_EQ(sortItems.last(), QStringLiteral("Collapse"));
+  QStringList dist;
+  for (QAction* a : window->PopupMenu2->actions()) dist << a->text();
+  EXPECT_TRUE(dist.contains(QStringLiteral("Delete Files from  Disk")));
+}
+
+TEST_F(MainWindowCommands, OnceOnlyWindowsAndTheirModes) {
+  window->Action(QStringLiteral("ReceiveEMail1"))->trigger();
+  AppGlobals.EMailWindowOpen = true;  // what the e-mail window does when it opens
+  window->Action(QStringLiteral("SendEMail1"))->trigger();
+  EXPECT_EQ(AppGlobals.EMailMode, QStringLiteral("S"));
+
+  window->Action(QStringLiteral("mnuImportPackages1"))->trigger();
+  AppGlobals.DistributeOpen = true;
+  window->Action(QStringLiteral("CopyFiles1"))->trigger();
+  window->Button(QStringLiteral("TDistBtn"))->click();
+  EXPECT_EQ(AppGlobals.DistributeMode, QStringLiteral("I"));
+
+  window->PageControl1->setCurrentIndex(int(Kind::Music));
+  window->Button(QStringLiteral("TSlideShowBtn"))->click();
+  EXPECT_EQ(window->PageControl1->currentIndex(), int(Kind::Picture));
+
+  window->Action(QStringLiteral("RunSlideShowonCurrentPhotoAlbum1"))->trigger();
+  EXPECT_FALSE(AppGlobals.RunSlideShowOnAlbum);
+  // Without a chosen slide show nothing runs.
+  window->Action(QStringLiteral("RunSlideShow1"))->trigger();
+  EXPECT_FALSE(AppGlobals.Cancelled);
+  EXPECT_FALSE(AppGlobals.RunSlideShowByName);
+
+  std::vector<windows::Window> seen;
+  for (const auto& r : requests) seen.push_back(r.window);
+  using W = windows::Window;
+  EXPECT_EQ(seen, (std::vector<W>{W::EMail, W::EMail, W::Distribution, W::Distribution, W::Distribution,
+                                  W::SlideShowEditor, W::SlideShowRunner}));
+  EXPECT_EQ(requests[2].arg, QStringLiteral("I"));
+  EXPECT_EQ(requests[4].arg, QStringLiteral("I"));
+}
+
+TEST_F(MainWindowCommands, FormsAreShownAndRecordFormsMoveToTheSelectedItem) {
+  FakeRecordForm music(QStringLiteral("MusInfo1"));
+  FakeRecordForm albums(QStringLiteral("AddAlbum1"));
+  QDialog backup;
+  backup.setObjectName(QStringLiteral("BkUpRest1"));
+  auto* opt1 = new QRadioButton(&backup);
+  opt1->setObjectName(QStringLiteral("RDOPTION1"));
+  auto* opt2 = new QRadioButton(&backup);
+  opt2->setObjectName(QStringLiteral("RDOPTION2"));
+  QDialog setConf;
+  setConf.setObjectName(QStringLiteral("SetConf1"));
+
+  window->SelectedMusicId = 42;
+  window->Button(QStringLiteral("MHomeBtn"))->click();
+  EXPECT_TRUE(music.isVisible());
+  EXPECT_EQ(music.located, 42);
+  window->Action(QStringLiteral("mnumnuCreateandMaintainPhotoAlbums1"))->trigger();
+  EXPECT_TRUE(albums.isVisible());
+  window->Action(QStringLiteral("mnuRestoreDatabase1"))->trigger();
+  EXPECT_TRUE(backup.isVisible());
+  EXPECT_TRUE(opt2->isChecked());
+
+  // The options dialog runs modally with its mode set.
+  QString modeSeen;
+  QTimer::singleShot(0, &setConf, [&] {
+    modeSeen = AppGlobals.SetConfMode;
+    setConf.accept();
+  });
+  window->Button(QStringLiteral("TOptnBtn"))->click();
+  EXPECT_EQ(modeSeen, QStringLiteral("O"));
+}
+
+TEST_F(MainWindowCommands, SortingStartsOnlyTheActivePagesWork) {
+  std::vector<std::tuple<Worker, Kind, int>> started;
+  const WorkerRecorder previous =
+      SetWorkerRecorder([&](Worker w, Kind k, int mode) { started.emplace_back(w, k, mode); });
+  window->PageControl1->setCurrentIndex(int(Kind::Music));
+  window->PopupMenu1->findChild<QAction*>(QStringLiteral("SortbyLocation1"))->trigger();
+  window->PageControl1->setCurrentIndex(int(Kind::Video));
+  window->PopupMenu1->findChild<QAction*>(QStringLiteral("SortByName1"))->trigger();
+  EXPECT_EQ(window->SortMode, 1);
+  // View by list: the page's loader, not a sorter.
+  window->PopupMenu1->findChild<QAction*>(QStringLiteral("SortbyPhotoAlbum1"))->trigger();
+  EXPECT_TRUE(TreeLoaderRunning(Kind::Video));
+  EXPECT_FALSE(TreeLoaderRunning(Kind::Music));
+  ASSERT_TRUE(waitFor(loadersIdle));
+  SetWorkerRecorder(previous);
+  EXPECT_EQ(started, (std::vector<std::tuple<Worker, Kind, int>>{{Worker::Sorter, Kind::Music, 7},
+                                                                  {Worker::Sorter, Kind::Video, 1}}));
+}
+
+TEST_F(MainWindowCommands, AlbumThumbnailsTakeTheSelectedOrAllPicturesOfTheCurrentAlbum) {
+  addList(Kind::Picture, QStringLiteral("Family"));
+  addList(Kind::Picture, QStringLiteral("Trips"));
+  const qint64 a = addItem(Kind::Picture, QStringLiteral("Family"), QStringLiteral("A"));
+  const qint64 b = addItem(Kind::Picture, QStringLiteral("Family"), QStringLiteral("B"));
+  addItem(Kind::Picture, QStringLiteral("Trips"), QStringLiteral("C"));
+  load(Kind::Picture);
+  AppGlobals.CurrentAlbum = QStringLiteral("Family");
+  QTreeWidget* tree = window->TreeView1;
+  tree->expandAll();
+  const auto ids = [&] {
+    QStringList out;
+    for (int i = 0; i < window->ListBox2->count(); ++i) out << window->ListBox2->item(i)->text();
+    return out;
+  };
+  QTreeWidgetItem* family = tree->topLevelItem(0);
+  QTreeWidgetItem* trips = tree->topLevelItem(1);
+  ASSERT_EQ(family->data(0, NodeListRole).toString(), QStringLiteral("Family"));
+
+  window->AThumbBtnClick();
+  EXPECT_EQ(ids(), (QStringList{QString::number(a), QString::number(b)}));
+  family->child(1)->setSelected(true);
+  window->AThumbBtnClick();
+  EXPECT_EQ(ids(), QStringList{QString::number(b)});
+  family->child(1)->setSelected(false);
+  trips->child(0)->setSelected(true);
+  const size_t before = requests.size();
+  window->AThumbBtnClick();
+  EXPECT_TRUE(ids().isEmpty());
+  EXPECT_EQ(requests.size(), before);  // no window
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].window, windows::Window::Thumbnails);
+  EXPECT_EQ(requests[0].arg, QStringLiteral("Photo Album - Family"));
+  EXPECT_EQ(AppGlobals.ThumbMode, QStringLiteral("T"));
+}
+
+TEST_F(MainWindowCommands, SavingAPictureAsksAboutTheFileReallyWritten) {
+  auto* picture = new FakePicture;
+  window->AddChildWindow(picture, QStringLiteral("Family - Beach.jpg"));
+  const QString dir = folder.path() + QStringLiteral("/out");
+  QDir().mkpath(dir);
+  writeBytes(dir + QStringLiteral("/Beach.jpg"), "old");
+
+  // "Beach" typed without extension: the question is about Beach.jpg.
+  notices->fileNames = {dir + QStringLiteral("/Beach")};
+  notices->answers = {notices::Answer::No};
+  EXPECT_FALSE(window->SaveCurrentFile());
+  EXPECT_TRUE(notices->saw(QStringLiteral("Do You want to Replace File - Beach.jpg?")));
+  EXPECT_EQ(readBytes(dir + QStringLiteral("/Beach.jpg")), QByteArray("old"));
+
+  notices->fileNames = {dir + QStringLiteral("/Beach")};
+  notices->answers = {notices::Answer::Yes};
+  EXPECT_TRUE(window->SaveCurrentFile());
+  EXPECT_TRUE(window->ImageSaved);
+  EXPECT_EQ(QImageReader(dir + QStringLiteral("/Beach.jpg")).format(), QByteArray("jpeg"));
+
+  // Formats beyond Qt's own writers.
+  const std::pair<const char*, QByteArray> formats[] = {
+      {"b.gif", QByteArray("GIF8")},
+      {"b.jp2", QByteArray::fromHex("0000000c6a502020")},
+      {"b.png", QByteArray("\x89PNG")},
+      {"b.tga", QByteArray()},
+  };
+  for (const auto& [name, magic] : formats) {
+    notices->fileNames = {dir + QLatin1Char('/') + QLatin1String(name)};
+    EXPECT_TRUE(window->SaveCurrentFile()) << name;
+    const QByteArray bytes = readBytes(dir + QLatin1Char('/') + QLatin1String(name));
+    EXPECT_GT(bytes.size(), 18) << name;
+    EXPECT_TRUE(bytes.startsWith(magic)) << name;
+  }
+  // Cancelled dialog.
+  notices->fileNames.clear();
+  EXPECT_FALSE(window->SaveCurrentFile());
+}
+
+TEST_F(MainWindowCommands, SavingAnotherFileCopiesItAndNeverReplacesUnasked) {
+  const QString song = folder.path() + QStringLiteral("/song.mp3");
+  writeBytes(song, "music");
+  AppGlobals.CurrentFile = song;
+  const QString target = folder.path() + QStringLiteral("/copy.mp3");
+  writeBytes(target, "other");
+
+  notices->fileNames = {target};
+  notices->answers = {notices::Answer::No};
+  EXPECT_FALSE(window->SaveCurrentFile());
+  EXPECT_EQ(readBytes(target), QByteArray("other"));
+  notices->fileNames = {target};
+  notices->answers = {notices::Answer::Yes};
+  EXPECT_FALSE(window->SaveCurrentFile());  // true is for pictures only
+  EXPECT_EQ(readBytes(target), QByteArray("music"));
+
+  AppGlobals.CurrentFile.clear();
+  EXPECT_FALSE(window->SaveCurrentFile());
+}
+
+TEST_F(MainWindowCommands, PasswordToolGetsThePathAsOneArgumentAndTheWindowClosesOnlyIfItStarted) {
+  QTemporaryDir home(QDir::tempPath() + QStringLiteral("/pel mora  tool XXXXXX"));
+  window->show();  // its first showing sets the program folder
+  AppGlobals.ProgramFolder = home.path();
+  const QString out = home.filePath(QStringLiteral("args.txt"));
+  const QString tool = home.filePath(QStringLiteral("Vaskel"));
+  writeBytes(tool, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$(dirname \"$0\")/args.tmp\"\n"
+                   "mv \"$(dirname \"$0\")/args.tmp\" \"$(dirname \"$0\")/args.txt\"\n");
+  QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  window->Action(QStringLiteral("mnuSetPasswordSecurityonPelmoraDatabase1"))->trigger();
+  ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(out); }));
+  EXPECT_EQ(QString::fromUtf8(readBytes(out)).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+            (QStringList{QStringLiteral("1"), home.filePath(QStringLiteral("Kesmere.MDB"))}));
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MainWindowCommands, PasswordToolMissingKeepsTheWindowOpen) {
+  QTemporaryDir home;
+  window->show();
+  AppGlobals.ProgramFolder = home.path();
+  window->mnuSetPasswordSecurityonPelmoraDatabase1Click();
+  if (QFileInfo(window->PasswordToolPath()).isExecutable()) GTEST_SKIP() << "a password tool is installed here";
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(notices->saw(QStringLiteral("password tool could not be started")));
+}
+
+TEST_F(MainWindowCommands, ScanningSavesEveryPageUnderItsOwnNameAndOpensIt) {
+  window->ScanOptions = {{QStringLiteral("source"), QStringLiteral("Automatic Document Feeder")},
+                         {QStringLiteral("resolution"), QStringLiteral("25")}};
+  window->mnuTwainAcquirePicture1Click();
+  window->mnuTwainAcquirePicture1Click();  // very likely the same second
+  const QDir pictures(folder.path() + QStringLiteral("/Pictures"));
+  const QStringList pages = pictures.entryList({QStringLiteral("Twn*.JPG")}, QDir::Files);
+  EXPECT_EQ(pages.size(), 20);
+  EXPECT_EQ(pages.filter(QStringLiteral(".9.JPG")).size(), 2);
+  EXPECT_EQ(QImageReader(pictures.filePath(pages.front())).format(), QByteArray("jpeg"));
+
+  int thumbnails = 0;
+  std::set<QString> opened;
+  for (const auto& r : requests) {
+    if (r.window == windows::Window::Thumbnails) {
+      ++thumbnails;
+      EXPECT_TRUE(r.arg.startsWith(folder.path() + QStringLiteral("/Pictures/Twain "))) << r.arg.toStdString();
+    }
+    if (r.window == windows::Window::Picture) opened.insert(r.currentFile);
+  }
+  EXPECT_EQ(thumbnails, 2);
+  EXPECT_EQ(opened.size(), 20u);
+  EXPECT_TRUE(AppGlobals.ThumbMode.isEmpty());
+  EXPECT_FALSE(AppGlobals.UnsavedEdits);
+}
+
+TEST_F(MainWindowCommands, ChildWindowKeepsTheKeysItShares) {
+  QAction* run = window->Action(QStringLiteral("RunSlideShow1"));
+  auto* child = new QWidget;
+  auto* own = new QAction(child);
+  own->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+R")));
+  child->addAction(own);
+  QMdiSubWindow* sub = window->AddChildWindow(child, QStringLiteral("Picture"));
+  EXPECT_TRUE(run->shortcut().isEmpty());
+  EXPECT_EQ(window->Action(QStringLiteral("CreateSlideShows1"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+S")));
+  delete sub;
+  QCoreApplication::processEvents();
+  EXPECT_EQ(run->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+R")));
+
+  // Del with a modifier stays with a focused tree.
+  QKeyEvent shiftDel(QEvent::ShortcutOverride, Qt::Key_Delete, Qt::ShiftModifier);
+  QCoreApplication::sendEvent(window->TreeView1, &shiftDel);
+  EXPECT_TRUE(shiftDel.isAccepted());
+}
+
+TEST_F(MainWindowCommands, WindowsAreTiledAndSwitched) {
+  window->resize(900, 700);
+  window->show();
+  QList<QMdiSubWindow*> subs;
+  for (int i = 0; i < 3; ++i) subs << window->AddChildWindow(new QWidget, QStringLiteral("W%1").arg(i));
+  window->TileVertically1Click();
+  EXPECT_EQ(subs[0]->height(), subs[1]->height());
+  EXPECT_NE(subs[0]->x(), subs[1]->x());
+  window->TileHorizontally1Click();
+  EXPECT_EQ(subs[0]->width(), subs[1]->width());
+  EXPECT_NE(subs[0]->y(), subs[1]->y());
+
+  window->TCMBWINChange(QStringLiteral("w0"));
+  EXPECT_EQ(window->MdiArea()->activeSubWindow(), subs[0]);
+  window->TBackBtnClick();
+  EXPECT_NE(window->MdiArea()->activeSubWindow(), subs[0]);
+}
+
+#include "TessaryCommandsTest.moc"
