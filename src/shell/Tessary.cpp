@@ -180,10 +180,10 @@ void TTessary1::buildToolBar() {
   AdvToolBar1->setObjectName(QStringLiteral("AdvToolBar1"));
   AdvToolBar1->setMovable(false);
   AdvToolBar1->setFloatable(false);
-  for (const ButtonSpec& spec : kToolButtons) {
-    GlowButton* b = addButton(AdvToolBar1, spec.name, QString::fromLatin1(spec.caption), QString::fromLatin1(spec.hint));
+  for (const ButtonSpec& entry : kToolButtons) {
+    GlowButton* b = addButton(AdvToolBar1, entry.name, QString::fromLatin1(entry.caption), QString::fromLatin1(entry.hint));
     b->setMinimumHeight(30);
-    if (b->text().isEmpty()) b->setIcon(ImageList2.value(spec.name == QByteArray("TClrBtn") ? 7 : 12));
+    if (b->text().isEmpty()) b->setIcon(ImageList2.value(entry.name == QByteArray("TClrBtn") ? 7 : 12));
     AdvToolBar1->addWidget(b);
     ToolButtons << b;
   }
@@ -236,9 +236,9 @@ QWidget* TTessary1::buildPage(Kind k) {
   auto* header = new QHBoxLayout;
   header->setSpacing(3);
   header->addWidget(label, 1);
-  for (const PageButtonSpec& spec : pageButtons(k)) {
-    GlowButton* b = addButton(frame, spec.name, QString(), QString::fromLatin1(spec.hint));
-    b->setIcon(PageButtonGlyph(QString::fromLatin1(spec.glyph)));
+  for (const PageButtonSpec& entry : pageButtons(k)) {
+    GlowButton* b = addButton(frame, entry.name, QString(), QString::fromLatin1(entry.hint));
+    b->setIcon(PageButtonGlyph(QString::fromLatin1(entry.glyph)));
     b->setIconSize(QSize(17, 17));
     b->setFixedSize(25, 25);
     header->addWidget(b);
