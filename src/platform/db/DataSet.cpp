@@ -236,6 +236,7 @@ bool DataSet::requery() {
 
 void DataSet::invalidateCache() {
   pages_.clear();
+  lastPage_ = nullptr;
   currentBlobsId_ = 0;
 }
 
@@ -254,6 +255,7 @@ void DataSet::fetchPage(int page) {
     // Drop the page farthest from the one wanted.
     auto far = pages_.begin();
     if (std::abs(std::prev(pages_.end())->first - page) > std::abs(far->first - page)) far = std::prev(pages_.end());
+    if (&far->second == lastPage_) lastPage_ = nullptr;
     pages_.erase(far);
   }
   const int begin = page * kPageSize;
@@ -323,14 +325,19 @@ void DataSet::fetchPage(int page) {
 const QVariant* DataSet::rowAt(int row) {
   if (row < 0 || row >= int(ids_.size())) return nullptr;
   const int page = row / kPageSize;
-  auto it = pages_.find(page);
-  if (it == pages_.end()) {
-    fetchPage(page);
-    it = pages_.find(page);
+  // Readers walk row by row: the page last used is nearly always the one.
+  if (page != lastPageIndex_ || !lastPage_) {
+    auto it = pages_.find(page);
+    if (it == pages_.end()) {
+      fetchPage(page);
+      it = pages_.find(page);
+    }
+    lastPageIndex_ = page;
+    lastPage_ = &it->second;
   }
   const int r = row - page * kPageSize;
-  if (!it->second.present[size_t(r)]) return nullptr;
-  return it->second.cells.data() + size_t(r) * columns_.size();
+  if (!lastPage_->present[size_t(r)]) return nullptr;
+  return lastPage_->cells.data() + size_t(r) * columns_.size();
 }
 
 QVariant DataSet::fromStorage(int field, const QVariant& v) const {

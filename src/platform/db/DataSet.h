@@ -167,6 +167,8 @@ class DataSet : public QObject {
     std::vector<bool> present;
   };
   std::map<int, Page> pages_;
+  Page* lastPage_ = nullptr;  // std::map keeps it valid until erased
+  int lastPageIndex_ = -1;
   int pos_ = 0;
   bool eof_ = true;
   bool bof_ = true;
