@@ -316,7 +316,11 @@ void DataSet::fetchPage(int page) {
     QVariant* cells = out.cells.data() + size_t(r) * width;
     for (int c = 0; c < n; ++c) {
       const int f = selectFields_[size_t(c)];
-      cells[f] = fromStorage(f, st.value(c));
+      const ColumnInfo& col = columns_[size_t(f)];
+      if (col.dateTime || col.boolean)
+        cells[f] = fromStorage(f, st.value(c));
+      else
+        cells[f] = st.value(c);
     }
     out.present[size_t(r)] = true;
   }
