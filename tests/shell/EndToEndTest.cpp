@@ -8,6 +8,7 @@
 #include "catalogue/RecordForm.h"
 #include "platform/TextFiles.h"
 #include "shell/ChildWin9.h"
+#include "shell/DBLogin.h"
 #include "shell/FormRegistry.h"
 #include "shell/HelpTopics.h"
 
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include "platform/StyledWidgets.h"
 #include <QtTest/QTest>
@@ -27,6 +29,14 @@ using testing_support::InstalledNotices;
 using testing_support::TempProgramFolder;
 
 namespace {
+
+struct ShowCounter : QObject {
+  int count = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Show) ++count;
+    return false;
+  }
+};
 
 class EndToEnd : public ::testing::Test {
  protected:
@@ -91,6 +101,26 @@ class EndToEnd : public ::testing::Test {
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("not really a jpeg");
     return p;
+  }
+
+  // The user at the real login dialog: each time it shows, answer() acts
+  // on it. Returns how often it showed.
+  int answerLogins(const std::function<void(TDBLogin1*)>& answer) {
+    ShowCounter shows;
+    int answered = 0;
+    FormRegistry::createAll();
+    DBLogin1->installEventFilter(&shows);
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      if (DBLogin1->isVisible() && answered < shows.count) {
+        ++answered;
+        answer(DBLogin1);
+      }
+    });
+    timer.start(5);
+    Tessary1->show();
+    EXPECT_TRUE(waitFor(loadersIdle));
+    return shows.count;
   }
 
   TempProgramFolder folder;
@@ -186,12 +216,18 @@ TEST_F(EndToEnd, PictureRecordReachesTheTreeAndItsAlbumIsKept) {
   AddAlbum1->LocateList(QStringLiteral("Photo Album 1"));
   ASSERT_EQ(AddAlbum1->DBEdit1->text(), QStringLiteral("Photo Album 1"));
   click(AddAlbum1->TDeleteBtn);
-  EXPECT_FALSE(notices->messages.empty());
+  ASSERT_EQ(notices->messages.size(), 1u);  // the notice only, no question
+  EXPECT_TRUE(notices->messages[0].text.contains(QStringLiteral("Photo Album 1")));
   EXPECT_EQ(count(QStringLiteral("PhotoAlbum")), 2);
   EXPECT_EQ(count(QStringLiteral("Pictures")), 1);
+  // The empty one goes, after the question, and leaves the tree too.
+  AddAlbum1->LocateList(QStringLiteral("Attic"));
+  ASSERT_EQ(AddAlbum1->DBEdit1->text(), QStringLiteral("Attic"));
+  click(AddAlbum1->TDeleteBtn);
+  EXPECT_EQ(count(QStringLiteral("PhotoAlbum")), 1);
   AddAlbum1->close();
   ASSERT_TRUE(waitFor(loadersIdle));
-  EXPECT_EQ(shape(Kind::Picture).size(), 3);
+  EXPECT_EQ(shape(Kind::Picture), (QStringList{QStringLiteral("Photo Album 1"), QStringLiteral("  Beach")}));
 }
 
 // The record form's Help button shows its page in the real help window.
@@ -216,39 +252,37 @@ TEST_F(EndToEnd, RecordFormHelpOpensAnExistingPage) {
   LastHelpAddress.clear();
 }
 
-// A keyed catalogue: one password question serves all five trees.
-TEST_F(EndToEnd, KeyedCatalogueAsksOnceAndLoadsEveryTree) {
+// A keyed catalogue, through the real login dialog (whose modal loop lets
+// other work run while it waits): one question serves the five trees and
+// the forms opened later.
+TEST_F(EndToEnd, LoginDialogAtStartUpServesEveryTree) {
   ASSERT_TRUE(testing_support::encryptFile(folder.catalog(), QStringLiteral("s3cret")));
-  int asked = 0;
-  SetLoginPrompt([&asked] {
-    ++asked;
-    AppGlobals.DBPassword = QStringLiteral("s3cret");
-    AppGlobals.DBUserID = QStringLiteral("Admin");
+  const int shown = answerLogins([](TDBLogin1* d) {
+    QTest::keyClicks(d->Password, QStringLiteral("s3cret"));
+    QTest::mouseClick(d->OKBtn1, Qt::LeftButton);
   });
-  start();
-  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(shown, 1);
   for (const ItemKind& k : ItemKinds()) EXPECT_EQ(Tessary1->TreeOf(k.kind)->topLevelItemCount(), 1);
-  // The forms open with the password given at start-up.
+  for (const ItemKind& k : ItemKinds()) EXPECT_FALSE(AppGlobals.*(k.loaderBusy));
+  int askedLater = 0;
+  SetLoginPrompt([&askedLater] {
+    ++askedLater;
+    AppGlobals.Cancelled = true;
+  });
   command("mnuAddandMaintainPhotoInformation1");
   EXPECT_EQ(PictInfo1->DBEdit1->text(), QStringLiteral("Photo Album 1"));
   command("mnumnuCreateandMaintainPhotoAlbums1");
   EXPECT_EQ(AddAlbum1->DBEdit1->text(), QStringLiteral("Photo Album 1"));
-  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(askedLater, 0);
   EXPECT_TRUE(notices->messages.empty());
 }
 
-// Cancel at the password question: empty trees, no message, nothing left
-// busy and no wait cursor.
-TEST_F(EndToEnd, CancelledLoginLeavesEmptyTreesAndNothingBusy) {
+// Cancel at start-up: empty trees, no message, nothing left busy and no
+// wait cursor. (Each tree's loader asks on its own.)
+TEST_F(EndToEnd, LoginDialogCancelledAtStartUpLeavesNothingBusy) {
   ASSERT_TRUE(testing_support::encryptFile(folder.catalog(), QStringLiteral("s3cret")));
-  int asked = 0;
-  SetLoginPrompt([&asked] {
-    ++asked;
-    AppGlobals.Cancelled = true;
-  });
-  start();
-  // Each tree's loader asks on its own (left as the loaders are built).
-  EXPECT_GE(asked, 1);
+  const int shown = answerLogins([](TDBLogin1* d) { QTest::mouseClick(d->CancelBtn, Qt::LeftButton); });
+  EXPECT_GE(shown, 1);
   for (const ItemKind& k : ItemKinds()) {
     EXPECT_EQ(Tessary1->TreeOf(k.kind)->topLevelItemCount(), 0);
     EXPECT_FALSE(AppGlobals.*(k.loaderBusy));
