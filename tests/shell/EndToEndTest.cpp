@@ -190,13 +190,23 @@ TEST_F(EndToEnd, PictureRecordReachesTheTreeAndItsAlbumIsKept) {
   ASSERT_TRUE(waitFor(loadersIdle));
   ASSERT_EQ(shape(Kind::Picture), (QStringList{QStringLiteral("Photo Album 1"), QStringLiteral("  Beach")}));
 
-  QTreeWidgetItem* node = Tessary1->TreeView1->topLevelItem(0)->child(0);
-  Tessary1->TreeView1->setCurrentItem(node);
-  emit Tessary1->TreeView1->itemDoubleClicked(node, 0);
+  QTreeWidget* tree = Tessary1->TreeView1;
+  QTreeWidgetItem* node = tree->topLevelItem(0)->child(0);
+  tree->expandAll();
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+  ASSERT_EQ(tree->currentItem(), node);
+  emit tree->itemDoubleClicked(node, 0);
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].window, windows::Window::Picture);
   EXPECT_EQ(requests[0].openPictureId, node->data(0, NodeIdRole).toInt());
   EXPECT_EQ(requests[0].arg, node->text(0));
+  // The page's information button shows the form on the selected picture.
+  click(Tessary1->Button(QStringLiteral("APictInfoBtn")));
+  EXPECT_EQ(PictInfo1->DBEdit2->text(), QStringLiteral("Beach"));
+  EXPECT_EQ(PictInfo1->ADODataSet1->state(), db::DataSetState::Edit);
+  PictInfo1->close();
+  ASSERT_TRUE(waitFor(loadersIdle));
+  EXPECT_EQ(count(QStringLiteral("Pictures")), 1);
 
   // A new album shows in the tree once its editor closes.
   command("mnumnuCreateandMaintainPhotoAlbums1");
