@@ -1,5 +1,6 @@
 // The table cursor against plain SQL on a 100,000-row Pictures table with
 // small pictures, and the cost of reopening a keyed catalogue.
+#include "BenchSupport.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
 
@@ -17,19 +18,13 @@ namespace {
 
 constexpr int kRows = 100000;
 
-QString schema() {
-  QFile f(QStringLiteral(PELMORA_SOURCE_DIR "/data/schema/Kesmere.sql"));
-  f.open(QIODevice::ReadOnly);
-  return QString::fromUtf8(f.readAll());
-}
-
 // Kept between runs (it takes a while to fill); delete it to start afresh.
 const QString& catalogue() {
   static QString path;
   if (path.isEmpty()) {
     path = QDir::tempPath() + QStringLiteral("/pelmora-bench-100k.MDB");
     if (QFile::exists(path)) return path;
-    db::Database::createFromSchema(path, schema(), nullptr);
+    db::Database::createFromSchema(path, benchsupport::catalogSchema(), nullptr);
     auto d = db::Database::open(path, {}, nullptr);
     db::Transaction t(*d);
     auto st = d->prepare(QStringLiteral(
@@ -122,7 +117,7 @@ const QString& keyedCatalogue() {
     sqlite3* h = nullptr;
     sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     sqlite3_key(h, "secret", 6);
-    sqlite3_exec(h, schema().toUtf8().constData(), nullptr, nullptr, nullptr);
+    sqlite3_exec(h, benchsupport::catalogSchema().toUtf8().constData(), nullptr, nullptr, nullptr);
     sqlite3_close_v2(h);
   }
   return path;

@@ -1,5 +1,6 @@
 // Showing the picture record form on a 100,000-row Pictures table (small
 // pictures in every row) and scrolling its grid.
+#include "BenchSupport.h"
 #include "catalogue/RecordForm.h"
 #include "platform/db/Database.h"
 #include "shell/FileNames.h"
@@ -22,12 +23,6 @@ namespace {
 
 constexpr int kRows = 100000;
 
-QString schema() {
-  QFile f(QStringLiteral(PELMORA_SOURCE_DIR "/data/schema/Kesmere.sql"));
-  f.open(QIODevice::ReadOnly);
-  return QString::fromUtf8(f.readAll());
-}
-
 QByteArray smallPicture() {
   QImage img(160, 120, QImage::Format_RGB32);
   img.fill(QColor(40, 120, 200));
@@ -45,7 +40,7 @@ QString programFolder() {
   const QString path = folder + QStringLiteral("/Kesmere.MDB");
   if (QFile::exists(path)) return folder;
   QDir().mkpath(folder);
-  db::Database::createFromSchema(path, schema(), nullptr);
+  db::Database::createFromSchema(path, benchsupport::catalogSchema(), nullptr);
   auto d = db::Database::open(path, {}, nullptr);
   db::Transaction t(*d);
   for (const char* g : {"Family", "Friends", "Holidays", "Work"})

@@ -2,6 +2,7 @@
 // albums, 20,000 items of each other kind): from the first showing to all
 // trees filled, against reading the same columns with plain SQL, and the
 // cost of the tree widget alone.
+#include "BenchSupport.h"
 #include "platform/db/Database.h"
 #include "shell/FileNames.h"
 #include "shell/Globals.h"
@@ -27,12 +28,6 @@ constexpr int kAlbums = 200;
 constexpr int kOtherItems = 20000;
 constexpr int kOtherLists = 40;
 
-QString schema() {
-  QFile f(QStringLiteral(PELMORA_SOURCE_DIR "/data/schema/Kesmere.sql"));
-  f.open(QIODevice::ReadOnly);
-  return QString::fromUtf8(f.readAll());
-}
-
 // A program folder with the catalogue; kept between runs (it takes a while
 // to fill): delete the folder to start afresh.
 const QString& programFolder() {
@@ -42,7 +37,7 @@ const QString& programFolder() {
   const QString path = folder + QStringLiteral("/Kesmere.MDB");
   if (QFile::exists(path)) return folder;
   QDir().mkpath(folder);
-  db::Database::createFromSchema(path, schema(), nullptr);
+  db::Database::createFromSchema(path, benchsupport::catalogSchema(), nullptr);
   auto d = db::Database::open(path, {}, nullptr);
   db::Transaction t(*d);
   const QByteArray blob(2048, 'p');

@@ -1,0 +1,303 @@
+// The program as a user meets it: every form made by the registry, the main
+// window shown on a real program folder, and the record forms, list editors,
+// trees, settings and help working together through it.
+
+#include "MainWindowFixture.h"
+
+#include "catalogue/ListEditor.h"
+#include "catalogue/RecordForm.h"
+#include "platform/TextFiles.h"
+#include "shell/ChildWin9.h"
+#include "shell/DBLogin.h"
+#include "shell/FormRegistry.h"
+#include "shell/HelpTopics.h"
+
+#include <QAction>
+#include <QDir>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "platform/StyledWidgets.h"
+#include <QtTest/QTest>
+
+using namespace mainwindow_test;
+using testing_support::InstalledNotices;
+using testing_support::TempProgramFolder;
+
+namespace {
+
+struct ShowCounter : QObject {
+  int count = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Show) ++count;
+    return false;
+  }
+};
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previousRecorder_ = windows::setRecorder([this](windows::Window w, const QString& arg) {
+      requests.push_back({w, arg, AppGlobals.CurrentFile, AppGlobals.OpenPictureID});
+    });
+  }
+  void TearDown() override {
+    FormRegistry::destroyAll();
+    windows::setRecorder(std::move(previousRecorder_));
+    SetLoginPrompt({});
+    StartingUp = false;
+    AppGlobals = TGlobals{};
+  }
+
+  // What main does: every form, then the main window's first showing.
+  void start() {
+    FormRegistry::createAll();
+    ASSERT_NE(Tessary1, nullptr);
+    Tessary1->show();
+    ASSERT_TRUE(waitFor(loadersIdle));
+  }
+  // Closing the main window, freeing the forms, and a fresh program run.
+  void restart() {
+    Tessary1->close();
+    FormRegistry::destroyAll();
+    AppGlobals = TGlobals{};
+    start();
+  }
+
+  void command(const char* name) {
+    QAction* a = Tessary1->Action(QString::fromLatin1(name));
+    ASSERT_NE(a, nullptr) << name;
+    a->trigger();
+  }
+  static void type(QLineEdit* edit, const QString& text) {
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+  }
+  static void click(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+  // The list names of a tree, each followed by its items' names.
+  static QStringList shape(Kind k) {
+    QStringList out;
+    QTreeWidget* t = Tessary1->TreeOf(k);
+    for (int i = 0; i < t->topLevelItemCount(); ++i) {
+      QTreeWidgetItem* root = t->topLevelItem(i);
+      out << root->data(0, NodeListRole).toString();
+      for (int c = 0; c < root->childCount(); ++c)
+        out << QStringLiteral("  ") + NodeTextListName(root->child(c)->text(0));
+    }
+    return out;
+  }
+  qint64 count(const QString& table) {
+    auto d = CatalogDatabase(true);
+    return d ? d->scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toLongLong() : -1;
+  }
+  QString picturePath() {
+    const QString p = folder.file(QStringLiteral("Pictures/beach.jpg"));
+    QFile f(p);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not really a jpeg");
+    return p;
+  }
+
+  // The user at the real login dialog: each time it shows, answer() acts
+  // on it. Returns how often it showed.
+  int answerLogins(const std::function<void(TDBLogin1*)>& answer) {
+    ShowCounter shows;
+    int answered = 0;
+    FormRegistry::createAll();
+    DBLogin1->installEventFilter(&shows);
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      if (DBLogin1->isVisible() && answered < shows.count) {
+        ++answered;
+        answer(DBLogin1);
+      }
+    });
+    timer.start(5);
+    Tessary1->show();
+    EXPECT_TRUE(waitFor(loadersIdle));
+    return shows.count;
+  }
+
+  TempProgramFolder folder;
+  InstalledNotices notices;
+  std::vector<WindowRequest> requests;
+
+ private:
+  windows::Recorder previousRecorder_;
+};
+
+}  // namespace
+
+// First start on a folder holding only the databases; then the settings
+// written at closing come back at the next start.
+TEST_F(EndToEnd, FirstStartThenSettingsSurviveARestart) {
+  const QString options = folder.file(QStringLiteral("Options.INI"));
+  ASSERT_FALSE(QFile::exists(options));
+  start();
+  for (const char* sub : {"Temp", "Pictures", "Help", "BackUpPelmora"})
+    EXPECT_TRUE(QFileInfo(folder.file(QString::fromLatin1(sub))).isDir()) << sub;
+  EXPECT_TRUE(QFile::exists(options));
+  EXPECT_EQ(shape(Kind::Picture), QStringList{QStringLiteral("Photo Album 1")});
+  for (const ItemKind& k : ItemKinds()) EXPECT_EQ(Tessary1->TreeOf(k.kind)->topLevelItemCount(), 1);
+  EXPECT_EQ(AppGlobals.CurrentAlbum, QStringLiteral("Photo Album 1"));
+  EXPECT_TRUE(notices->messages.empty());
+
+  AppGlobals.TreeFontName = QStringLiteral("Courier New");
+  AppGlobals.TreeFontSize = 13;
+  Tessary1->Action(QStringLiteral("mnumnuCreateandMaintainPhotoAlbums1"))->trigger();
+  AddAlbum1->TAddBtnClick();
+  type(AddAlbum1->DBEdit1, QStringLiteral("Zoo"));
+  type(AddAlbum1->DBEdit2, QStringLiteral("Animals"));
+  AddAlbum1->TSaveBtnClick();
+  AddAlbum1->close();
+  ASSERT_TRUE(waitFor(loadersIdle));
+  QTreeWidget* albums = Tessary1->TreeView1;
+  QTreeWidgetItem* zoo = albums->topLevelItem(shape(Kind::Picture).indexOf(QStringLiteral("Zoo")));
+  ASSERT_NE(zoo, nullptr);
+  QTest::mouseClick(albums->viewport(), Qt::LeftButton, {}, albums->visualItemRect(zoo).center());
+  EXPECT_EQ(AppGlobals.CurrentAlbum, QStringLiteral("Zoo"));
+
+  restart();
+  EXPECT_EQ(AppGlobals.TreeFontName, QStringLiteral("Courier New"));
+  EXPECT_EQ(AppGlobals.TreeFontSize, 13);
+  EXPECT_EQ(Tessary1->TreeView1->font().pointSize(), 13);
+  EXPECT_EQ(AppGlobals.CurrentAlbum, QStringLiteral("Zoo"));
+  EXPECT_EQ(Tessary1->Label1->text(), QStringLiteral("Zoo"));
+  EXPECT_TRUE(notices->messages.empty());
+}
+
+// A picture added in the record form shows under its album once the form
+// closes, and its node opens the picture window; an album with pictures
+// cannot be deleted, an empty one can be made.
+TEST_F(EndToEnd, PictureRecordReachesTheTreeAndItsAlbumIsKept) {
+  start();
+  command("mnuAddandMaintainPhotoInformation1");
+  ASSERT_TRUE(PictInfo1->isVisible());
+  // An empty table: the form starts a new record in the current album.
+  EXPECT_EQ(PictInfo1->DBEdit1->text(), QStringLiteral("Photo Album 1"));
+  type(PictInfo1->DBEdit2, QStringLiteral("Beach"));
+  type(PictInfo1->DBEdit4, QStringLiteral("Sand and sea"));
+  type(PictInfo1->DBEdit3, picturePath());
+  click(PictInfo1->TSaveBtn);
+  EXPECT_TRUE(notices->messages.empty()) << notices->messages.front().text.toStdString();
+  EXPECT_EQ(count(QStringLiteral("Pictures")), 1);
+  PictInfo1->close();
+  ASSERT_TRUE(waitFor(loadersIdle));
+  ASSERT_EQ(shape(Kind::Picture), (QStringList{QStringLiteral("Photo Album 1"), QStringLiteral("  Beach")}));
+
+  QTreeWidget* tree = Tessary1->TreeView1;
+  QTreeWidgetItem* node = tree->topLevelItem(0)->child(0);
+  tree->expandAll();
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+  ASSERT_EQ(tree->currentItem(), node);
+  emit tree->itemDoubleClicked(node, 0);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].window, windows::Window::Picture);
+  EXPECT_EQ(requests[0].openPictureId, node->data(0, NodeIdRole).toInt());
+  EXPECT_EQ(requests[0].arg, node->text(0));
+  // The page's information button shows the form on the selected picture.
+  click(Tessary1->Button(QStringLiteral("APictInfoBtn")));
+  EXPECT_EQ(PictInfo1->DBEdit2->text(), QStringLiteral("Beach"));
+  EXPECT_EQ(PictInfo1->ADODataSet1->state(), db::DataSetState::Edit);
+  PictInfo1->close();
+  ASSERT_TRUE(waitFor(loadersIdle));
+  EXPECT_EQ(count(QStringLiteral("Pictures")), 1);
+
+  // A new album shows in the tree once its editor closes.
+  command("mnumnuCreateandMaintainPhotoAlbums1");
+  ASSERT_TRUE(AddAlbum1->isVisible());
+  click(AddAlbum1->TAddBtn);
+  type(AddAlbum1->DBEdit1, QStringLiteral("Attic"));
+  type(AddAlbum1->DBEdit2, QStringLiteral("Old things"));
+  click(AddAlbum1->TSaveBtn);
+  EXPECT_TRUE(notices->messages.empty());
+  AddAlbum1->close();
+  ASSERT_TRUE(waitFor(loadersIdle));
+  EXPECT_EQ(shape(Kind::Picture),
+            (QStringList{QStringLiteral("Attic"), QStringLiteral("Photo Album 1"), QStringLiteral("  Beach")}));
+
+  // The album holding the picture is refused.
+  command("mnumnuCreateandMaintainPhotoAlbums1");
+  AddAlbum1->LocateList(QStringLiteral("Photo Album 1"));
+  ASSERT_EQ(AddAlbum1->DBEdit1->text(), QStringLiteral("Photo Album 1"));
+  click(AddAlbum1->TDeleteBtn);
+  ASSERT_EQ(notices->messages.size(), 1u);  // the notice only, no question
+  EXPECT_TRUE(notices->messages[0].text.contains(QStringLiteral("Photo Album 1")));
+  EXPECT_EQ(count(QStringLiteral("PhotoAlbum")), 2);
+  EXPECT_EQ(count(QStringLiteral("Pictures")), 1);
+  // The empty one goes, after the question, and leaves the tree too.
+  AddAlbum1->LocateList(QStringLiteral("Attic"));
+  ASSERT_EQ(AddAlbum1->DBEdit1->text(), QStringLiteral("Attic"));
+  click(AddAlbum1->TDeleteBtn);
+  EXPECT_EQ(count(QStringLiteral("PhotoAlbum")), 1);
+  AddAlbum1->close();
+  ASSERT_TRUE(waitFor(loadersIdle));
+  EXPECT_EQ(shape(Kind::Picture), (QStringList{QStringLiteral("Photo Album 1"), QStringLiteral("  Beach")}));
+}
+
+// The record form's Help button shows its page in the real help window.
+TEST_F(EndToEnd, RecordFormHelpOpensAnExistingPage) {
+  start();
+  // The shipped pages, as the build puts them into the program folder.
+  const QDir shipped(QStringLiteral(PELMORA_SOURCE_DIR "/data/Help"));
+  for (const QString& name : shipped.entryList(QDir::Files))
+    ASSERT_TRUE(QFile::copy(shipped.filePath(name), folder.file(QStringLiteral("Help/") + name)));
+  const windows::Recorder recorder = windows::setRecorder({});
+  RegisterHelpWindow();
+  command("mnuAddandMaintainPhotoInformation1");
+  click(PictInfo1->THelpBtn);
+  windows::setRecorder(recorder);
+  ASSERT_NE(MDIChild9, nullptr);
+  EXPECT_TRUE(MDIChild9->isVisible());
+  const QString shown = MDIChild9->WebBrowser1->source().toLocalFile();
+  EXPECT_TRUE(QFileInfo(shown).isFile()) << shown.toStdString();
+  EXPECT_EQ(QFileInfo(shown).fileName(), QStringLiteral("adding_and_maintaining_picture_info.htm"));
+  EXPECT_TRUE(notices->messages.empty());
+  delete MDIChild9;
+  LastHelpAddress.clear();
+}
+
+// A keyed catalogue, through the real login dialog (whose modal loop lets
+// other work run while it waits): one question serves the five trees and
+// the forms opened later.
+TEST_F(EndToEnd, LoginDialogAtStartUpServesEveryTree) {
+  ASSERT_TRUE(testing_support::encryptFile(folder.catalog(), QStringLiteral("s3cret")));
+  const int shown = answerLogins([](TDBLogin1* d) {
+    QTest::keyClicks(d->Password, QStringLiteral("s3cret"));
+    QTest::mouseClick(d->OKBtn1, Qt::LeftButton);
+  });
+  EXPECT_EQ(shown, 1);
+  for (const ItemKind& k : ItemKinds()) EXPECT_EQ(Tessary1->TreeOf(k.kind)->topLevelItemCount(), 1);
+  for (const ItemKind& k : ItemKinds()) EXPECT_FALSE(AppGlobals.*(k.loaderBusy));
+  int askedLater = 0;
+  SetLoginPrompt([&askedLater] {
+    ++askedLater;
+    AppGlobals.Cancelled = true;
+  });
+  command("mnuAddandMaintainPhotoInformation1");
+  EXPECT_EQ(PictInfo1->DBEdit1->text(), QStringLiteral("Photo Album 1"));
+  command("mnumnuCreateandMaintainPhotoAlbums1");
+  EXPECT_EQ(AddAlbum1->DBEdit1->text(), QStringLiteral("Photo Album 1"));
+  EXPECT_EQ(askedLater, 0);
+  EXPECT_TRUE(notices->messages.empty());
+}
+
+// Cancel at start-up: empty trees, no message, nothing left busy and no
+// wait cursor. (Each tree's loader asks on its own.)
+TEST_F(EndToEnd, LoginDialogCancelledAtStartUpLeavesNothingBusy) {
+  ASSERT_TRUE(testing_support::encryptFile(folder.catalog(), QStringLiteral("s3cret")));
+  const int shown = answerLogins([](TDBLogin1* d) { QTest::mouseClick(d->CancelBtn, Qt::LeftButton); });
+  EXPECT_GE(shown, 1);
+  for (const ItemKind& k : ItemKinds()) {
+    EXPECT_EQ(Tessary1->TreeOf(k.kind)->topLevelItemCount(), 0);
+    EXPECT_FALSE(AppGlobals.*(k.loaderBusy));
+    EXPECT_NE(Tessary1->TreeOf(k.kind)->cursor().shape(), Qt::WaitCursor);
+  }
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(notices->messages.empty());
+}
