@@ -211,6 +211,7 @@ bool TDataForm::leaveRecord() {
 
 void TDataForm::closeForReopen() {
   db::DataSet& ds = *ADODataSet1;
+  if (ds.state() == db::DataSetState::Insert && !pendingNewRecordWorthKeeping()) ds.cancel();
   if (ds.active() && !ds.checkBrowseMode()) {
     reportPostError();
     ds.cancel();

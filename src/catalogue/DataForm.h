@@ -118,6 +118,9 @@ class TDataForm : public QWidget {
   // form was hidden is written as moving off it would (or dropped, shown,
   // when that fails).
   void closeForReopen();
+  // A new record left pending is posted at the next showing only if this
+  // says it holds the user's entry (a form may start one by itself).
+  virtual bool pendingNewRecordWorthKeeping() { return true; }
   // Progress: RecNo / RecordCount * 100, rounded.
   void showProgress();
   // A save that failed keeps the record as typed, in its mode.

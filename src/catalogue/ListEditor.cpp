@@ -299,7 +299,10 @@ std::optional<bool> TListEditor::ListInUse(const QString& name) {
   for (const auto& [table, column] : k_.usedBy) {
     db::Error e;
     const QVariant found = database->scalar(
-        QStringLiteral("SELECT 1 FROM \"%1\" WHERE \"%2\"=? LIMIT 1").arg(table, column), {wanted}, &e);
+        // The trees file an item under its list whatever the letter case, so
+        // a list is in use whenever one of its items names it in any case.
+        QStringLiteral("SELECT 1 FROM \"%1\" WHERE trim(\"%2\") = ? COLLATE NOCASE LIMIT 1").arg(table, column),
+        {wanted}, &e);
     if (e) {
       notices::error(e.message, this);
       return std::nullopt;

@@ -365,6 +365,10 @@ QList<QWidget*> TRecordForm::clipboardEditors() const { return {DBEdit1, DBEdit2
 
 // ----------------------------------------------------------- checks, stamps
 
+bool TRecordForm::pendingNewRecordWorthKeeping() {
+  return !ADODataSet1->asString(item_.itemNameField).trimmed().isEmpty();
+}
+
 bool TRecordForm::ValidateRecord() {
   if (DBEdit2->text().trimmed().isEmpty()) return refuse(BlankMessage(k_, QStringLiteral("Name")), DBEdit2);
   if (DBEdit4->text().trimmed().isEmpty()) return refuse(BlankMessage(k_, QStringLiteral("Description")), DBEdit4);

@@ -72,6 +72,8 @@ class TRecordForm : public TDataForm {
   void LoadGroups();
   void ApplyColors();
   bool ValidateRecord();
+  // A new record without a name is the one the form started by itself.
+  bool pendingNewRecordWorthKeeping() override;
   void StampFileInfo(const QString& path);
   void AddRecordForFile();
 

@@ -147,7 +147,9 @@ TEST_P(ListEditorTest, RowsStillNamedByItemsAreNotDeleted) {
   TListEditor form(table);
   form.show();
   EXPECT_EQ(form.ListInUse(QStringLiteral(" Work")), std::optional<bool>(true));
-  EXPECT_EQ(form.ListInUse(QStringLiteral("work")), std::optional<bool>(false));
+  // The trees file items under their list whatever the case: so does the check.
+  EXPECT_EQ(form.ListInUse(QStringLiteral("work")), std::optional<bool>(true));
+  EXPECT_EQ(form.ListInUse(QStringLiteral("Workshop")), std::optional<bool>(false));
   notes->messages.clear();
   notes->answers.push_back(notices::Answer::Yes);
   form.TDeleteBtnClick();  // Holiday, now unused

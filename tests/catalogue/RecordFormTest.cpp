@@ -117,6 +117,18 @@ TEST_P(RecordFormTest, EmptyTableStartsANewRecordWithTheFirstEntries) {
   EXPECT_EQ(count(kind), 0);
 }
 
+// The new record an empty table starts with is not the user's: closing the
+// form and showing it again must not store it blank.
+TEST_P(RecordFormTest, UntouchedNewRecordIsNeverStored) {
+  TRecordForm form(kind);
+  form.show();
+  ASSERT_EQ(form.ADODataSet1->state(), db::DataSetState::Insert);
+  form.close();
+  form.show();
+  form.close();
+  EXPECT_EQ(count(kind), 0);
+}
+
 TEST_P(RecordFormTest, AddSaveEditFindAndDelete) {
   addGroup(QStringLiteral("Family"));
   addItem(kind, QStringLiteral("L"), QStringLiteral("Beta"));

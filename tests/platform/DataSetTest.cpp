@@ -148,6 +148,21 @@ TEST_F(DataSetTest, AppendEditPostDeleteRoundTripWithEvents) {
   EXPECT_EQ(ds->state(), db::DataSetState::Browse);
 }
 
+// Defaults given in OnNewRecord are not an edit: leaving such a record drops
+// it; anything set afterwards is kept by the move.
+TEST_F(DataSetTest, LeavingANewRecordPostsOnlyRealEntries) {
+  addPicture("a", "existing");
+  auto ds = openPictures();
+  ds->onNewRecord = [](db::DataSet& d) { d.setValue("PictGroup", "Family"); };
+  ASSERT_TRUE(ds->append());
+  ds->first();
+  EXPECT_EQ(database->scalar("SELECT count(*) FROM Pictures").toInt(), 1);
+  ASSERT_TRUE(ds->append());
+  ds->setValue("PictureName", "typed");
+  ds->first();
+  EXPECT_EQ(database->scalar("SELECT count(*) FROM Pictures").toInt(), 2);
+}
+
 TEST_F(DataSetTest, FailedPostKeepsTheEditAndStoredRowIntact) {
   addPicture("a", "keep me");
   auto ds = openPictures();

@@ -623,6 +623,9 @@ bool DataSet::append() {
   modified_ = false;
   setState(DataSetState::Insert);
   if (onNewRecord) onNewRecord(*this);
+  // Defaults given to a new record are not the user's edit: a new record
+  // nobody touched is dropped, not posted, when the cursor moves on.
+  modified_ = false;
   if (afterInsert) afterInsert(*this);
   emit currentChanged();
   return true;
