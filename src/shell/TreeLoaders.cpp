@@ -149,6 +149,24 @@ std::array<int, 5>& running() {
   return r;
 }
 
+// Loaders started together (start-up, a restore) share one answer from the
+// user: once the login is cancelled, or the catalogue cannot be opened at
+// all, the others of the round leave their trees as they are instead of
+// asking again or repeating the message.
+struct LoaderRound {
+  bool givenUp = false;
+};
+LoaderRound& round() {
+  static LoaderRound r;
+  return r;
+}
+
+bool anyLoaderRunning() {
+  for (const int n : running())
+    if (n > 0) return true;
+  return false;
+}
+
 bool TreeLoader::current() const { return Tessary1 && generations()[size_t(kind_.kind)] == generation_; }
 
 // The steps of all loaders wait in one line and run one per turn of the
@@ -230,9 +248,15 @@ void TreeLoader::LoadLists() {
     Tessary1->TreeSorted(kind_.kind) = false;
     t->setCursor(Qt::WaitCursor);
   }
+  if (round().givenUp) return finish(false);
   db::DataSet lists;
-  if (OpenCatalogTable(lists, kind_.listTable, kind_.listIndexFieldNames, true) != OpenResult::Opened)
+  const OpenResult opened = OpenCatalogTable(lists, kind_.listTable, kind_.listIndexFieldNames);
+  if (opened != OpenResult::Opened) {
+    // A wrong password is asked again by the next loader; anything else ends the round.
+    if (opened == OpenResult::Cancelled || lists.lastError().kind != db::ErrorKind::WrongPassword)
+      round().givenUp = true;
     return finish(false);
+  }
   if (lists.isEmpty()) {
     const QDateTime now = QDateTime::currentDateTime();
     if (!lists.append() || !lists.setValue(kind_.listNameField, kind_.defaultListName) ||
@@ -378,6 +402,7 @@ bool TreeLoaderRunning(Kind k) { return running()[size_t(k)] > 0; }
 
 void StartTreeLoader(Kind k) {
   if (!Tessary1) return;
+  if (!anyLoaderRunning()) round() = LoaderRound{};
   const int generation = ++generations()[size_t(k)];
   auto* loader = new TreeLoader(k, generation);
   loader->setParent(Tessary1);

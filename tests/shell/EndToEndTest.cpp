@@ -288,11 +288,11 @@ TEST_F(EndToEnd, LoginDialogAtStartUpServesEveryTree) {
 }
 
 // Cancel at start-up: empty trees, no message, nothing left busy and no
-// wait cursor. (Each tree's loader asks on its own.)
+// wait cursor, and the user is asked once, not once per tree.
 TEST_F(EndToEnd, LoginDialogCancelledAtStartUpLeavesNothingBusy) {
   ASSERT_TRUE(testing_support::encryptFile(folder.catalog(), QStringLiteral("s3cret")));
   const int shown = answerLogins([](TDBLogin1* d) { QTest::mouseClick(d->CancelBtn, Qt::LeftButton); });
-  EXPECT_GE(shown, 1);
+  EXPECT_EQ(shown, 1);  // one Cancel answers for every tree of the start-up
   for (const ItemKind& k : ItemKinds()) {
     EXPECT_EQ(Tessary1->TreeOf(k.kind)->topLevelItemCount(), 0);
     EXPECT_FALSE(AppGlobals.*(k.loaderBusy));
@@ -301,3 +301,21 @@ TEST_F(EndToEnd, LoginDialogCancelledAtStartUpLeavesNothingBusy) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_TRUE(notices->messages.empty());
 }
+
+namespace {
+
+// A catalogue that cannot be opened at all is reported once at start-up,
+// not once per tree, and no tree is left busy.
+TEST_F(EndToEnd, UnreadableCatalogueAtStartUpIsReportedOnce) {
+  {
+    QFile f(folder.catalog());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("this is not a catalogue\n");
+  }
+  start();
+  ASSERT_EQ(notices->messages.size(), 1u);
+  EXPECT_TRUE(notices->saw("not a Pelmora catalogue"));
+  for (const ItemKind& k : ItemKinds()) EXPECT_FALSE(AppGlobals.*(k.loaderBusy));
+}
+
+}  // namespace
