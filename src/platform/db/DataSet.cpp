@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
+#include <unordered_map>
 
 namespace db {
 namespace {
@@ -21,6 +23,24 @@ QStringList splitFields(const QString& names) {
 }
 
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+// A local date and time. Working out the zone offset is most of the cost of
+// building a local QDateTime, and a table holds many times of the same
+// hours: the offset is kept per hour, for hours without a zone change.
+QDateTime localDateTime(const QDate& d, const QTime& t) {
+  static thread_local std::unordered_map<qint64, int> offsets;  // hour -> seconds east of UTC
+  constexpr int kChanges = std::numeric_limits<int>::min();    // the zone changes in this hour
+  const qint64 hour = d.toJulianDay() * 24 + t.hour();
+  auto it = offsets.find(hour);
+  if (it == offsets.end()) {
+    if (offsets.size() > 8192) offsets.clear();
+    const int first = QDateTime(d, QTime(t.hour(), 0)).offsetFromUtc();
+    const int last = QDateTime(d, QTime(t.hour(), 59, 59)).offsetFromUtc();
+    it = offsets.emplace(hour, first == last ? first : kChanges).first;
+  }
+  if (it->second == kChanges) return QDateTime(d, t);
+  return QDateTime(d, t, Qt::OffsetFromUTC, it->second);
+}
 
 // "yyyy-MM-dd HH:mm:ss" read by hand: QDateTime::fromString with a format
 // costs more than the whole row read.
@@ -41,7 +61,7 @@ QDateTime parseStoredDateTime(const QString& s) {
   if (s.size() == 19 && s[4] == QLatin1Char('-') && s[7] == QLatin1Char('-') && s[13] == QLatin1Char(':')) {
     const QDate d(num(0, 4, &ok), num(5, 2, &ok), num(8, 2, &ok));
     const QTime t(num(11, 2, &ok), num(14, 2, &ok), num(17, 2, &ok));
-    if (ok && d.isValid() && t.isValid()) return QDateTime(d, t);
+    if (ok && d.isValid() && t.isValid()) return localDateTime(d, t);
   }
   if (s.size() == 10) {
     const QDate d(num(0, 4, &ok), num(5, 2, &ok), num(8, 2, &ok));
