@@ -47,11 +47,7 @@ class ListEditorFixture {
   int rows(const QString& table) {
     return database->scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toInt();
   }
-  static void type(QLineEdit* e, const QString& text) {
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Delete);
-    QTest::keyClicks(e, text);
-  }
+  static void type(QLineEdit* e, const QString& text) { testing_support::typeInto(e, text); }
 };
 
 class ListEditorTest : public ListEditorFixture, public ::testing::TestWithParam<ListTable> {

@@ -78,11 +78,7 @@ class RecordFormFixture {
     f.close();
     return path;
   }
-  static void type(QLineEdit* e, const QString& text) {
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Delete);
-    QTest::keyClicks(e, text);
-  }
+  static void type(QLineEdit* e, const QString& text) { testing_support::typeInto(e, text); }
 };
 
 class RecordFormTest : public RecordFormFixture, public ::testing::TestWithParam<Kind> {

@@ -6,6 +6,8 @@
 #include "shell/Globals.h"
 
 #include <QFile>
+#include <QLineEdit>
+#include <QtTest/QTest>
 
 #include <sqlite3.h>
 
@@ -48,6 +50,12 @@ bool encryptFile(const QString& path, const QString& key) {
   if (!ok) return false;
   QFile::remove(path);
   return QFile::rename(tmp, path);
+}
+
+void typeInto(QLineEdit* edit, const QString& text) {
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Delete);
+  QTest::keyClicks(edit, text);
 }
 
 TempProgramFolder::TempProgramFolder() {

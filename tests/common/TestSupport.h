@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+class QLineEdit;
+
 #include <deque>
 #include <memory>
 #include <vector>
@@ -35,6 +37,10 @@ QString schemaSql(const QString& name);  // "Kesmere"
 bool makeDatabase(const QString& schemaName, const QString& path);
 // Gives a plain database file a password (an exported copy replaces it).
 bool encryptFile(const QString& path, const QString& key);
+
+// Replaces an edit's text by typing, as a user would (key events reach the
+// bound field the way real typing does).
+void typeInto(QLineEdit* edit, const QString& text);
 
 struct RecordedMessage {
   QString caption;

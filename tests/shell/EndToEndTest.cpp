@@ -73,10 +73,7 @@ class EndToEnd : public ::testing::Test {
     ASSERT_NE(a, nullptr) << name;
     a->trigger();
   }
-  static void type(QLineEdit* edit, const QString& text) {
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-  }
+  static void type(QLineEdit* edit, const QString& text) { testing_support::typeInto(edit, text); }
   static void click(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 
   // The list names of a tree, each followed by its items' names.
