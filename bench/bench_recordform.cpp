@@ -3,8 +3,8 @@
 #include "BenchSupport.h"
 #include "catalogue/RecordForm.h"
 #include "platform/db/Database.h"
-#include "shell/FileNames.h"
-#include "shell/Globals.h"
+#include "core/FileNames.h"
+#include "core/Globals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -84,7 +84,6 @@ double rssMb() {
 // Show (open, first record, its picture, the first screen of the grid) and close.
 void BM_ShowPictureForm(benchmark::State& state) {
   useFolder();
-  SetTreeLoaderStarter([](Kind) {});
   TRecordForm form(Kind::Picture);
   for (auto _ : state) {
     form.show();

@@ -4,11 +4,10 @@
 // cost of the tree widget alone.
 #include "BenchSupport.h"
 #include "platform/db/Database.h"
-#include "shell/FileNames.h"
-#include "shell/Globals.h"
-#include "shell/ItemKinds.h"
+#include "core/FileNames.h"
+#include "core/Globals.h"
+#include "core/ItemKinds.h"
 #include "shell/Tessary.h"
-#include "shell/TreeLoaders.h"
 
 #include <benchmark/benchmark.h>
 
@@ -82,11 +81,7 @@ void useProgramFolder() {
   qputenv("SANE_CONFIG_DIR", sane.path().toLocal8Bit());
 }
 
-bool loadersIdle() {
-  for (const ItemKind& k : ItemKinds())
-    if (TreeLoaderRunning(k.kind)) return false;
-  return true;
-}
+bool loadersIdle(const TTessary1& window) { return !window.Trees->anyLoaderRunning(); }
 
 // First showing to all five trees filled; max_gap_ms is the longest the
 // event loop went without serving a timer meanwhile (responsiveness).
@@ -110,7 +105,7 @@ void BM_TreesFilledFromFirstShowing(benchmark::State& state) {
     window->show();
     sinceTick.start();
     tick.start();
-    while (!loadersIdle()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (!loadersIdle(*window)) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     state.PauseTiming();
     tick.stop();
     nodes = 0;

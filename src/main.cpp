@@ -1,7 +1,4 @@
-#include "shell/FormRegistry.h"
-#include "shell/LoadForm.h"
-#include "shell/Tessary.h"
-#include "shell/WindowFactory.h"
+#include "shell/Startup.h"
 
 #include <QApplication>
 
@@ -13,17 +10,5 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Pelmora"));
   QApplication::setOrganizationName(QStringLiteral("Pelmora"));
   QApplication::setQuitOnLastWindowClosed(false);
-
-  LoadForm1 = new TLoadForm1();
-  LoadForm1->show();
-  LoadForm1->repaint();
-  QApplication::processEvents();
-
-  windows::registerAll();
-  FormRegistry::createAll();
-  Tessary1->show();
-  const int rc = QApplication::exec();
-  FormRegistry::destroyAll();
-  delete LoadForm1;
-  return rc;
+  return RunPelmora();
 }

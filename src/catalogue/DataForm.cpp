@@ -2,9 +2,9 @@
 
 #include "platform/Notices.h"
 #include "platform/StyledWidgets.h"
-#include "shell/ColorScheme.h"
-#include "shell/Globals.h"
-#include "shell/TreeLoaders.h"
+#include "core/ColorScheme.h"
+#include "core/Globals.h"
+#include "core/Windows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,29 +28,15 @@
 
 #include <cmath>
 
-namespace {
-void startTreeLoader(Kind k) { StartTreeLoader(k); }
-LoaderStarter& loaderStarter() {
-  static LoaderStarter starter = startTreeLoader;
-  return starter;
+void StartKindLoader(Kind k) {
+  if (windows::Host* h = windows::host()) h->reloadTree(k);
 }
-}  // namespace
-
-LoaderStarter SetTreeLoaderStarter(LoaderStarter starter) {
-  LoaderStarter old = std::move(loaderStarter());
-  loaderStarter() = starter ? std::move(starter) : LoaderStarter(startTreeLoader);
-  return old;
-}
-
-void StartKindLoader(Kind k) { loaderStarter()(k); }
 
 bool FileExistsAt(const QString& path) {
   const QFileInfo fi(path);
   return !path.isEmpty() && fi.exists() && fi.isFile();
 }
 
-WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
 
 TDataForm::TDataForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Tool | Qt::WindowStaysOnTopHint) {
   ADODataSet1 = new db::DataSet(this);

@@ -9,7 +9,7 @@
 #include "platform/FieldBinding.h"
 #include "platform/db/DataSet.h"
 
-#include "shell/ItemKinds.h"
+#include "core/ItemKinds.h"
 
 #include <QWidget>
 
@@ -27,10 +27,8 @@ class QTableView;
 class GlowButton;
 class GradientPanel;
 
-// Starts the main window's tree loader of a kind when a form closes after
-// inserts or deletes; tests replace it to see the starts.
-using LoaderStarter = std::function<void(Kind)>;
-LoaderStarter SetTreeLoaderStarter(LoaderStarter starter);
+// Has the main window rebuild a kind's tree (a form closes after inserts or
+// deletes).
 void StartKindLoader(Kind k);
 
 struct DataFormLayout {
@@ -142,11 +140,3 @@ class TDataForm : public QWidget {
 // A file (not a folder) at the path.
 bool FileExistsAt(const QString& path);
 
-// The hourglass while the catalogue is read.
-class WaitCursor {
- public:
-  WaitCursor();
-  ~WaitCursor();
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};

@@ -2,11 +2,11 @@
 
 #include "platform/Notices.h"
 #include "platform/StyledWidgets.h"
-#include "shell/CatalogDb.h"
-#include "shell/ColorScheme.h"
-#include "shell/FileTypes.h"
-#include "shell/Globals.h"
-#include "shell/Help.h"
+#include "core/CatalogDb.h"
+#include "core/ColorScheme.h"
+#include "core/FileTypes.h"
+#include "core/Globals.h"
+#include "core/Help.h"
 
 #include <QFileInfo>
 #include <QGridLayout>

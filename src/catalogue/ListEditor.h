@@ -5,7 +5,7 @@
 // is new, and a row still named by items cannot be deleted.
 
 #include "catalogue/DataForm.h"
-#include "shell/ItemKinds.h"
+#include "core/ItemKinds.h"
 
 #include <QStringList>
 

@@ -4,13 +4,14 @@
 #include "platform/Colour.h"
 #include "platform/DateText.h"
 #include "platform/Notices.h"
-#include "shell/CatalogDb.h"
-#include "shell/Globals.h"
-#include "shell/ColorScheme.h"
-#include "shell/FileTypes.h"
-#include "shell/Help.h"
-#include "shell/Tessary.h"
+#include "core/CatalogDb.h"
+#include "core/Globals.h"
+#include "core/ColorScheme.h"
+#include "core/FileTypes.h"
+#include "core/Help.h"
+#include "core/FileStamps.h"
 #include "platform/StyledWidgets.h"
+#include "platform/Strings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -84,10 +85,7 @@ bool isWebAddress(const QString& path) {
 
 }  // namespace
 
-QString FileNameOfPath(const QString& path) {
-  const int p = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
-  return p >= 0 ? path.mid(p + 1) : path;
-}
+QString FileNameOfPath(const QString& path) { return text::afterLastSeparator(path); }
 
 // ===================================================================== form
 
@@ -386,8 +384,8 @@ void TRecordForm::StampFileInfo(const QString& path) {
   const QDateTime modified = QFileInfo(path).lastModified();
   ds.setValue(QStringLiteral("DateCreated"), modified);
   ds.setValue(item_.itemLastUpdatedField, QDateTime::currentDateTime());
-  ds.setValue(QStringLiteral("SDateCreated"), TTessary1::SortableDateTime(modified));
-  ds.setValue(item_.itemSizeField, TTessary1::FileSizeOf(path));
+  ds.setValue(QStringLiteral("SDateCreated"), SortableDateTime(modified));
+  ds.setValue(item_.itemSizeField, FileSizeOf(path));
 }
 
 void TRecordForm::AddRecordForFile() {

@@ -4,8 +4,8 @@
 // columns come from the kind table (ItemKinds).
 
 #include "platform/DataSetModel.h"
-#include "shell/Globals.h"
-#include "shell/ItemKinds.h"
+#include "core/Globals.h"
+#include "core/ItemKinds.h"
 
 #include <QString>
 #include <QStringList>

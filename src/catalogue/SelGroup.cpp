@@ -1,11 +1,11 @@
 #include "catalogue/SelGroup.h"
 
 #include "platform/StyledWidgets.h"
-#include "shell/CatalogDb.h"
-#include "shell/ColorScheme.h"
-#include "shell/Globals.h"
-#include "shell/Help.h"
-#include "shell/TessaryImages.h"
+#include "core/CatalogDb.h"
+#include "core/ColorScheme.h"
+#include "core/Globals.h"
+#include "core/Help.h"
+#include "core/TessaryImages.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

@@ -103,7 +103,7 @@ inline uchar sample8(const uchar* line, int index, int depth) {
 
 // Reads the frames of one page (one frame, or red, green and blue frames
 // one after the other) into an RGB image. status: why it ended.
-QImage readPage(SANE_Handle h, SANE_Status* status) {
+QImage readPage(SANE_Handle h, SANE_Status* status, const work::Control& control) {
   QImage image;
   for (;;) {
     SANE_Parameters p{};
@@ -113,7 +113,13 @@ QImage readPage(SANE_Handle h, SANE_Status* status) {
     if (p.lines > 0) data.reserve(qsizetype(p.bytes_per_line) * p.lines);
     SANE_Byte buf[65536];
     SANE_Int len = 0;
-    while ((*status = sane_read(h, buf, sizeof buf, &len)) == SANE_STATUS_GOOD) data.append(reinterpret_cast<char*>(buf), len);
+    while ((*status = sane_read(h, buf, sizeof buf, &len)) == SANE_STATUS_GOOD) {
+      data.append(reinterpret_cast<char*>(buf), len);
+      if (control.cancelled()) {
+        *status = SANE_STATUS_CANCELLED;
+        return {};
+      }
+    }
     if (*status != SANE_STATUS_EOF) return {};
     if (p.bytes_per_line <= 0 || p.pixels_per_line <= 0) return {};
     const int lines = int(data.size() / p.bytes_per_line);
@@ -159,6 +165,11 @@ QImage readPage(SANE_Handle h, SANE_Status* status) {
 }  // namespace
 
 ScanResult acquire(const QString& deviceName, const QMap<QString, QString>& options) {
+  work::SimpleControl control;
+  return acquire(deviceName, options, control);
+}
+
+ScanResult acquire(const QString& deviceName, const QMap<QString, QString>& options, work::Control& control) {
   QMutexLocker lock(&saneMutex());
   ScanResult r;
   SANE_Int version = 0;
@@ -185,7 +196,7 @@ ScanResult acquire(const QString& deviceName, const QMap<QString, QString>& opti
                       source.contains(QLatin1String("Feeder"), Qt::CaseInsensitive);
   // A feeder that never runs empty must not keep us here for ever.
   constexpr int kMaxPages = 500;
-  while (r.pages.size() < kMaxPages) {
+  while (r.pages.size() < kMaxPages && !control.cancelled()) {
     s = sane_start(h);
     if (s != SANE_STATUS_GOOD) {
       // An empty feeder after the first page is the normal end.
@@ -194,13 +205,14 @@ ScanResult acquire(const QString& deviceName, const QMap<QString, QString>& opti
       break;
     }
     SANE_Status end = SANE_STATUS_GOOD;
-    const QImage page = readPage(h, &end);
+    const QImage page = readPage(h, &end, control);
     sane_cancel(h);
     if (page.isNull()) {
       r.error = statusText(end);
       break;
     }
     r.pages.append(page);
+    control.progress(r.pages.size(), 0, QStringLiteral("Page %1").arg(r.pages.size()));
     if (!feeder) break;
   }
   sane_close(h);

@@ -23,6 +23,8 @@ QList<Device> listDevices();
 
 }  // namespace scanner
 
+#include "platform/WorkControl.h"
+
 #include <QImage>
 #include <QMap>
 
@@ -39,5 +41,8 @@ struct ScanResult {
 // a document feeder yields pages until it is empty, any other source one
 // page. Blocks while the scanner works: call it off the GUI thread.
 ScanResult acquire(const QString& deviceName, const QMap<QString, QString>& options = {});
+// The same, stopping when control is cancelled (the pages read so far are
+// kept) and reporting each page read.
+ScanResult acquire(const QString& deviceName, const QMap<QString, QString>& options, work::Control& control);
 
 }  // namespace scanner

@@ -1,5 +1,7 @@
 #include "platform/StyledWidgets.h"
 
+#include <QApplication>
+
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -221,3 +223,6 @@ void SmoothLabel::paintEvent(QPaintEvent* e) {
   p.setPen(isEnabled() ? textColor() : palette().color(QPalette::Disabled, QPalette::WindowText));
   p.drawText(r, flags, text());
 }
+
+WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }

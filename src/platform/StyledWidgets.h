@@ -122,3 +122,12 @@ class SmoothLabel : public QLabel {
  private:
   QColor shadow_;
 };
+
+// The hourglass over the whole program for the life of the object.
+class WaitCursor {
+ public:
+  WaitCursor();
+  ~WaitCursor();
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};

@@ -1,10 +1,10 @@
 #include "shell/About.h"
 
 #include "platform/StyledWidgets.h"
-#include "shell/ColorScheme.h"
+#include "core/ColorScheme.h"
 #include "platform/Paths.h"
-#include "shell/Globals.h"
-#include "shell/Help.h"
+#include "core/Globals.h"
+#include "core/Help.h"
 #include "shell/HelpTopics.h"
 
 #include <QApplication>

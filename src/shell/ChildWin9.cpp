@@ -2,11 +2,11 @@
 
 #include "platform/Paths.h"
 #include "platform/StyledWidgets.h"
-#include "shell/ColorScheme.h"
-#include "shell/Globals.h"
-#include "shell/Help.h"
+#include "core/ColorScheme.h"
+#include "core/Globals.h"
+#include "core/Help.h"
 #include "shell/HelpTopics.h"
-#include "shell/WindowFactory.h"
+#include "core/Windows.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -266,7 +266,7 @@ bool TMDIChild9::eventFilter(QObject* watched, QEvent* e) {
 
 // ---------------------------------------------------------------------------
 
-QWidget* OpenHelpWindow(const QString&) {
+QWidget* OpenHelpWindow() {
   // Help asked for from a modal dialog must be usable while the dialog is
   // up: a window is only spared by the dialog's modality when it belongs to
   // the dialog.
@@ -290,4 +290,6 @@ QWidget* OpenHelpWindow(const QString&) {
   return MDIChild9;
 }
 
-void RegisterHelpWindow() { windows::registerOpener(windows::Window::Help, OpenHelpWindow); }
+void RegisterHelpWindow() {
+  windows::registerOpener<windows::HelpRequest>([](const windows::HelpRequest&) { return OpenHelpWindow(); });
+}

@@ -77,7 +77,7 @@ extern TMDIChild9* MDIChild9;
 // The address last sent to or reported by the help browser.
 extern QString LastHelpAddress;
 
-// Creates the help window or focuses the existing one (the window factory's
-// opener for windows::Window::Help).
-QWidget* OpenHelpWindow(const QString& arg);
+// Creates the help window on AppGlobals.HelpPage or focuses the existing
+// one (the opener of windows::HelpRequest).
+QWidget* OpenHelpWindow();
 void RegisterHelpWindow();

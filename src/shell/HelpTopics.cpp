@@ -198,7 +198,7 @@ const std::vector<HelpTopic>& HelpTopics() {
 
 }  // namespace help
 
-#include "shell/Globals.h"
+#include "core/Globals.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,9 +3,9 @@
 #include "platform/Paths.h"
 #include "platform/StyledWidgets.h"
 #include "platform/TextFiles.h"
-#include "shell/ColorScheme.h"
-#include "shell/Globals.h"
-#include "shell/Help.h"
+#include "core/ColorScheme.h"
+#include "core/Globals.h"
+#include "core/Help.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -102,15 +102,15 @@ void TQuikTips1::showEvent(QShowEvent* e) {
   if (!e->spontaneous()) FormShow();
 }
 
-void ShowQuikTips(QChar mode) {
-  AppGlobals.QuikTipsMode = mode;
-  if (!QuikTips1) return;
+QWidget* ShowQuikTips() {
+  if (!QuikTips1) return nullptr;
   if (QuikTips1->isVisible())
     QuikTips1->FormShow();
   else
     QuikTips1->show();
   QuikTips1->raise();
   QuikTips1->activateWindow();
+  return QuikTips1;
 }
 
 void TQuikTips1::FormShow() {

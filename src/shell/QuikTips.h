@@ -1,7 +1,7 @@
 #pragma once
 // Getting-started tips of one topic (from "StartTip.Txt") or random quick
-// tips (from "TipHelp.Txt"). The caller stores the topic letter in
-// AppGlobals.QuikTipsMode, then shows the dialog modeless.
+// tips (from "TipHelp.Txt"). Callers open a windows::QuikTipsRequest with
+// the topic letter; the dialog is modeless.
 
 #include <QDialog>
 #include <QRandomGenerator>
@@ -71,9 +71,9 @@ class TQuikTips1 : public QDialog {
 
 extern TQuikTips1* QuikTips1;
 
-// Stores the topic letter and shows the dialog, or shows the new topic in
-// it when it is already open.
-void ShowQuikTips(QChar mode);
+// Shows the dialog on AppGlobals.QuikTipsMode, or the new topic in it when
+// it is already open (the opener of windows::QuikTipsRequest).
+QWidget* ShowQuikTips();
 
 // The "StartTip.Txt" lines and title of a topic letter; unknown letters
 // fall back to the picture tips, the start value.

@@ -4,16 +4,17 @@
 #include "platform/Notices.h"
 #include "platform/Paths.h"
 #include "platform/Scanner.h"
+#include "platform/work/Background.h"
 #include "platform/StyledWidgets.h"
-#include "shell/CatalogDb.h"
-#include "shell/ColorScheme.h"
-#include "shell/FileNames.h"
-#include "shell/FormRegistry.h"
-#include "shell/Globals.h"
+#include "core/CatalogDb.h"
+#include "core/ColorScheme.h"
+#include "core/FileNames.h"
+#include "core/FileTypes.h"
+#include "core/Globals.h"
+#include "core/TessaryImages.h"
+#include "core/Windows.h"
+#include "platform/Strings.h"
 #include "shell/LoadForm.h"
-#include "shell/TessaryImages.h"
-#include "shell/TreeLoaders.h"
-#include "shell/WindowFactory.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -35,7 +36,6 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -125,30 +125,28 @@ const std::pair<const char*, int> kMenus[] = {
 TTessary1::TTessary1(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("Tessary1"));
   setWindowTitle(kTitle);
-  ImageList2 = MakeTreeImages();
   buildMenus();
   buildToolBar();
   buildLayout();
   BuildCommands();
-  IconCache = QStringList(251, QString());
+  connect(Trees, &CatalogTrees::listSelected, this, [this](Kind k, const QString& name) { LabelOf(k)->setText(name); });
+  // The album loader's end reopens the last viewed item, after every reload.
+  connect(Trees, &CatalogTrees::treeLoaded, this, [this](Kind k, bool completed) {
+    if (k == Kind::Picture && completed) RestoreLastItem();
+  });
   FormCreate();
 }
 
 TTessary1::~TTessary1() {
-  SetOpenFileHost(nullptr);
-  if (scannerThread_) {
-    scannerThread_->wait();
-    delete scannerThread_;
-  }
+  if (windows::host() == this) windows::setHost(nullptr);
   if (Tessary1 == this) Tessary1 = nullptr;
 }
 
 void TTessary1::FormCreate() {
   StartingUp = true;
-  // The loaders, the window factory's callers and OpenFile find the main
-  // window through its form variable from the start.
   Tessary1 = this;
-  SetOpenFileHost(this);
+  // Windows opened from now on are placed here.
+  windows::setHost(this);
 }
 
 // ---------------------------------------------------------------- layout
@@ -183,12 +181,12 @@ void TTessary1::buildToolBar() {
   for (const ButtonSpec& entry : kToolButtons) {
     GlowButton* b = addButton(AdvToolBar1, entry.name, QString::fromLatin1(entry.caption), QString::fromLatin1(entry.hint));
     b->setMinimumHeight(30);
-    if (b->text().isEmpty()) b->setIcon(ImageList2.value(entry.name == QByteArray("TClrBtn") ? 7 : 12));
+    if (b->text().isEmpty()) b->setIcon(Trees->Images().value(entry.name == QByteArray("TClrBtn") ? 7 : 12));
     AdvToolBar1->addWidget(b);
     ToolButtons << b;
   }
-  Button(QStringLiteral("TSearchBtn"))->setIcon(ImageList2.value(11));
-  Button(QStringLiteral("TOpenBtn"))->setIcon(ImageList2.value(6));
+  Button(QStringLiteral("TSearchBtn"))->setIcon(Trees->Images().value(11));
+  Button(QStringLiteral("TOpenBtn"))->setIcon(Trees->Images().value(6));
   connect(Button(QStringLiteral("TSearchBtn")), &QPushButton::clicked, this, [this] { TSearchBtnClick(); });
   Button(QStringLiteral("TDistBtn"))->setMenu(PopupMenu2);
   // The opened items' list lives on the tool bar, never shown.
@@ -215,22 +213,11 @@ QWidget* TTessary1::buildPage(Kind k) {
   lf.setPointSize(lf.pointSize() + 1);
   label->setFont(lf);
 
-  auto* tree = new QTreeWidget(frame);
-  tree->setObjectName(QStringLiteral("TreeView%1").arg(int(k) + 1));
-  tree->setHeaderHidden(true);
-  tree->setColumnCount(1);
-  tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  tree->setDragEnabled(true);
-  tree->setUniformRowHeights(true);
-  tree->setIconSize(QSize(18, 18));
+  QTreeWidget* tree = Trees->createTree(k, frame);
   tree->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(tree, &QWidget::customContextMenuRequested, this, [this, tree](const QPoint& at) {
     if (!PopupMenu1->isEmpty()) PopupMenu1->popup(tree->viewport()->mapToGlobal(at));
   });
-  // Bound to the mouse click, not to selection changes: arrow keys move
-  // without changing the current list.
-  connect(tree, &QTreeWidget::itemClicked, this, [this, k](QTreeWidgetItem*, int) { NodeSelected(k); });
   connect(tree, &QTreeWidget::itemDoubleClicked, this, [this, k](QTreeWidgetItem* node, int) { TreeDblClick(k, node); });
 
   auto* header = new QHBoxLayout;
@@ -252,7 +239,6 @@ QWidget* TTessary1::buildPage(Kind k) {
 
   TabSheets[size_t(k)] = page;
   Frames[size_t(k)] = frame;
-  trees_[size_t(k)] = tree;
   labels_[size_t(k)] = label;
   return page;
 }
@@ -276,10 +262,10 @@ void TTessary1::buildLayout() {
   pagerLayout->addWidget(PageControl1, 1);
   for (const ItemKind& k : ItemKinds()) {
     QWidget* page = buildPage(k.kind);
-    PageControl1->addTab(page, ImageList2.value(k.rootImage), k.pageCaption);
+    PageControl1->addTab(page, Trees->Images().value(k.rootImage), k.pageCaption);
     auto* b = new GlowButton(k.pageCaption, pager);
     b->setObjectName(QStringLiteral("PageButton%1").arg(int(k.kind) + 1));
-    b->setIcon(ImageList2.value(k.rootImage));
+    b->setIcon(Trees->Images().value(k.rootImage));
     b->setIconSize(QSize(20, 20));
     b->setMinimumHeight(30);
     b->setFocusPolicy(Qt::NoFocus);
@@ -288,7 +274,8 @@ void TTessary1::buildLayout() {
     pagerButtons_[size_t(k.kind)] = b;
   }
   connect(PageControl1, &QTabWidget::currentChanged, this, [this] { paintPagerButtons(); });
-  TreeView1 = trees_[0], TreeView2 = trees_[1], TreeView3 = trees_[2], TreeView4 = trees_[3], TreeView5 = trees_[4];
+  TreeView1 = TreeOf(Kind::Picture), TreeView2 = TreeOf(Kind::Video), TreeView3 = TreeOf(Kind::Music),
+  TreeView4 = TreeOf(Kind::Sound), TreeView5 = TreeOf(Kind::Document);
   Label1 = labels_[0], Label2 = labels_[1], Label3 = labels_[2], Label4 = labels_[3], Label5 = labels_[4];
 
   auto* right = new QWidget(Splitter1);
@@ -307,11 +294,11 @@ void TTessary1::buildLayout() {
   rightLayout->addWidget(mdiArea_, 1);
   connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this] { syncMdiTabs(); });
   connect(AdvOfficeMDITabSet1, &QTabBar::tabBarClicked, this, [this](int i) {
-    const auto list = mdiArea_->subWindowList(QMdiArea::CreationOrder);
+    const auto list = tabbedSubWindows();
     if (i >= 0 && i < list.size()) mdiArea_->setActiveSubWindow(list[i]);
   });
   connect(AdvOfficeMDITabSet1, &QTabBar::tabCloseRequested, this, [this](int i) {
-    const auto list = mdiArea_->subWindowList(QMdiArea::CreationOrder);
+    const auto list = tabbedSubWindows();
     if (i >= 0 && i < list.size()) list[i]->close();
   });
   syncMdiTabs();
@@ -361,8 +348,14 @@ void TTessary1::buildLayout() {
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 }
 
+QList<QMdiSubWindow*> TTessary1::tabbedSubWindows() const {
+  QList<QMdiSubWindow*> list = mdiArea_->subWindowList(QMdiArea::CreationOrder);
+  list.removeIf([this](QMdiSubWindow* w) { return noTab_.contains(w); });
+  return list;
+}
+
 void TTessary1::syncMdiTabs() {
-  const auto list = mdiArea_->subWindowList(QMdiArea::CreationOrder);
+  const auto list = tabbedSubWindows();
   QSignalBlocker block(AdvOfficeMDITabSet1);
   while (AdvOfficeMDITabSet1->count() > list.size()) AdvOfficeMDITabSet1->removeTab(AdvOfficeMDITabSet1->count() - 1);
   for (int i = 0; i < list.size(); ++i) {
@@ -378,14 +371,18 @@ void TTessary1::syncMdiTabs() {
   AdvOfficeMDITabSet1->setVisible(!list.isEmpty());
 }
 
-QMdiSubWindow* TTessary1::AddChildWindow(QWidget* w, const QString& caption) {
+QMdiSubWindow* TTessary1::AddChildWindow(QWidget* w, const QString& caption, bool noTab) {
   if (!w) return nullptr;
   auto* sub = qobject_cast<QMdiSubWindow*>(w);
   if (!sub) sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
   if (!sub || sub->mdiArea() != mdiArea_) {
     sub = mdiArea_->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    connect(sub, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, [this] { syncMdiTabs(); }); });
+    if (noTab) noTab_.append(sub);
+    connect(sub, &QObject::destroyed, this, [this, sub] {
+      noTab_.removeAll(sub);
+      QTimer::singleShot(0, this, [this] { syncMdiTabs(); });
+    });
     connect(sub, &QWidget::windowTitleChanged, this, [this] { syncMdiTabs(); });
   }
   if (!caption.isEmpty()) sub->setWindowTitle(caption);
@@ -395,11 +392,26 @@ QMdiSubWindow* TTessary1::AddChildWindow(QWidget* w, const QString& caption) {
   return sub;
 }
 
-void TTessary1::AddOpenedItem(const QString& path) {
-  if (TCMBWIN->findText(path) < 0) TCMBWIN->addItem(path);
+void TTessary1::place(QWidget* w, const QString& caption, windows::Placement placement) {
+  AddChildWindow(w, caption, placement == windows::Placement::NoTab);
 }
 
-void TTessary1::ClearSelectedMediaIds() { SelectedVideoId = SelectedMusicId = SelectedSoundId = -1; }
+void TTessary1::addOpenedItem(const QString& caption) {
+  if (TCMBWIN->findText(caption) < 0) TCMBWIN->addItem(caption);
+}
+
+void TTessary1::removeOpenedItem(const QString& caption) {
+  const int i = TCMBWIN->findText(caption, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (i >= 0) TCMBWIN->removeItem(i);
+}
+
+void TTessary1::setStatusPanel(int panel, const QString& text, int width) {
+  if (panel < 0 || panel >= int(StatusPanels.size())) return;
+  StatusPanels[size_t(panel)]->setText(text);
+  if (width >= 0) StatusPanels[size_t(panel)]->setFixedWidth(width);
+}
+
+void TTessary1::clearSelectedMediaIds() { SelectedVideoId = SelectedMusicId = SelectedSoundId = -1; }
 
 void TTessary1::RestorePager() {
   QList<int> sizes = Splitter1->sizes();
@@ -425,7 +437,7 @@ void TTessary1::ApplyColors() {
   t.twainSources = ListBox4;
   t.openedItems = TCMBWIN;
   for (size_t i = 0; i < 5; ++i) {
-    t.trees[i] = trees_[i];
+    t.trees[i] = TreeOf(Kind(i));
     t.labels[i] = labels_[i];
   }
   for (GlowButton* b : ToolButtons) {
@@ -502,31 +514,20 @@ void TTessary1::applyGeometry() {
 }
 
 void TTessary1::startScannerListing() {
-  if (scannerThread_) return;
+  if (scannerListing_) return;
   scannerListReady_ = false;
   // Backends may probe the network for seconds: never on the GUI thread.
-  scannerThread_ = QThread::create([this] {
-    const QList<scanner::Device> devices = scanner::listDevices();
-    QMetaObject::invokeMethod(
-        this,
-        [this, devices] {
-          ListBox4->clear();
-          for (const scanner::Device& d : devices) {
-            auto* item = new QListWidgetItem(d.displayText(), ListBox4);
-            item->setData(Qt::UserRole, d.name);
-          }
-          scannerListReady_ = true;
-          emit scannerListFilled();
-        },
-        Qt::QueuedConnection);
+  auto* task = work::run(this, [](work::Control&) { return scanner::listDevices(); });
+  scannerListing_ = task;
+  task->onResult(this, [this](const QList<scanner::Device>& devices) {
+    ListBox4->clear();
+    for (const scanner::Device& d : devices) {
+      auto* item = new QListWidgetItem(d.displayText(), ListBox4);
+      item->setData(Qt::UserRole, d.name);
+    }
+    scannerListReady_ = true;
+    emit scannerListFilled();
   });
-  scannerThread_->setObjectName(QStringLiteral("ScannerList"));
-  scannerThread_->start();
-}
-
-void TTessary1::WaitForScannerList() {
-  if (scannerThread_) scannerThread_->wait();
-  QCoreApplication::sendPostedEvents(this);
 }
 
 void TTessary1::FormShow() {
@@ -558,7 +559,7 @@ void TTessary1::FormShow() {
   Timer1->start();
   Timer1Timer();
 
-  for (const ItemKind& k : ItemKinds()) StartTreeLoader(k.kind);
+  for (const ItemKind& k : ItemKinds()) Trees->startLoader(k.kind);
   PageControl1->setCurrentIndex(0);
 
   if (LoadForm1) {
@@ -576,8 +577,7 @@ void TTessary1::RestoreLastItem() {
   // A path may contain " - " too ("Artist - Song.mp3"): an existing file is a path.
   const bool isPath = !item.contains(QStringLiteral(" - ")) || (!item.isEmpty() && QFileInfo(item).isFile());
   if (isPath) {
-    const int cut = std::max(item.lastIndexOf(QLatin1Char('\\')), item.lastIndexOf(QLatin1Char('/')));
-    if (item.mid(cut + 1) == QLatin1String("Welcome.htm")) {
+    if (text::afterLastSeparator(item) == QLatin1String("Welcome.htm")) {
       item = paths::join(AppGlobals.ProgramFolder, QStringLiteral("\\Help\\Welcome.htm"));
       LastViewedItem = item;
     }
@@ -597,7 +597,7 @@ void TTessary1::RestoreLastItem() {
 void TTessary1::TSearchBtnClick() {
   RestorePager();
   // The explorer exists at most once: its opener hands back the one open.
-  if (QWidget* w = windows::open(windows::Window::Explorer)) AddChildWindow(w, QString());
+  windows::open(windows::ExplorerRequest{});
 }
 
 void TTessary1::Timer1Timer() { StatusPanels[4]->setText(ClockText(QDateTime::currentDateTime())); }
@@ -652,7 +652,6 @@ void TTessary1::closeEvent(QCloseEvent* e) {
   FormClose();
   closed_ = true;
   Timer1->stop();
-  if (scannerThread_) scannerThread_->wait();
   e->accept();
   QMainWindow::closeEvent(e);
   // Stay-on-top tool windows must not keep the program alive.

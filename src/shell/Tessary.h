@@ -1,18 +1,21 @@
 #pragma once
 // The main window: five catalogue trees on a pager at the left, the MDI area
 // of the viewer windows with its tab bar, a status bar with a clock. Its
-// first showing finishes the start-up; it is the hub the other windows call
-// back into for the tree and file services.
+// first showing finishes the start-up. It is the windows' host (placing
+// them, the opened items, the status bar) and composes the catalogue trees.
 
-#include "shell/FileTypes.h"
-#include "shell/ItemKinds.h"
-#include "shell/Settings.h"
+#include "core/CatalogDb.h"
+#include "core/ItemKinds.h"
+#include "core/Settings.h"
+#include "core/Windows.h"
+#include "shell/CatalogTrees.h"
 
 #include <QIcon>
 #include <QList>
 #include <QMap>
 #include <QLockFile>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include <array>
@@ -32,7 +35,6 @@ class QSplitter;
 class QStatusBar;
 class QTabBar;
 class QTabWidget;
-class QThread;
 class QTimer;
 class QToolBar;
 class QTreeWidget;
@@ -42,7 +44,7 @@ class QTreeWidgetItem;
 // tree double-clicks do nothing meanwhile.
 extern bool StartingUp;
 
-class TTessary1 : public QMainWindow, public TOpenFileHost {
+class TTessary1 : public QMainWindow, public windows::Host {
   Q_OBJECT
  public:
   explicit TTessary1(QWidget* parent = nullptr);
@@ -72,27 +74,19 @@ class TTessary1 : public QMainWindow, public TOpenFileHost {
   // Restores the pager's width when it was collapsed.
   void RestorePager();
 
-  // --- trees
-  QTreeWidget* TreeOf(Kind k) const { return trees_[size_t(k)]; }
+  // --- trees (kept by Trees; these are the main window's names for them)
+  CatalogTrees* const Trees = new CatalogTrees(this);
+  QTreeWidget* TreeOf(Kind k) const { return Trees->tree(k); }
   QLabel* LabelOf(Kind k) const { return labels_[size_t(k)]; }
-  // Absolute index (all levels, display order) of the first list node whose
-  // name equals the name without regard to A-Z case; -1 when none.
-  int FindListNode(Kind k, const QString& name) const;
+  int FindListNode(Kind k, const QString& name) const { return Trees->FindListNode(k, name); }
   int FindAlbumNode(const QString& name) const { return FindListNode(Kind::Picture, name); }
   int FindVideoListNode(const QString& name) const { return FindListNode(Kind::Video, name); }
   int FindMusicListNode(const QString& name) const { return FindListNode(Kind::Music, name); }
   int FindSoundListNode(const QString& name) const { return FindListNode(Kind::Sound, name); }
   int FindTextListNode(const QString& name) const { return FindListNode(Kind::Document, name); }
-  // The node at an absolute index, null when out of range.
-  static QTreeWidgetItem* NodeAtIndex(QTreeWidget* tree, int index);
-  // Image index of a list icon file (.BMP, .ICO), loaded once; -1 when unusable.
-  int ListIconIndex(const QString& iconPath);
-  // The cache slot holding exactly this path; -1 when none.
-  int FindIconPath(const QString& path) const;
-  // The tree images (0..12 come with the program, list icons follow).
-  const QList<QIcon>& Images() const { return ImageList2; }
-  bool& TreeSorted(Kind k);
-  int& SelectedId(Kind k);
+  static QTreeWidgetItem* NodeAtIndex(QTreeWidget* tree, int index) { return CatalogTrees::NodeAtIndex(tree, index); }
+  bool& TreeSorted(Kind k) { return Trees->TreeSorted(k); }
+  int& SelectedId(Kind k) { return Trees->SelectedId(k); }
 
   // --- selection and opening
   void NodeSelected(Kind k);
@@ -111,7 +105,7 @@ class TTessary1 : public QMainWindow, public TOpenFileHost {
   void MShowBtnClick();
 
   // The stored path of an item record; empty when there is none.
-  QString PathById(Kind k, qint64 id);
+  QString PathById(Kind k, qint64 id) { return ItemPathById(k, id); }
   QString VideoPathById(qint64 id) { return PathById(Kind::Video, id); }
   QString MusicPathById(qint64 id) { return PathById(Kind::Music, id); }
   QString SoundPathById(qint64 id) { return PathById(Kind::Sound, id); }
@@ -129,23 +123,14 @@ class TTessary1 : public QMainWindow, public TOpenFileHost {
   void PlayMusicList() { PlayList(Kind::Music); }
   void PlaySoundList() { PlayList(Kind::Sound); }
 
-  // --- services
-  // The SDateCreated text: yyyyMMdd, a blank, the date-time text after its
-  // first blank without its last character.
-  static QString SortableDateTime(const QDateTime& d);
-  // Size in bytes; 0 when the file cannot be read.
-  static qint64 FileSizeOf(const QString& path);
-  // 1-based position of the last c in s; -1 when none.
-  static int LastCharPos(const QString& s, QChar c);
-
-  // Adds a viewer window to the MDI area (its tab follows).
-  QMdiSubWindow* AddChildWindow(QWidget* w, const QString& caption);
+  // --- windows
+  // Adds a viewer window to the MDI area, with its tab unless noTab.
+  QMdiSubWindow* AddChildWindow(QWidget* w, const QString& caption, bool noTab = false);
   QMdiArea* MdiArea() const { return mdiArea_; }
   // The clock's text for a moment: nine blanks and the date and time.
   static QString ClockText(const QDateTime& now);
   // The scanner sources once listed (empty until the listing has finished).
   bool ScannerListReady() const { return scannerListReady_; }
-  void WaitForScannerList();
 
   // --- commands (TessaryCommands.cpp): menus, tool bar, page buttons
   void BuildCommands();
@@ -160,12 +145,12 @@ class TTessary1 : public QMainWindow, public TOpenFileHost {
   void AddOrMaintain(Kind k);  // the Add buttons: builder when the explorer is active, then the record form
   void ShowRecordForm(Kind k, bool locate);
   void ShowListEditor(Kind k);
-  void ShowEMail(const QString& mode);
-  void ShowDistribution(const QString& mode);
+  void ShowEMail(QChar mode);
+  void ShowDistribution(QChar mode);
   void CreateSlideShows1Click();
   void RunSlideShow1Click();
   void RunSlideShowonCurrentPhotoAlbum1Click();
-  void ShowSetConf(const QString& mode);
+  void ShowSetConf(QChar mode);
   void ShowBackupRestore(bool restore);
   void mnuSetPasswordSecurityonPelmoraDatabase1Click();
   void HelpContents1Click();
@@ -182,7 +167,7 @@ class TTessary1 : public QMainWindow, public TOpenFileHost {
   // Save-as of the active picture, or a copy of the current other file;
   // true only when a picture was written.
   bool SaveCurrentFile();
-  void AThumbBtnClick(QObject* sender = nullptr);
+  void AThumbBtnClick();
   void TCMBWINChange(const QString& caption);
   void TCMBWINEnter();
   void Cascade1Click();
@@ -199,6 +184,7 @@ class TTessary1 : public QMainWindow, public TOpenFileHost {
   QTabWidget* PageControl1 = nullptr;
   std::array<QWidget*, 5> TabSheets{};
   std::array<GradientPanel*, 5> Frames{};  // Frame1..Frame5
+  // The trees and their labels, Trees->tree(k) and LabelOf(k) by kind.
   QTreeWidget* TreeView1 = nullptr;
   QTreeWidget* TreeView2 = nullptr;
   QTreeWidget* TreeView3 = nullptr;
@@ -240,18 +226,18 @@ class TTessary1 : public QMainWindow, public TOpenFileHost {
   int& SavedWindowWidth = WindowSettings.SavedWindowWidth;
   int PagerWidth = 250;
   int SortMode = 0;
-  bool AlbumTreeSorted = false;
-  bool VideoTreeSorted = false;
-  bool MusicTreeSorted = false;
-  bool SoundTreeSorted = false;
-  bool TextTreeSorted = false;
+  bool& AlbumTreeSorted = Trees->TreeSorted(Kind::Picture);
+  bool& VideoTreeSorted = Trees->TreeSorted(Kind::Video);
+  bool& MusicTreeSorted = Trees->TreeSorted(Kind::Music);
+  bool& SoundTreeSorted = Trees->TreeSorted(Kind::Sound);
+  bool& TextTreeSorted = Trees->TreeSorted(Kind::Document);
   bool ImageSaved = false;
-  int SelectedPictureId = -1;
-  int SelectedVideoId = -1;
-  int SelectedMusicId = -1;
-  int SelectedSoundId = -1;
-  int SelectedTextId = -1;
-  QStringList IconCache;  // slot k holds the icon of image ListIconBase + k
+  int& SelectedPictureId = Trees->SelectedId(Kind::Picture);
+  int& SelectedVideoId = Trees->SelectedId(Kind::Video);
+  int& SelectedMusicId = Trees->SelectedId(Kind::Music);
+  int& SelectedSoundId = Trees->SelectedId(Kind::Sound);
+  int& SelectedTextId = Trees->SelectedId(Kind::Document);
+  QStringList& IconCache = Trees->IconCache;
   QString TextToolFontName;
   int TextToolFontStyle = 0;
   QString SelectedScanSource;  // device name chosen in ListBox4
@@ -259,6 +245,8 @@ class TTessary1 : public QMainWindow, public TOpenFileHost {
  signals:
   // The scanner source list has been filled.
   void scannerListFilled();
+  // A scan has ended and its pages (if any) are saved and opened.
+  void scanFinished();
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -271,23 +259,37 @@ class TTessary1 : public QMainWindow, public TOpenFileHost {
   QWidget* buildPage(Kind k);
   void createSubFolders();
   void startScannerListing();
-  void AddOpenedItem(const QString& path) override;
-  void ClearSelectedMediaIds() override;
+  // --- windows::Host
+  QMainWindow* mainWindow() override { return this; }
+  void place(QWidget* w, const QString& caption, windows::Placement placement) override;
+  void addOpenedItem(const QString& caption) override;
+  void removeOpenedItem(const QString& caption) override;
+  void setLastViewedItem(const QString& item) override { LastViewedItem = item; }
+  void setStatusPanel(int panel, const QString& text, int width) override;
+  int selectedId(Kind k) const override { return Trees->SelectedId(k); }
+  void clearSelectedMediaIds() override;
+  void reloadTree(Kind k) override { Trees->startLoader(k); }
+  QTreeWidget* catalogTree(Kind k) override { return Trees->tree(k); }
+  bool saveCurrentFile() override { return SaveCurrentFile(); }
+  bool imageSaved() const override { return ImageSaved; }
+  void clearImageSaved() override { ImageSaved = false; }
+  void showAlbumThumbnails() override { AThumbBtnClick(); }
   void applyGeometry();
   void syncMdiTabs();
   void paintPagerButtons();
   GlowButton* addButton(QWidget* parent, const char* name, const QString& caption, const QString& hint);
 
-  QList<QIcon> ImageList2;
-  std::array<QTreeWidget*, 5> trees_{};
+  QList<QMdiSubWindow*> tabbedSubWindows() const;
   std::array<QLabel*, 5> labels_{};
   std::array<GlowButton*, 5> pagerButtons_{};
   QMdiArea* mdiArea_ = nullptr;
   bool shown_ = false;
   bool closed_ = false;
   bool scannerListReady_ = false;
-  QThread* scannerThread_ = nullptr;
+  QPointer<QObject> scannerListing_;  // the source listing while it runs
+  QPointer<QObject> scanning_;        // a scan while it runs
   std::unique_ptr<QLockFile> instanceLock_;
+  QList<QMdiSubWindow*> noTab_;  // MDI children shown without a tab
 };
 
 extern TTessary1* Tessary1;

@@ -5,30 +5,27 @@
 
 #include "shell/TessaryCommands.h"
 
-#include "catalogue/RecordForm.h"
 #include "platform/DateText.h"
 #include "platform/ImageWrite.h"
 #include "platform/Notices.h"
 #include "platform/Paths.h"
 #include "platform/Scanner.h"
 #include "platform/StyledWidgets.h"
-#include "shell/About.h"
+#include "platform/Strings.h"
+#include "platform/work/Background.h"
+#include "core/FileNames.h"
+#include "core/FileTypes.h"
+#include "core/Globals.h"
+#include "core/Help.h"
+#include "core/Windows.h"
 #include "shell/ChildWin9.h"
-#include "shell/FileNames.h"
-#include "shell/FileTypes.h"
-#include "shell/Globals.h"
-#include "shell/Help.h"
-#include "shell/QuikTips.h"
 #include "shell/Tessary.h"
-#include "shell/TreeLoaders.h"
-#include "shell/WindowFactory.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -39,88 +36,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QProcess>
-#include <QRadioButton>
 #include <QTabWidget>
-#include <QThread>
 #include <QTreeWidget>
 
 #include <map>
-
-// ---------------------------------------------------------------- workers and forms
-
-namespace {
-
-std::map<Worker, WorkerStart>& workers() {
-  static std::map<Worker, WorkerStart> m;
-  return m;
-}
-
-WorkerRecorder& workerRecorder() {
-  static WorkerRecorder r;
-  return r;
-}
-
-const char* recordFormOf(Kind k) {
-  switch (k) {
-    case Kind::Picture: return "PictInfo1";
-    case Kind::Video: return "VidInfo1";
-    case Kind::Music: return "MusInfo1";
-    case Kind::Sound: return "SndInfo1";
-    case Kind::Document: return "DocInfo1";
-  }
-  return "";
-}
-
-const char* listEditorOf(Kind k) {
-  switch (k) {
-    case Kind::Picture: return "AddAlbum1";
-    case Kind::Video: return "AddVidLst1";
-    case Kind::Music: return "AddMusLst1";
-    case Kind::Sound: return "AddSndLst1";
-    case Kind::Document: return "AddDocLst1";
-  }
-  return "";
-}
-
-}  // namespace
-
-void RegisterWorker(Worker w, WorkerStart start) { workers()[w] = std::move(start); }
-
-bool StartWorker(Worker w, Kind k, int sortMode) {
-  if (workerRecorder()) {
-    workerRecorder()(w, k, sortMode);
-    return true;
-  }
-  const auto it = workers().find(w);
-  if (it == workers().end() || !it->second) return false;
-  it->second(k, sortMode);
-  return true;
-}
-
-WorkerRecorder SetWorkerRecorder(WorkerRecorder r) {
-  std::swap(workerRecorder(), r);
-  return r;
-}
-
-QWidget* ShowForm(const QString& variable, bool modal) {
-  QWidget* form = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == variable) {
-      form = w;
-      break;
-    }
-  if (!form) return nullptr;
-  auto* dialog = qobject_cast<QDialog*>(form);
-  if (modal && dialog) {
-    dialog->exec();
-    return form;
-  }
-  form->show();
-  form->raise();
-  form->activateWindow();
-  return form;
-}
 
 // ---------------------------------------------------------------- pure rules
 
@@ -134,7 +56,7 @@ QString CaptionExtension(const QString& caption) {
 }
 
 QString DefaultSaveName(const QString& caption) {
-  const int slash = std::max(caption.lastIndexOf(QLatin1Char('\\')), caption.lastIndexOf(QLatin1Char('/')));
+  const qsizetype slash = text::lastSeparator(caption);
   if (slash >= 0) {
     QString name = caption.mid(slash + 1);
     // A path caption may carry " - " and more text after the file name.
@@ -251,16 +173,33 @@ struct MenuItem {
 // Top-level menus in MainMenus.
 enum { File, Edit, View, Organize, Print, EMail, SlideShow, Distribute, Utilities, WindowMenu, Help };
 
-void editCommand(const char* slot) {
-  // The clipboard commands act on the focused edit control.
-  if (QWidget* w = QApplication::focusWidget()) QMetaObject::invokeMethod(w, slot);
+enum class EditCommand { Copy, Cut, Paste };
+
+// The clipboard commands act on the focused text control; any other focus
+// (a tree, a button) has no text to copy and nothing happens.
+template <typename Edit>
+bool runOn(QWidget* w, EditCommand c) {
+  auto* e = qobject_cast<Edit*>(w);
+  if (!e) return false;
+  switch (c) {
+    case EditCommand::Copy: e->copy(); break;
+    case EditCommand::Cut: e->cut(); break;
+    case EditCommand::Paste: e->paste(); break;
+  }
+  return true;
+}
+
+void editCommand(EditCommand c) {
+  QWidget* w = QApplication::focusWidget();
+  if (auto* box = qobject_cast<QComboBox*>(w); box && box->lineEdit()) w = box->lineEdit();
+  runOn<QLineEdit>(w, c) || runOn<QTextEdit>(w, c) || runOn<QPlainTextEdit>(w, c);
 }
 
 const MenuItem kMenuItems[] = {
     {File, "mnuOpenFile1", "&Open File", "Ctrl+O", false, [](TTessary1* t) { t->TOpenBtnClick(); }},
     {File, "mnuCloseFile1", "&Close", "", false, [](TTessary1* t) { t->MdiArea()->closeActiveSubWindow(); }},
     {File, "mnuOpenPictureorMultimediaFileontheInternet1", "Open Picture or Multimedia File on the Internet", "Ctrl+I",
-     true, [](TTessary1*) { ShowForm(QStringLiteral("GetURL1")); }},
+     true, [](TTessary1*) { windows::open(windows::InternetPictureRequest{}); }},
     {File, "mnuFindFile1", "Find Files", "Ctrl+F", true, [](TTessary1* t) { t->TSearchBtnClick(); }},
     {File, "mnuDeleteSelectedFileFromPhotoAlbum1", "Delete Selected File From Photo Album", "Ctrl+D", true,
      [](TTessary1* t) { t->mnuDeleteSelectedFileFromPhotoAlbum1Click(); }},
@@ -269,16 +208,16 @@ const MenuItem kMenuItems[] = {
     {File, "mnuTwainSelectSource1", "Twain Select Source", "", true, [](TTessary1* t) { t->mnuTwainSelectSource1Click(); }},
     {File, "Exit1", "Exit", "F12", false, [](TTessary1* t) { t->Exit1Click(); }},
 
-    {Edit, "Copy1", "&Copy", "Ctrl+C", false, [](TTessary1*) { editCommand("copy"); }},
-    {Edit, "Cut1", "Cu&t", "Ctrl+X", false, [](TTessary1*) { editCommand("cut"); }},
-    {Edit, "Paste1", "&Paste", "Ctrl+V", false, [](TTessary1*) { editCommand("paste"); }},
+    {Edit, "Copy1", "&Copy", "Ctrl+C", false, [](TTessary1*) { editCommand(EditCommand::Copy); }},
+    {Edit, "Cut1", "Cu&t", "Ctrl+X", false, [](TTessary1*) { editCommand(EditCommand::Cut); }},
+    {Edit, "Paste1", "&Paste", "Ctrl+V", false, [](TTessary1*) { editCommand(EditCommand::Paste); }},
 
     {Organize, "mnumnuCreateandMaintainPhotoAlbums1", "Create and Maintain Photo Albums", "Ctrl+Alt+A", false,
      [](TTessary1* t) { t->ShowListEditor(Kind::Picture); }},
     {Organize, "mnuAddandMaintainPhotoInformation1", "Add and Maintain Photo Information", "Ctrl+Alt+B", false,
      [](TTessary1* t) { t->mnuAddandMaintainPhotoInformation1Click(); }},
     {Organize, "mnuAddandMaintainGroups1", "Add and Maintain Groups", "Ctrl+Alt+C", false,
-     [](TTessary1*) { ShowForm(QStringLiteral("Groups1")); }},
+     [](TTessary1*) { windows::open(windows::GroupsEditorRequest{}); }},
     {Organize, "mnuAddCurrentPicturetoCurrentPhotoAlbum1", "Add Current Picture to Current Photo Album", "Ctrl+Alt+D",
      true, [](TTessary1* t) { t->mnuAddandMaintainPhotoInformation1Click(); }},
     {Organize, "mnuCreateandMaintainVideoPlayLists1", "Create and Maintain Video Play Lists", "Ctrl+Alt+E", false,
@@ -298,21 +237,21 @@ const MenuItem kMenuItems[] = {
     {Organize, "mnuMaintainTextandDocumentFiles1", "Maintain Text and Document File Information", "Ctrl+Alt+L", false,
      [](TTessary1* t) { t->ShowRecordForm(Kind::Document, false); }},
 
-    {Print, "mnuPrintPictures1", "Print Pictures", "Ctrl+P", false, [](TTessary1*) { ShowForm(QStringLiteral("PrintImg1")); }},
+    {Print, "mnuPrintPictures1", "Print Pictures", "Ctrl+P", false, [](TTessary1*) { windows::open(windows::PrintPicturesRequest{}); }},
     {Print, "mnuPrintPhotoAlbums1", "Print Photo Albums", "Ctrl+Alt+M", true,
-     [](TTessary1*) { ShowForm(QStringLiteral("ORPrint1")); }},
+     [](TTessary1*) { windows::open(windows::PrintListsRequest{}); }},
     {Print, "mnuPrintVideoLists1", "Print Video Play Lists", "Ctrl+Alt+N", false,
-     [](TTessary1*) { StartWorker(Worker::ListReport, Kind::Video); }},
+     [](TTessary1*) { windows::open(windows::ListReportRequest{Kind::Video}); }},
     {Print, "mnuPrintMusicPlayLists1", "Print Music Play Lists", "Ctrl+Alt+O", false,
-     [](TTessary1*) { StartWorker(Worker::ListReport, Kind::Music); }},
+     [](TTessary1*) { windows::open(windows::ListReportRequest{Kind::Music}); }},
     {Print, "mnuPrintSoundPlayLists1", "Print Sound Play Lists", "Ctrl+Alt+P", true,
-     [](TTessary1*) { StartWorker(Worker::ListReport, Kind::Sound); }},
+     [](TTessary1*) { windows::open(windows::ListReportRequest{Kind::Sound}); }},
     {Print, "mnuPrintTextLists1", "Print Text Lists", "Ctrl+Alt+Q", false,
-     [](TTessary1*) { StartWorker(Worker::ListReport, Kind::Document); }},
+     [](TTessary1*) { windows::open(windows::ListReportRequest{Kind::Document}); }},
 
-    {EMail, "ReceiveEMail1", "Receive EMail", "Ctrl+R", false, [](TTessary1* t) { t->ShowEMail(QStringLiteral("R")); }},
-    {EMail, "SendEMail1", "Send EMail", "Ctrl+S", false, [](TTessary1* t) { t->ShowEMail(QStringLiteral("S")); }},
-    {EMail, "mnuAddressBook1", "Address Book", "", false, [](TTessary1*) { ShowForm(QStringLiteral("MailAddr1")); }},
+    {EMail, "ReceiveEMail1", "Receive EMail", "Ctrl+R", false, [](TTessary1* t) { t->ShowEMail(QLatin1Char('R')); }},
+    {EMail, "SendEMail1", "Send EMail", "Ctrl+S", false, [](TTessary1* t) { t->ShowEMail(QLatin1Char('S')); }},
+    {EMail, "mnuAddressBook1", "Address Book", "", false, [](TTessary1*) { windows::open(windows::AddressBookRequest{}); }},
 
     {SlideShow, "RunSlideShow1", "Run Slide Show", "Ctrl+Alt+R", false, [](TTessary1* t) { t->RunSlideShow1Click(); }},
     {SlideShow, "CreateSlideShows1", "Create Slide Shows", "Ctrl+Alt+S", false,
@@ -321,27 +260,27 @@ const MenuItem kMenuItems[] = {
      [](TTessary1* t) { t->RunSlideShowonCurrentPhotoAlbum1Click(); }},
 
     {Distribute, "mnuImportPackages1", "Import Packages", "Ctrl+Alt+U", false,
-     [](TTessary1* t) { t->ShowDistribution(QStringLiteral("I")); }},
+     [](TTessary1* t) { t->ShowDistribution(QLatin1Char('I')); }},
     {Distribute, "mnuExportPackages1", "Export Packages", "Ctrl+Alt+V", true,
-     [](TTessary1* t) { t->ShowDistribution(QStringLiteral("E")); }},
+     [](TTessary1* t) { t->ShowDistribution(QLatin1Char('E')); }},
     {Distribute, "mnuRemoveFilesfromDisk1", "Remove Pictures from Folders / Disk in Photo Albums", "Ctrl+Alt+W", false,
-     [](TTessary1* t) { t->ShowDistribution(QStringLiteral("D")); }},
+     [](TTessary1* t) { t->ShowDistribution(QLatin1Char('D')); }},
     {Distribute, "mnuRemoveFilesfromtheDatabase1", "Remove Files from the Database", "Ctrl+Alt+X", true,
      [](TTessary1* t) { t->mnuDeleteSelectedFileFromPhotoAlbum1Click(); }},
     {Distribute, "CopyFiles1", "Copy Files in Batch", "Ctrl+Alt+Y", false,
-     [](TTessary1* t) { t->ShowDistribution(QStringLiteral("C")); }},
+     [](TTessary1* t) { t->ShowDistribution(QLatin1Char('C')); }},
 
     {Utilities, "SetApplicationColors1", "Set Application Colors", "Ctrl+Alt+Z", false,
-     [](TTessary1* t) { t->ShowSetConf(QStringLiteral("C")); }},
+     [](TTessary1* t) { t->ShowSetConf(QLatin1Char('C')); }},
     {Utilities, "mnuSetApplicationOptions1", "Set Application Options", "", true,
-     [](TTessary1* t) { t->ShowSetConf(QStringLiteral("O")); }},
-    {Utilities, "mnuSetFolderList1", "Set Folder List", "", true, [](TTessary1*) { ShowForm(QStringLiteral("SetFolder1")); }},
+     [](TTessary1* t) { t->ShowSetConf(QLatin1Char('O')); }},
+    {Utilities, "mnuSetFolderList1", "Set Folder List", "", true, [](TTessary1*) { windows::open(windows::FolderListRequest{}); }},
     {Utilities, "mnuBackupDatabase1", "Backup Database", "Shift+Del", false,
      [](TTessary1* t) { t->ShowBackupRestore(false); }},
     {Utilities, "mnuRestoreDatabase1", "Restore Database", "Ctrl+Del", true,
      [](TTessary1* t) { t->ShowBackupRestore(true); }},
     {Utilities, "SelectGroup1", "Select Group", "Ctrl+Ins", true,
-     [](TTessary1*) { ShowForm(QStringLiteral("SelGroup1"), true); }},
+     [](TTessary1*) { windows::open(windows::SelectGroupRequest{}); }},
     {Utilities, "mnuSetPasswordSecurityonPelmoraDatabase1", "Set Password Security on Pelmora Database", "", false,
      [](TTessary1* t) { t->mnuSetPasswordSecurityonPelmoraDatabase1Click(); }},
 
@@ -472,14 +411,14 @@ void TTessary1::BuildCommands() {
           [this] { Collapse1Click(); });
 
   // The Distribute button's drop-down.
-  const std::pair<const char*, const char*> distribute[] = {
-      {"Export Files from Albums and Lists", "E"},
-      {"Import Files to Albums and List", "I"},
-      {"Copy Files to Folders", "C"},
-      {"Delete Files from  Disk", "D"},
+  const std::pair<const char*, char> distribute[] = {
+      {"Export Files from Albums and Lists", 'E'},
+      {"Import Files to Albums and List", 'I'},
+      {"Copy Files to Folders", 'C'},
+      {"Delete Files from  Disk", 'D'},
   };
   for (const auto& [caption, mode] : distribute) {
-    const QString m = QString::fromLatin1(mode);
+    const QChar m = QLatin1Char(mode);
     connect(PopupMenu2->addAction(QString::fromLatin1(caption)), &QAction::triggered, this,
             [this, m] { ShowDistribution(m); });
   }
@@ -499,35 +438,35 @@ void TTessary1::BuildCommands() {
   onClick("TSaveBtn", [this] { TSaveBtnClick(); });
   onClick("TBackBtn", [this] { TBackBtnClick(); });
   onClick("TFrwdBtn", [this] { TFrwdBtnClick(); });
-  onClick("TPrintBtn", [] { ShowForm(QStringLiteral("PrintImg1")); });
-  onClick("TEMailBtn", [this] { ShowEMail(QStringLiteral("R")); });
+  onClick("TPrintBtn", [] { windows::open(windows::PrintPicturesRequest{}); });
+  onClick("TEMailBtn", [this] { ShowEMail(QLatin1Char('R')); });
   onClick("TSlideShowBtn", [this] { CreateSlideShows1Click(); });
-  onClick("TDistBtn", [this] { ShowDistribution(QStringLiteral("E")); });
+  onClick("TDistBtn", [this] { ShowDistribution(QLatin1Char('E')); });
   if (GlowButton* dist = Button(QStringLiteral("TDistBtn"))) {
     // The button exports; only its arrow at the right edge drops the menu.
     dist->setMenu(nullptr);
     dist->setText(dist->text() + QStringLiteral("  \u25BE"));
     dist->installEventFilter(new DropDownArrow(dist, PopupMenu2));
   }
-  onClick("TClrBtn", [this] { ShowSetConf(QStringLiteral("C")); });
-  onClick("TOptnBtn", [this] { ShowSetConf(QStringLiteral("O")); });
+  onClick("TClrBtn", [this] { ShowSetConf(QLatin1Char('C')); });
+  onClick("TOptnBtn", [this] { ShowSetConf(QLatin1Char('O')); });
   onClick("THelpBtn", [this] { HelpContents1Click(); });
 
   // Page buttons.
   onClick("ANewBtn", [this] { ShowListEditor(Kind::Picture); });
   onClick("APictInfoBtn", [this] { ShowRecordForm(Kind::Picture, true); });
-  onClick("AThumbBtn", [this] { AThumbBtnClick(Button(QStringLiteral("AThumbBtn"))); });
-  onClick("APrintBtn", [] { ShowForm(QStringLiteral("ORPrint1")); });
+  onClick("AThumbBtn", [this] { AThumbBtnClick(); });
+  onClick("APrintBtn", [] { windows::open(windows::PrintListsRequest{}); });
   onClick("VNewBtn", [this] { ShowListEditor(Kind::Video); });
   onClick("VHomeBtn", [this] { ShowRecordForm(Kind::Video, true); });
-  onClick("VPrintBtn", [] { StartWorker(Worker::ListReport, Kind::Video); });
+  onClick("VPrintBtn", [] { windows::open(windows::ListReportRequest{Kind::Video}); });
   onClick("MNewBtn", [this] { ShowListEditor(Kind::Music); });
   onClick("MHomeBtn", [this] { ShowRecordForm(Kind::Music, true); });
   onClick("SNewBtn", [this] { ShowListEditor(Kind::Sound); });
   onClick("SHomeBtn", [this] { ShowRecordForm(Kind::Sound, true); });
   onClick("DNewBtn", [this] { ShowListEditor(Kind::Document); });
   onClick("DHomeBtn", [this] { ShowRecordForm(Kind::Document, true); });
-  onClick("DPrintBtn", [] { StartWorker(Worker::ListReport, Kind::Document); });
+  onClick("DPrintBtn", [] { windows::open(windows::ListReportRequest{Kind::Document}); });
   for (const char* sortButton : {"VSortBtn", "MSortBtn", "SSortBtn", "DSortBtn"}) {
     onClick(sortButton, [this, sortButton] {
       // Below its button rather than at a fixed place on the screen.
@@ -583,42 +522,38 @@ void TTessary1::mnuDeleteSelectedFileFromPhotoAlbum1Click() {
 
 void TTessary1::Exit1Click() { close(); }
 
-void TTessary1::ShowListEditor(Kind k) { ShowForm(QString::fromLatin1(listEditorOf(k))); }
+void TTessary1::ShowListEditor(Kind k) { windows::open(windows::ListEditorRequest{k}); }
 
 void TTessary1::ShowRecordForm(Kind k, bool locate) {
-  QWidget* form = ShowForm(QString::fromLatin1(recordFormOf(k)));
-  if (!form || !locate) return;
-  if (auto* record = qobject_cast<TRecordForm*>(form))
-    record->LocateById(SelectedId(k));
-  else
-    QMetaObject::invokeMethod(form, "LocateById", Q_ARG(qint64, qint64(SelectedId(k))));
+  windows::RecordFormRequest request{k, std::nullopt};
+  if (locate) request.locateId = SelectedId(k);
+  windows::open(request);
 }
 
 void TTessary1::AddOrMaintain(Kind k) {
   // Files selected in the active explorer go into the current list first.
   QMdiSubWindow* active = MdiArea()->activeSubWindow();
-  const bool explorerActive = AppGlobals.FindWindowOpen && active && active->widget() &&
-                              active->widget()->objectName() == QLatin1String("MDIChild8");
-  if (explorerActive) StartWorker(Worker::Builder, k);
+  const bool explorerActive = AppGlobals.FindWindowOpen && active &&
+                              windows::isWindowFor<windows::ExplorerRequest>(active->widget());
+  if (explorerActive) windows::open(windows::BulkAddRequest{k});
   ShowRecordForm(k, false);
 }
 
 void TTessary1::mnuAddandMaintainPhotoInformation1Click() { AddOrMaintain(Kind::Picture); }
 
-void TTessary1::ShowEMail(const QString& mode) {
+void TTessary1::ShowEMail(QChar mode) {
   // The mode is rewritten also for an open window.
-  AppGlobals.EMailMode = mode;
-  windows::open(windows::Window::EMail, mode);
+  windows::open(windows::EMailRequest{mode});
 }
 
-void TTessary1::ShowDistribution(const QString& mode) {
+void TTessary1::ShowDistribution(QChar mode) {
   // An open window keeps its mode.
-  if (!AppGlobals.DistributeOpen) AppGlobals.DistributeMode = mode;
-  AddChildWindow(windows::open(windows::Window::Distribution, AppGlobals.DistributeMode), QString());
+  if (AppGlobals.DistributeOpen && !AppGlobals.DistributeMode.isEmpty()) mode = AppGlobals.DistributeMode.at(0);
+  windows::open(windows::DistributionRequest{mode});
 }
 
 void TTessary1::CreateSlideShows1Click() {
-  AddChildWindow(windows::open(windows::Window::SlideShowEditor), QString());
+  windows::open(windows::SlideShowEditorRequest{});
   PageControl1->setCurrentIndex(int(Kind::Picture));
 }
 
@@ -626,38 +561,28 @@ void TTessary1::RunSlideShow1Click() {
   AppGlobals.RunSlideShowByName = true;
   // The chooser clears Cancelled on OK; without a chooser nothing runs.
   AppGlobals.Cancelled = true;
-  ShowForm(QStringLiteral("SelSShow1"), true);
-  if (!AppGlobals.Cancelled) windows::open(windows::Window::SlideShowRunner);
+  windows::open(windows::SlideShowChooserRequest{});
+  if (!AppGlobals.Cancelled) windows::open(windows::SlideShowRunRequest{true, false});
   AppGlobals.RunSlideShowByName = false;
   AppGlobals.Cancelled = false;
 }
 
 void TTessary1::RunSlideShowonCurrentPhotoAlbum1Click() {
-  AppGlobals.RunSlideShowByName = false;
-  AppGlobals.RunSlideShowOnAlbum = true;
-  windows::open(windows::Window::SlideShowRunner);
+  windows::open(windows::SlideShowRunRequest{false, true});
   AppGlobals.RunSlideShowOnAlbum = false;
 }
 
-void TTessary1::ShowSetConf(const QString& mode) {
-  AppGlobals.SetConfMode = mode;
-  ShowForm(QStringLiteral("SetConf1"), true);
-}
+void TTessary1::ShowSetConf(QChar mode) { windows::open(windows::OptionsRequest{mode}); }
 
-void TTessary1::ShowBackupRestore(bool restore) {
-  QWidget* form = ShowForm(QStringLiteral("BkUpRest1"));
-  if (!form) return;
-  if (auto* option = form->findChild<QRadioButton*>(restore ? QStringLiteral("RDOPTION2") : QStringLiteral("RDOPTION1")))
-    option->setChecked(true);
-}
+void TTessary1::ShowBackupRestore(bool restore) { windows::open(windows::BackupRequest{restore}); }
 
 void TTessary1::HelpContents1Click() { ShowHelpPage(QStringLiteral("Index.htm")); }
 
-void TTessary1::QuickTips1Click() { ShowQuikTips(QLatin1Char('X')); }
+void TTessary1::QuickTips1Click() { windows::open(windows::QuikTipsRequest{QLatin1Char('X')}); }
 
-void TTessary1::GettingStarted1Click() { ShowQuikTips(QLatin1Char('E')); }
+void TTessary1::GettingStarted1Click() { windows::open(windows::QuikTipsRequest{QLatin1Char('E')}); }
 
-void TTessary1::AboutPelmora1Click() { ShowForm(QStringLiteral("About1")); }
+void TTessary1::AboutPelmora1Click() { windows::open(windows::AboutRequest{}); }
 
 // ---------------------------------------------------------------- trees
 
@@ -667,9 +592,9 @@ void TTessary1::SortClick(int mode) {
   // another run.
   const Kind k = ActiveKind();
   if (mode == 0)
-    StartTreeLoader(k);
+    Trees->startLoader(k);
   else
-    StartWorker(Worker::Sorter, k, mode);
+    windows::open(windows::SortViewRequest{k, mode});
 }
 
 void TTessary1::Expand1Click() {
@@ -735,7 +660,7 @@ bool TTessary1::SaveCurrentFile() {
     return false;
   }
 
-  auto* picture = active ? dynamic_cast<TSavablePicture*>(active->widget()) : nullptr;
+  auto* picture = active ? dynamic_cast<windows::SavablePicture*>(active->widget()) : nullptr;
   if (!picture) return false;
   const QString name = commands::DefaultSaveName(caption);
   int filterIndex = 0;
@@ -766,7 +691,7 @@ bool TTessary1::SaveCurrentFile() {
 
 // ---------------------------------------------------------------- album thumbnails
 
-void TTessary1::AThumbBtnClick(QObject*) {
+void TTessary1::AThumbBtnClick() {
   QTreeWidget* tree = TreeView1;
   if (tree->topLevelItemCount() == 0 || AlbumTreeSorted) return;
   AppGlobals.ThumbMode = QStringLiteral("T");
@@ -784,18 +709,21 @@ void TTessary1::AThumbBtnClick(QObject*) {
   }
   int selected = 0;
   for (QTreeWidgetItem* n : items) selected += n->isSelected() ? 1 : 0;
+  QList<qint64> ids;
   const QString album = AppGlobals.CurrentAlbum.toUpper();
   for (QTreeWidgetItem* n : items) {
     const QVariant list = n->parent()->data(0, NodeListRole);
     if ((list.isValid() ? list.toString() : NodeTextListName(n->parent()->text(0))).toUpper() != album) break;
     if (selected == 0 || n->isSelected()) {
-      const QVariant id = n->data(0, NodeIdRole);
-      ListBox2->addItem(QString::number(id.isValid() ? id.toLongLong() : NodeTextRecordId(n->text(0))));
+      const qint64 id = CatalogTrees::RecordIdOf(n);
+      ids << id;
+      ListBox2->addItem(QString::number(id));
     }
   }
   if (ListBox2->count() == 0) return;
   const QString caption = QStringLiteral("Photo Album - ") + AppGlobals.CurrentAlbum;
-  AddChildWindow(windows::open(windows::Window::Thumbnails, caption), caption);
+  AppGlobals.ThumbFromFolder = false;
+  windows::open(windows::ThumbnailRequest{QLatin1Char('T'), caption, ids, {}, {}});
   TCMBWIN->addItem(caption);
 }
 
@@ -810,41 +738,50 @@ void TTessary1::mnuTwainSelectSource1Click() {
 }
 
 void TTessary1::mnuTwainAcquirePicture1Click() {
-  WaitCursor wait;
+  // One scan at a time: the scanner is busy until the last page is in.
+  if (scanning_) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
   const QDateTime now = QDateTime::currentDateTime();
-  AppGlobals.ThumbMode = QStringLiteral("W");
   const QString caption =
       paths::join(AppGlobals.ProgramFolder, QStringLiteral("\\Pictures\\Twain ") + commands::ScanDateText(now.date()));
-  AddChildWindow(windows::open(windows::Window::Thumbnails, caption), caption);
+  windows::open(windows::ThumbnailRequest{QLatin1Char('W'), caption, {}, {}, {}});
   TCMBWIN->addItem(caption);
 
   QString device = SelectedScanSource;
   if (QListWidgetItem* item = ListBox4->currentItem()) device = item->data(Qt::UserRole).toString();
 
   // The scanner works on a thread of its own; the window stays responsive.
-  scanner::ScanResult result;
   const QMap<QString, QString> options = ScanOptions;
-  QEventLoop loop;
-  QThread* worker = QThread::create([&result, device, options] { result = scanner::acquire(device, options); });
-  connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-  worker->start();
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
-  worker->wait();
-  delete worker;
-
-  if (result.ok) {
-    const QString folder = paths::join(AppGlobals.ProgramFolder, QStringLiteral("\\Pictures"));
-    QDir().mkpath(folder);
-    const QStringList files = commands::ScanPagePaths(folder, commands::ScanStamp(now), int(result.pages.size()));
-    for (int i = 0; i < files.size(); ++i) {
-      if (!imagefiles::WriteImage(result.pages[i], files[i], AppGlobals.JpegQuality)) break;
-      AppGlobals.CurrentFile = files[i];
-      AppGlobals.UnsavedEdits = true;
-      OpenFile(files[i]);
+  auto* task = work::run(this, [device, options](work::Control& c) { return scanner::acquire(device, options, c); });
+  scanning_ = task;
+  const auto end = [] {
+    AppGlobals.ThumbMode.clear();
+    AppGlobals.UnsavedEdits = false;
+    QApplication::restoreOverrideCursor();
+  };
+  task->onResult(this, [this, now, end](const scanner::ScanResult& result) {
+    if (result.ok) {
+      const QString folder = paths::join(AppGlobals.ProgramFolder, QStringLiteral("\\Pictures"));
+      QDir().mkpath(folder);
+      const QStringList files = commands::ScanPagePaths(folder, commands::ScanStamp(now), int(result.pages.size()));
+      for (int i = 0; i < files.size(); ++i) {
+        if (!imagefiles::WriteImage(result.pages[i], files[i], AppGlobals.JpegQuality)) break;
+        AppGlobals.CurrentFile = files[i];
+        AppGlobals.UnsavedEdits = true;
+        OpenFile(files[i]);
+      }
     }
-  }
-  AppGlobals.ThumbMode.clear();
-  AppGlobals.UnsavedEdits = false;
+    end();
+    emit scanFinished();
+  });
+  connect(task, &work::Job::failed, this, [this, end] {
+    end();
+    emit scanFinished();
+  });
+  connect(task, &work::Job::cancelled, this, [this, end] {
+    end();
+    emit scanFinished();
+  });
 }
 
 // ---------------------------------------------------------------- password tool

@@ -1,52 +1,19 @@
 #pragma once
-// What the main window's commands need from the windows, dialogs and worker
-// steps of other parts of the program, and the small rules of the commands
-// that can be checked on their own.
-//
-// Dialog forms are found by their form variable's name among the program's
-// top-level windows ("AddAlbum1"): a form reaches its command as soon as it
-// is created at start-up. Record forms that are to move to a record offer
-// a slot or Q_INVOKABLE method LocateById(int).
+// The small rules of the main window's commands that can be checked on
+// their own. The commands reach other windows through the typed window
+// registry (core/Windows.h).
 //
 // Shortcuts: a window's own menu commands should use
 // Qt::WidgetWithChildrenShortcut; while an MDI child is active, the main
 // window's commands whose keys the child also uses give way to it.
 
-#include "shell/ItemKinds.h"
-
 #include <QDate>
 #include <QDateTime>
-#include <QImage>
 #include <QString>
 #include <QStringList>
-
-#include <functional>
+#include <Qt>
 
 class QMdiArea;
-class QWidget;
-
-// A picture window as the save command sees it.
-class TSavablePicture {
- public:
-  virtual ~TSavablePicture() = default;
-  // The picture with its layers merged, as it is to be written.
-  virtual QImage MergedPicture() = 0;
-};
-
-// Worker steps the commands start for a kind: the sorted views, the
-// bulk-add builders and the list reports. Each unit registers its starter.
-enum class Worker { Sorter, Builder, ListReport };
-using WorkerStart = std::function<void(Kind k, int sortMode)>;
-void RegisterWorker(Worker w, WorkerStart start);
-// False when nothing is registered for it.
-bool StartWorker(Worker w, Kind k, int sortMode = 0);
-// Tests see every start here instead.
-using WorkerRecorder = std::function<void(Worker, Kind, int sortMode)>;
-WorkerRecorder SetWorkerRecorder(WorkerRecorder r);
-
-// Shows the dialog form held in the form variable `variable`; modal runs it
-// to its end. Null when the form does not exist.
-QWidget* ShowForm(const QString& variable, bool modal = false);
 
 namespace commands {
 

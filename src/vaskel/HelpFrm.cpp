@@ -9,12 +9,12 @@
 namespace {
 
 const std::array<const char*, 6> kLines = {
-    "This Program allows you to Add, Delete or Change the Password of a Pelmora Database File.",
-    "First, Select the Database File by Double Clicking on the Select Access File Field.",
-    "The User ID is not used. Passwords count exactly as typed, Blanks included.",
-    "Enter the Old Password of the Database File or Leave it Blank if it has none.",
-    "Enter the New Password Twice, or Leave both Blank to Remove the Password.",
-    "Close Pelmora, then Click the OK Button to Perform the Change Password Operation.",
+    "This Program allows you to Add, Delete or Change Passwords for a MS Access File.",
+    "First, Select the Access File by Double Clicking on the Select Access File Field.",
+    "Enter the Access Database File User ID, Administrator used, but may be Left Blank.",
+    "Enter the Old Password for the MS Access Database File or Leave Blank if none.",
+    "Enter the New Password for the MS Access Database File or Leave Blank if none.",
+    "Click the OK Button to Perform the Change Password Operation.",
 };
 
 }  // namespace

@@ -1,13 +1,13 @@
 #include "vaskel/Vaskel.h"
 
 #include "platform/db/Database.h"
+#include "platform/work/Background.h"
 #include "vaskel/CommandLine.h"
 #include "vaskel/HelpFrm.h"
 #include "vaskel/VaskelDialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -165,36 +165,51 @@ QString TVaskel1::ErrorDescription(const db::Error& e, const QString& path) {
   }
 }
 
+namespace {
+struct ChangeOutcome {
+  bool changed = false;
+  db::Error error;
+};
+}  // namespace
+
 void TVaskel1::OKBtnClick() {
   if (busy_ || !ValidateInput()) return;
   const QString path = Text1->text().trimmed();
   const QString oldPassword = Text3->text();
   const QString newPassword = Text5->text();
-  db::Error error;
-  bool changed = false;
-  runBusy([&] { changed = db::Database::changePassword(path, oldPassword, newPassword, &error); });
-  if (!changed) {
-    vaskel::notice(this, QStringLiteral("Error      -      ") + ErrorDescription(error, path) + QStringLiteral(" ."),
-                   vaskel::NoticeKind::Warning);
-    return;
-  }
-  vaskel::notice(this, QStringLiteral("Password Security Changed for - ") + path + QStringLiteral(" ."));
+  // The copy under the new key takes a while on a large catalogue: it runs
+  // off the window's thread, the window repaints meanwhile and refuses to
+  // close.
+  setBusy(true);
+  auto* task = work::run(this, [path, oldPassword, newPassword](work::Control&) {
+    ChangeOutcome o;
+    o.changed = db::Database::changePassword(path, oldPassword, newPassword, &o.error);
+    return o;
+  });
+  task->onResult(this, [this, path](const ChangeOutcome& o) {
+    setBusy(false);
+    if (!o.changed)
+      vaskel::notice(this, QStringLiteral("Error      -      ") + ErrorDescription(o.error, path) + QStringLiteral(" ."),
+                     vaskel::NoticeKind::Warning);
+    else
+      vaskel::notice(this, QStringLiteral("Password Security Changed for - ") + path + QStringLiteral(" ."));
+    emit changeEnded();
+  });
+  connect(task, &work::Job::failed, this, [this](const QString& message) {
+    setBusy(false);
+    vaskel::notice(this, QStringLiteral("Error      -      ") + message + QStringLiteral(" ."), vaskel::NoticeKind::Warning);
+    emit changeEnded();
+  });
 }
 
-void TVaskel1::runBusy(const std::function<void()>& work) {
-  busy_ = true;
-  Frame1->setEnabled(false);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  QEventLoop loop;
-  std::thread worker([&] {
-    work();
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-  });
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
-  worker.join();
-  QApplication::restoreOverrideCursor();
-  Frame1->setEnabled(true);
-  busy_ = false;
+void TVaskel1::setBusy(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  Frame1->setEnabled(!busy);
+  if (busy)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
 }
 
 void TVaskel1::CancelBtnClick() { close(); }

@@ -47,8 +47,15 @@ class TVaskel1 : public QDialog {
   void CancelBtnClick();
   void HelpBtnClick();
 
+  // True while a change runs.
+  bool busy() const { return busy_; }
+
   // The error text shown after "Error - " for a failed change.
   static QString ErrorDescription(const db::Error& e, const QString& path);
+
+ signals:
+  // A change started by OK has ended and its notice has been shown.
+  void changeEnded();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -56,7 +63,7 @@ class TVaskel1 : public QDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // Runs work on a worker thread while the window waits with the busy cursor.
-  void runBusy(const std::function<void()>& work);
+  // Disables the fields and shows the busy cursor while a change runs.
+  void setBusy(bool busy);
   bool busy_ = false;
 };

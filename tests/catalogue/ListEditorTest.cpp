@@ -3,7 +3,7 @@
 #include "catalogue/ListEditor.h"
 #include "catalogue/SelGroup.h"
 #include "platform/StyledWidgets.h"
-#include "shell/Globals.h"
+#include "core/Globals.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +26,13 @@ class ListEditorFixture {
   InstalledNotices notes;
   QTemporaryDir files;
   std::shared_ptr<db::Database> database;
-  std::vector<Kind> loadersStarted;
-  LoaderStarter previous;
+  // The main window stand-in sees the tree reloads the forms ask for.
+  testing_support::RecordingHost host;
+  std::vector<Kind>& loadersStarted = host.reloaded;
 
   ListEditorFixture() {
     database = db::Database::open(folder.catalog(), {}, nullptr);
-    previous = SetTreeLoaderStarter([this](Kind k) { loadersStarted.push_back(k); });
   }
-  ~ListEditorFixture() { SetTreeLoaderStarter(previous); }
 
   qint64 addRow(const ListEditorKind& k, const QString& name) {
     database->exec(QStringLiteral("INSERT INTO \"%1\" (\"%2\",\"%3\",DateCreated) VALUES (?,?,?)")

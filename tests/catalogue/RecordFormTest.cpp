@@ -2,7 +2,7 @@
 
 #include "catalogue/PriorityText.h"
 #include "catalogue/RecordForm.h"
-#include "shell/Globals.h"
+#include "core/Globals.h"
 
 #include <gtest/gtest.h>
 
@@ -33,13 +33,13 @@ class RecordFormFixture {
   InstalledNotices notes;
   QTemporaryDir files;
   std::shared_ptr<db::Database> database;
-  std::vector<Kind> loadersStarted;
-  LoaderStarter previous;
+  // The main window stand-in sees the tree reloads the forms ask for.
+  testing_support::RecordingHost host;
+  std::vector<Kind>& loadersStarted = host.reloaded;
 
   RecordFormFixture() {
     db::Error e;
     database = db::Database::open(folder.catalog(), {}, &e);
-    previous = SetTreeLoaderStarter([this](Kind k) { loadersStarted.push_back(k); });
     AppGlobals.CurrentAlbum = QStringLiteral("Holiday");
     AppGlobals.CurrentVideoList = QStringLiteral("Clips");
     AppGlobals.CurrentMusicList = QStringLiteral("Tunes");
@@ -48,7 +48,6 @@ class RecordFormFixture {
     AppGlobals.CurrentGroup = QStringLiteral("Current");
     AppGlobals.PlayerRecordID = -1;
   }
-  ~RecordFormFixture() { SetTreeLoaderStarter(previous); }
 
   void addGroup(const QString& name) {
     ASSERT_TRUE(database->exec(QStringLiteral("INSERT INTO Groups (GroupName) VALUES (?)"), {name}));

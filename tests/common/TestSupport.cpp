@@ -1,9 +1,9 @@
 #include "TestSupport.h"
 
 #include "platform/db/Database.h"
-#include "shell/CatalogDb.h"
-#include "shell/FileNames.h"
-#include "shell/Globals.h"
+#include "core/CatalogDb.h"
+#include "core/FileNames.h"
+#include "core/Globals.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -131,5 +131,24 @@ bool ScriptedNotices::saw(const QString& part) const {
     if (m.text.contains(part, Qt::CaseInsensitive)) return true;
   return false;
 }
+
+RecordedRequests::RecordedRequests(std::function<bool(const windows::Request&)> opens) {
+  previous_ = windows::setRecorder([this, opens](const windows::Request& r) {
+    all.push_back({r, AppGlobals.CurrentFile, AppGlobals.OpenPictureID});
+    return opens && opens(r);
+  });
+}
+
+bool catalogueForm(const windows::Request& r) {
+  return std::holds_alternative<windows::RecordFormRequest>(r) || std::holds_alternative<windows::ListEditorRequest>(r) ||
+         std::holds_alternative<windows::GroupsEditorRequest>(r) ||
+         std::holds_alternative<windows::SelectGroupRequest>(r);
+}
+
+RecordedRequests::~RecordedRequests() { windows::setRecorder(std::move(previous_)); }
+
+RecordingHost::RecordingHost() { previous_ = windows::setHost(this); }
+
+RecordingHost::~RecordingHost() { windows::setHost(previous_); }
 
 }  // namespace testing_support

@@ -2,6 +2,7 @@
 // Helpers shared by the tests: a fresh program folder with real databases,
 // a notice service that records instead of showing, and login answers.
 
+#include "core/Windows.h"
 #include "platform/Notices.h"
 
 #include <QString>
@@ -79,6 +80,104 @@ class InstalledNotices {
  private:
   ScriptedNotices* notices_ = nullptr;
   std::unique_ptr<notices::Service> previous_;
+};
+
+// The position of request type R in windows::Request, to compare sequences
+// of requests in one expectation.
+template <class R>
+size_t requestIndex() {
+  return windows::detail::indexOf<R>();
+}
+
+// Records every window request instead of opening windows, with the
+// AppGlobals request fields as the window would have read them. Installed
+// for its lifetime.
+struct RecordedRequest {
+  windows::Request request;
+  QString currentFile;
+  int openPictureId = 0;
+  template <class R>
+  const R* as() const {
+    return std::get_if<R>(&request);
+  }
+  template <class R>
+  bool is() const {
+    return std::holds_alternative<R>(request);
+  }
+};
+
+class RecordedRequests {
+ public:
+  // opens: the requests that open their window as well.
+  explicit RecordedRequests(std::function<bool(const windows::Request&)> opens = {});
+  ~RecordedRequests();
+  RecordedRequests(const RecordedRequests&) = delete;
+  RecordedRequests& operator=(const RecordedRequests&) = delete;
+  std::vector<RecordedRequest> all;
+  size_t size() const { return all.size(); }
+  bool empty() const { return all.empty(); }
+  const RecordedRequest& operator[](size_t i) const { return all.at(i); }
+  void clear() { all.clear(); }
+  // The request types in order (see requestIndex).
+  std::vector<size_t> indexes() const {
+    std::vector<size_t> out;
+    for (const RecordedRequest& r : all) out.push_back(r.request.index());
+    return out;
+  }
+  // The requests of one type, in order.
+  template <class R>
+  std::vector<R> of() const {
+    std::vector<R> out;
+    for (const RecordedRequest& r : all)
+      if (const R* x = r.as<R>()) out.push_back(*x);
+    return out;
+  }
+
+ private:
+  windows::Recorder previous_;
+};
+
+// Requests that show the catalogue's forms (record forms, list editors,
+// groups editor, group chooser).
+bool catalogueForm(const windows::Request& r);
+
+// A stand-in for the main window as the windows' host: records what the
+// windows ask of it. Installed for its lifetime.
+class RecordingHost : public windows::Host {
+ public:
+  RecordingHost();
+  ~RecordingHost() override;
+  QMainWindow* mainWindow() override { return nullptr; }
+  void place(QWidget* w, const QString& caption, windows::Placement placement) override {
+    placed.push_back({w, caption, placement});
+  }
+  void addOpenedItem(const QString& caption) override { openedItems << caption; }
+  void removeOpenedItem(const QString& caption) override { openedItems.removeAll(caption); }
+  void setLastViewedItem(const QString& item) override { lastViewedItem = item; }
+  void setStatusPanel(int panel, const QString& text, int) override { statusPanels[panel] = text; }
+  int selectedId(Kind) const override { return -1; }
+  void clearSelectedMediaIds() override { ++mediaIdsCleared; }
+  void reloadTree(Kind k) override { reloaded.push_back(k); }
+  QTreeWidget* catalogTree(Kind) override { return nullptr; }
+  bool saveCurrentFile() override { return false; }
+  bool imageSaved() const override { return false; }
+  void clearImageSaved() override {}
+  void showAlbumThumbnails() override {}
+
+  struct Placed {
+    QWidget* window;
+    QString caption;
+    windows::Placement placement;
+  };
+  std::vector<Placed> placed;
+  QStringList openedItems;
+  QString lastViewedItem;
+  QString statusPanels[5];
+  int mediaIdsCleared = 0;
+  std::vector<Kind> reloaded;
+
+ private:
+  windows::Host* previous_ = nullptr;
 };
 
 }  // namespace testing_support

@@ -1,10 +1,10 @@
 #include "TestSupport.h"
 
 #include "platform/StyledWidgets.h"
-#include "shell/ColorScheme.h"
-#include "shell/DBLogin.h"
-#include "shell/Globals.h"
-#include "shell/Settings.h"
+#include "core/ColorScheme.h"
+#include "core/DBLogin.h"
+#include "core/Globals.h"
+#include "core/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,10 @@
 #include "catalogue/RecordForm.h"
 #include "platform/TextFiles.h"
 #include "shell/ChildWin9.h"
-#include "shell/DBLogin.h"
-#include "shell/FormRegistry.h"
+#include "core/DBLogin.h"
+#include "core/Windows.h"
 #include "shell/HelpTopics.h"
+#include "shell/Startup.h"
 
 #include <QAction>
 #include <QDir>
@@ -40,14 +41,9 @@ struct ShowCounter : QObject {
 
 class EndToEnd : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previousRecorder_ = windows::setRecorder([this](windows::Window w, const QString& arg) {
-      requests.push_back({w, arg, AppGlobals.CurrentFile, AppGlobals.OpenPictureID});
-    });
-  }
+  void SetUp() override { RegisterWindows(); }
   void TearDown() override {
-    FormRegistry::destroyAll();
-    windows::setRecorder(std::move(previousRecorder_));
+    windows::destroyForms();
     SetLoginPrompt({});
     StartingUp = false;
     AppGlobals = TGlobals{};
@@ -55,7 +51,7 @@ class EndToEnd : public ::testing::Test {
 
   // What main does: every form, then the main window's first showing.
   void start() {
-    FormRegistry::createAll();
+    windows::createForms();
     ASSERT_NE(Tessary1, nullptr);
     Tessary1->show();
     ASSERT_TRUE(waitFor(loadersIdle));
@@ -63,7 +59,7 @@ class EndToEnd : public ::testing::Test {
   // Closing the main window, freeing the forms, and a fresh program run.
   void restart() {
     Tessary1->close();
-    FormRegistry::destroyAll();
+    windows::destroyForms();
     AppGlobals = TGlobals{};
     start();
   }
@@ -105,7 +101,7 @@ class EndToEnd : public ::testing::Test {
   int answerLogins(const std::function<void(TDBLogin1*)>& answer) {
     ShowCounter shows;
     int answered = 0;
-    FormRegistry::createAll();
+    windows::createForms();
     DBLogin1->installEventFilter(&shows);
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -120,12 +116,12 @@ class EndToEnd : public ::testing::Test {
     return shows.count;
   }
 
+  static bool loadersIdle() { return Tessary1 && !Tessary1->Trees->anyLoaderRunning(); }
+
   TempProgramFolder folder;
   InstalledNotices notices;
-  std::vector<WindowRequest> requests;
-
- private:
-  windows::Recorder previousRecorder_;
+  // Window requests are recorded; only the catalogue's forms open.
+  RecordedRequests requests{testing_support::catalogueForm};
 };
 
 }  // namespace
@@ -193,10 +189,10 @@ TEST_F(EndToEnd, PictureRecordReachesTheTreeAndItsAlbumIsKept) {
   QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
   ASSERT_EQ(tree->currentItem(), node);
   emit tree->itemDoubleClicked(node, 0);
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].window, windows::Window::Picture);
-  EXPECT_EQ(requests[0].openPictureId, node->data(0, NodeIdRole).toInt());
-  EXPECT_EQ(requests[0].arg, node->text(0));
+  const auto pictures = requests.of<windows::PictureRequest>();
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_EQ(pictures[0].pictureId, node->data(0, NodeIdRole).toInt());
+  EXPECT_EQ(pictures[0].caption, node->text(0));
   // The page's information button shows the form on the selected picture.
   click(Tessary1->Button(QStringLiteral("APictInfoBtn")));
   EXPECT_EQ(PictInfo1->DBEdit2->text(), QStringLiteral("Beach"));

@@ -1,10 +1,10 @@
 #include "TestSupport.h"
 
 #include "shell/ChildWin9.h"
-#include "shell/Globals.h"
-#include "shell/Help.h"
+#include "core/Globals.h"
+#include "core/Help.h"
 #include "shell/HelpTopics.h"
-#include "shell/WindowFactory.h"
+#include "core/Windows.h"
 
 #include <QApplication>
 #include <QComboBox>

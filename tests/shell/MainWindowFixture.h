@@ -5,12 +5,11 @@
 #include "TestSupport.h"
 
 #include "platform/db/Database.h"
-#include "shell/CatalogDb.h"
-#include "shell/Globals.h"
-#include "shell/Settings.h"
+#include "core/CatalogDb.h"
+#include "core/Globals.h"
+#include "core/Settings.h"
+#include "core/Windows.h"
 #include "shell/Tessary.h"
-#include "shell/TreeLoaders.h"
-#include "shell/WindowFactory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -26,6 +25,9 @@
 
 namespace mainwindow_test {
 
+using testing_support::RecordedRequest;
+using testing_support::RecordedRequests;
+
 // Runs the event loop until cond holds; false after the timeout.
 inline bool waitFor(const std::function<bool()>& cond, int ms = 15000) {
   QElapsedTimer t;
@@ -38,25 +40,10 @@ inline bool waitFor(const std::function<bool()>& cond, int ms = 15000) {
   return true;
 }
 
-inline bool loadersIdle() {
-  for (const ItemKind& k : ItemKinds())
-    if (TreeLoaderRunning(k.kind)) return false;
-  return true;
-}
-
-struct WindowRequest {
-  windows::Window window;
-  QString arg;
-  QString currentFile;
-  int openPictureId;
-};
 
 class MainWindowFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    previousRecorder_ = windows::setRecorder([this](windows::Window w, const QString& arg) {
-      requests.push_back({w, arg, AppGlobals.CurrentFile, AppGlobals.OpenPictureID});
-    });
     window = std::make_unique<TTessary1>();
     // What the first showing does before the trees load.
     InitDefaults(window->WindowSettings, window.get());
@@ -65,7 +52,6 @@ class MainWindowFixture : public ::testing::Test {
   }
   void TearDown() override {
     window.reset();
-    windows::setRecorder(std::move(previousRecorder_));
     SetLoginPrompt({});
     StartingUp = false;
   }
@@ -93,13 +79,14 @@ class MainWindowFixture : public ::testing::Test {
          {list, name, name + QStringLiteral(" d"), path});
     return catalog()->lastInsertId();
   }
+  bool loadersIdle() const { return !window->Trees->anyLoaderRunning(); }
   void load(Kind k) {
-    StartTreeLoader(k);
-    ASSERT_TRUE(waitFor([k] { return !TreeLoaderRunning(k); }));
+    window->Trees->startLoader(k);
+    ASSERT_TRUE(waitFor([this, k] { return !window->Trees->loaderRunning(k); }));
   }
   void loadAll() {
-    for (const ItemKind& k : ItemKinds()) StartTreeLoader(k.kind);
-    ASSERT_TRUE(waitFor(loadersIdle));
+    for (const ItemKind& k : ItemKinds()) window->Trees->startLoader(k.kind);
+    ASSERT_TRUE(waitFor([this] { return loadersIdle(); }));
   }
   // Texts of the list nodes, each followed by its items' names.
   QStringList treeShape(Kind k) {
@@ -115,11 +102,9 @@ class MainWindowFixture : public ::testing::Test {
 
   testing_support::TempProgramFolder folder;
   testing_support::InstalledNotices notices;
+  // Window requests are recorded instead of windows opened.
+  testing_support::RecordedRequests requests;
   std::unique_ptr<TTessary1> window;
-  std::vector<WindowRequest> requests;
-
- private:
-  windows::Recorder previousRecorder_;
 };
 
 }  // namespace mainwindow_test

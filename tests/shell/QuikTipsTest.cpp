@@ -2,7 +2,7 @@
 
 #include "platform/StyledWidgets.h"
 #include "shell/About.h"
-#include "shell/Globals.h"
+#include "core/Globals.h"
 #include "shell/QuikTips.h"
 
 #include <QCalendarWidget>

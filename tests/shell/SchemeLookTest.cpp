@@ -1,8 +1,8 @@
 #include "platform/StyledWidgets.h"
-#include "shell/ColorScheme.h"
-#include "shell/DBLogin.h"
-#include "shell/Globals.h"
-#include "shell/Settings.h"
+#include "core/ColorScheme.h"
+#include "core/DBLogin.h"
+#include "core/Globals.h"
+#include "core/Settings.h"
 
 #include <gtest/gtest.h>
 

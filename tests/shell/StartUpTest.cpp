@@ -1,9 +1,10 @@
 #include "TestSupport.h"
 
-#include "shell/DBLogin.h"
-#include "shell/FormRegistry.h"
-#include "shell/Globals.h"
+#include "core/DBLogin.h"
+#include "core/Windows.h"
+#include "core/Globals.h"
 #include "shell/LoadForm.h"
+#include "shell/Startup.h"
 #include "shell/Tessary.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +14,16 @@
 using namespace testing_support;
 
 TEST(StartUp, OrderTableHoldsEveryFormOnce) {
-  const auto& order = FormRegistry::order();
+  const auto& order = windows::formOrder();
   ASSERT_EQ(order.size(), 41u);
   EXPECT_STREQ(order.front().variable, "Tessary1");
   EXPECT_STREQ(order[35].caption, "Prompt for ");
+  EXPECT_STREQ(order[16].caption, "Login to Database File");
+  EXPECT_STREQ(order.back().caption, "EMail Configuration");
   QStringList seen;
-  for (const auto& e : order) {
+  for (size_t i = 0; i < order.size(); ++i) {
+    const auto& e = order[i];
+    EXPECT_EQ(int(e.form), int(i)) << e.variable;
     EXPECT_FALSE(seen.contains(e.variable)) << e.variable;
     seen << e.variable;
     EXPECT_EQ(QString(e.className), "T" + QString(e.variable));
@@ -35,7 +40,8 @@ TEST(StartUp, SplashFormsAndFirstShowing) {
   QPointer<TLoadForm1> splash(LoadForm1);
 
   QString folderSeenByForms = "unset";
-  FormRegistry::createAll();
+  RegisterWindows();
+  windows::createForms();
   folderSeenByForms = AppGlobals.ProgramFolder;
   ASSERT_NE(Tessary1, nullptr);
   ASSERT_NE(DBLogin1, nullptr);
@@ -49,7 +55,7 @@ TEST(StartUp, SplashFormsAndFirstShowing) {
   EXPECT_EQ(Tessary1->windowTitle(), "Pelmora 7.6");
   EXPECT_EQ(AppGlobals.ProgramFolder, folder.path());
 
-  FormRegistry::destroyAll();
+  windows::destroyForms();
   EXPECT_EQ(Tessary1, nullptr);
   EXPECT_EQ(DBLogin1, nullptr);
 }

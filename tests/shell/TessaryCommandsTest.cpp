@@ -1,5 +1,8 @@
 #include "MainWindowFixture.h"
 
+#include "catalogue/CatalogueWindows.h"
+#include "catalogue/ListEditor.h"
+#include "catalogue/RecordForm.h"
 #include "platform/StyledWidgets.h"
 #include "shell/TessaryCommands.h"
 
@@ -24,26 +27,18 @@
 #include <set>
 
 using namespace mainwindow_test;
+using testing_support::requestIndex;
 
 namespace {
 
 // A picture window as the save command sees it.
-class FakePicture : public QWidget, public TSavablePicture {
+class FakePicture : public QWidget, public windows::SavablePicture {
  public:
   QImage MergedPicture() override {
     QImage img(40, 30, QImage::Format_RGB32);
     img.fill(QColor(200, 40, 40));
     return img;
   }
-};
-
-// A record form that remembers where it was asked to go.
-class FakeRecordForm : public QDialog {
-  Q_OBJECT
- public:
-  explicit FakeRecordForm(const QString& variable) { setObjectName(variable); }
-  Q_INVOKABLE void LocateById(qint64 id) { located = id; }
-  qint64 located = -100;
 };
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
@@ -166,51 +161,58 @@ TEST_F(MainWindowCommands, OnceOnlyWindowsAndTheirModes) {
   EXPECT_FALSE(AppGlobals.Cancelled);
   EXPECT_FALSE(AppGlobals.RunSlideShowByName);
 
-  std::vector<windows::Window> seen;
-  for (const auto& r : requests) seen.push_back(r.window);
-  using W = windows::Window;
-  EXPECT_EQ(seen, (std::vector<W>{W::EMail, W::EMail, W::Distribution, W::Distribution, W::Distribution,
-                                  W::SlideShowEditor, W::SlideShowRunner}));
-  EXPECT_EQ(requests[2].arg, QStringLiteral("I"));
-  EXPECT_EQ(requests[4].arg, QStringLiteral("I"));
+  using namespace windows;
+  EXPECT_EQ(requests.indexes(),
+            (std::vector<size_t>{requestIndex<EMailRequest>(), requestIndex<EMailRequest>(),
+                                 requestIndex<DistributionRequest>(), requestIndex<DistributionRequest>(),
+                                 requestIndex<DistributionRequest>(), requestIndex<SlideShowEditorRequest>(),
+                                 requestIndex<SlideShowRunRequest>(), requestIndex<SlideShowChooserRequest>()}));
+  // The e-mail mode is rewritten also for the open window; the open
+  // distribution window keeps its mode.
+  EXPECT_EQ(requests[0].as<EMailRequest>()->mode, QLatin1Char('R'));
+  EXPECT_EQ(requests[1].as<EMailRequest>()->mode, QLatin1Char('S'));
+  for (const DistributionRequest& d : requests.of<DistributionRequest>()) EXPECT_EQ(d.mode, QLatin1Char('I'));
+  // The runner was asked for the current album, and the flag is cleared after it.
+  const SlideShowRunRequest run = requests.of<SlideShowRunRequest>().at(0);
+  EXPECT_TRUE(run.onAlbum);
+  EXPECT_FALSE(run.byName);
 }
 
 TEST_F(MainWindowCommands, FormsAreShownAndRecordFormsMoveToTheSelectedItem) {
-  FakeRecordForm music(QStringLiteral("MusInfo1"));
-  FakeRecordForm albums(QStringLiteral("AddAlbum1"));
-  QDialog backup;
-  backup.setObjectName(QStringLiteral("BkUpRest1"));
-  auto* opt1 = new QRadioButton(&backup);
-  opt1->setObjectName(QStringLiteral("RDOPTION1"));
-  auto* opt2 = new QRadioButton(&backup);
-  opt2->setObjectName(QStringLiteral("RDOPTION2"));
-  QDialog setConf;
-  setConf.setObjectName(QStringLiteral("SetConf1"));
-
-  window->SelectedMusicId = 42;
+  // The real catalogue forms, opened through their registered openers.
+  RegisterCatalogueWindows();
+  std::unique_ptr<TRecordForm> music(MusInfo1 = new TRecordForm(Kind::Music));
+  std::unique_ptr<TListEditor> albums(AddAlbum1 = new TListEditor(ListTable::Albums));
+  const windows::Recorder recording = windows::setRecorder([](const windows::Request&) { return true; });
+  addItem(Kind::Music, QStringLiteral("Tunes"), QStringLiteral("First"));
+  const qint64 second = addItem(Kind::Music, QStringLiteral("Tunes"), QStringLiteral("Second"));
+  window->SelectedMusicId = int(second);
   window->Button(QStringLiteral("MHomeBtn"))->click();
-  EXPECT_TRUE(music.isVisible());
-  EXPECT_EQ(music.located, 42);
+  ASSERT_NE(MusInfo1, nullptr);
+  EXPECT_TRUE(MusInfo1->isVisible());
+  EXPECT_EQ(MusInfo1->ADODataSet1->id(), second);
   window->Action(QStringLiteral("mnumnuCreateandMaintainPhotoAlbums1"))->trigger();
-  EXPECT_TRUE(albums.isVisible());
-  window->Action(QStringLiteral("mnuRestoreDatabase1"))->trigger();
-  EXPECT_TRUE(backup.isVisible());
-  EXPECT_TRUE(opt2->isChecked());
+  EXPECT_TRUE(AddAlbum1->isVisible());
+  windows::setRecorder(recording);
+  music.reset();
+  albums.reset();
+  MusInfo1 = nullptr;
+  AddAlbum1 = nullptr;
 
-  // The options dialog runs modally with its mode set.
-  QString modeSeen;
-  QTimer::singleShot(0, &setConf, [&] {
-    modeSeen = AppGlobals.SetConfMode;
-    setConf.accept();
-  });
+  // Dialogs of later work: the request carries what the dialog must show.
+  window->Action(QStringLiteral("mnuRestoreDatabase1"))->trigger();
+  window->Action(QStringLiteral("mnuBackupDatabase1"))->trigger();
   window->Button(QStringLiteral("TOptnBtn"))->click();
-  EXPECT_EQ(modeSeen, QStringLiteral("O"));
+  const auto backups = requests.of<windows::BackupRequest>();
+  ASSERT_EQ(backups.size(), 2u);
+  EXPECT_TRUE(backups[0].restore);
+  EXPECT_FALSE(backups[1].restore);
+  ASSERT_EQ(requests.of<windows::OptionsRequest>().size(), 1u);
+  EXPECT_EQ(requests.of<windows::OptionsRequest>()[0].mode, QLatin1Char('O'));
+  EXPECT_EQ(AppGlobals.SetConfMode, QStringLiteral("O"));
 }
 
 TEST_F(MainWindowCommands, SortingStartsOnlyTheActivePagesWork) {
-  std::vector<std::tuple<Worker, Kind, int>> started;
-  const WorkerRecorder previous =
-      SetWorkerRecorder([&](Worker w, Kind k, int mode) { started.emplace_back(w, k, mode); });
   window->PageControl1->setCurrentIndex(int(Kind::Music));
   window->PopupMenu1->findChild<QAction*>(QStringLiteral("SortbyLocation1"))->trigger();
   window->PageControl1->setCurrentIndex(int(Kind::Video));
@@ -218,12 +220,15 @@ TEST_F(MainWindowCommands, SortingStartsOnlyTheActivePagesWork) {
   EXPECT_EQ(window->SortMode, 1);
   // View by list: the page's loader, not a sorter.
   window->PopupMenu1->findChild<QAction*>(QStringLiteral("SortbyPhotoAlbum1"))->trigger();
-  EXPECT_TRUE(TreeLoaderRunning(Kind::Video));
-  EXPECT_FALSE(TreeLoaderRunning(Kind::Music));
-  ASSERT_TRUE(waitFor(loadersIdle));
-  SetWorkerRecorder(previous);
-  EXPECT_EQ(started, (std::vector<std::tuple<Worker, Kind, int>>{{Worker::Sorter, Kind::Music, 7},
-                                                                  {Worker::Sorter, Kind::Video, 1}}));
+  EXPECT_TRUE(window->Trees->loaderRunning(Kind::Video));
+  EXPECT_FALSE(window->Trees->loaderRunning(Kind::Music));
+  ASSERT_TRUE(waitFor([this] { return loadersIdle(); }));
+  const auto sorts = requests.of<windows::SortViewRequest>();
+  ASSERT_EQ(sorts.size(), 2u);
+  EXPECT_EQ(sorts[0].kind, Kind::Music);
+  EXPECT_EQ(sorts[0].mode, 7);
+  EXPECT_EQ(sorts[1].kind, Kind::Video);
+  EXPECT_EQ(sorts[1].mode, 1);
 }
 
 TEST_F(MainWindowCommands, AlbumThumbnailsTakeTheSelectedOrAllPicturesOfTheCurrentAlbum) {
@@ -256,10 +261,14 @@ TEST_F(MainWindowCommands, AlbumThumbnailsTakeTheSelectedOrAllPicturesOfTheCurre
   window->AThumbBtnClick();
   EXPECT_TRUE(ids().isEmpty());
   EXPECT_EQ(requests.size(), before);  // no window
-  ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(requests[0].window, windows::Window::Thumbnails);
-  EXPECT_EQ(requests[0].arg, QStringLiteral("Photo Album - Family"));
+  const auto thumbs = requests.of<windows::ThumbnailRequest>();
+  ASSERT_EQ(thumbs.size(), 2u);
+  EXPECT_EQ(thumbs[0].caption, QStringLiteral("Photo Album - Family"));
+  EXPECT_EQ(thumbs[0].mode, QLatin1Char('T'));
+  EXPECT_EQ(thumbs[0].recordIds, (QList<qint64>{a, b}));
+  EXPECT_EQ(thumbs[1].recordIds, QList<qint64>{b});
   EXPECT_EQ(AppGlobals.ThumbMode, QStringLiteral("T"));
+  EXPECT_FALSE(AppGlobals.ThumbFromFolder);
 }
 
 TEST_F(MainWindowCommands, SavingAPictureAsksAboutTheFileReallyWritten) {
@@ -350,8 +359,13 @@ TEST_F(MainWindowCommands, PasswordToolMissingKeepsTheWindowOpen) {
 TEST_F(MainWindowCommands, ScanningSavesEveryPageUnderItsOwnNameAndOpensIt) {
   window->ScanOptions = {{QStringLiteral("source"), QStringLiteral("Automatic Document Feeder")},
                          {QStringLiteral("resolution"), QStringLiteral("25")}};
+  int scans = 0;
+  QObject::connect(window.get(), &TTessary1::scanFinished, [&scans] { ++scans; });
   window->mnuTwainAcquirePicture1Click();
+  window->mnuTwainAcquirePicture1Click();  // ignored: the scanner is busy
+  ASSERT_TRUE(waitFor([&] { return scans == 1; }));
   window->mnuTwainAcquirePicture1Click();  // very likely the same second
+  ASSERT_TRUE(waitFor([&] { return scans == 2; }));
   const QDir pictures(folder.path() + QStringLiteral("/Pictures"));
   const QStringList pages = pictures.entryList({QStringLiteral("Twn*.JPG")}, QDir::Files);
   EXPECT_EQ(pages.size(), 20);
@@ -360,12 +374,13 @@ TEST_F(MainWindowCommands, ScanningSavesEveryPageUnderItsOwnNameAndOpensIt) {
 
   int thumbnails = 0;
   std::set<QString> opened;
-  for (const auto& r : requests) {
-    if (r.window == windows::Window::Thumbnails) {
+  for (const RecordedRequest& r : requests.all) {
+    if (const auto* t = r.as<windows::ThumbnailRequest>()) {
       ++thumbnails;
-      EXPECT_TRUE(r.arg.startsWith(folder.path() + QStringLiteral("/Pictures/Twain "))) << r.arg.toStdString();
+      EXPECT_EQ(t->mode, QLatin1Char('W'));
+      EXPECT_TRUE(t->caption.startsWith(folder.path() + QStringLiteral("/Pictures/Twain "))) << t->caption.toStdString();
     }
-    if (r.window == windows::Window::Picture) opened.insert(r.currentFile);
+    if (r.is<windows::PictureRequest>()) opened.insert(r.currentFile);
   }
   EXPECT_EQ(thumbnails, 2);
   EXPECT_EQ(opened.size(), 20u);
@@ -410,4 +425,3 @@ TEST_F(MainWindowCommands, WindowsAreTiledAndSwitched) {
   EXPECT_NE(window->MdiArea()->activeSubWindow(), subs[0]);
 }
 
-#include "TessaryCommandsTest.moc"

@@ -1,6 +1,6 @@
 #include "MainWindowFixture.h"
 
-#include "shell/FileTypes.h"
+#include "core/FileTypes.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +8,7 @@
 #include <QListWidget>
 
 using namespace mainwindow_test;
-using windows::Window;
+using testing_support::requestIndex;
 
 namespace {
 
@@ -64,7 +64,7 @@ TEST_F(Opening, DoubleClicksDoNothingBeforeTheFirstShowingHasFinished) {
   StartingUp = false;
   doubleClick(Kind::Picture, list(Kind::Picture, 0)->child(0));
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].window, Window::Picture);
+  EXPECT_TRUE(requests[0].is<windows::PictureRequest>());
   EXPECT_EQ(requests[0].openPictureId, id);
   EXPECT_TRUE(requests[0].currentFile.isEmpty());
 }
@@ -88,13 +88,13 @@ TEST_F(Opening, ItemDoubleClicksReachTheRightWindow) {
   doubleClick(Kind::Document, list(Kind::Document, 0)->child(1));
   EXPECT_TRUE(FileTypeFlags.IsBrowserFile);  // ".com" anywhere in the path
   ASSERT_EQ(requests.size(), 4u);
-  EXPECT_EQ(requests[0].window, Window::MediaPlayer);
+  EXPECT_TRUE(requests[0].is<windows::PlayerRequest>());
   EXPECT_EQ(requests[0].currentFile, QStringLiteral("/m/a.mp4"));
-  EXPECT_EQ(requests[1].window, Window::MediaPlayer);
+  EXPECT_TRUE(requests[1].is<windows::PlayerRequest>());
   EXPECT_EQ(requests[1].currentFile, QStringLiteral("/m/b.mp3"));
-  EXPECT_EQ(requests[2].window, Window::DocumentViewer);
+  EXPECT_TRUE(requests[2].is<windows::DocumentRequest>());
   EXPECT_EQ(requests[2].currentFile, QStringLiteral("/docs/a.txt"));
-  EXPECT_EQ(requests[3].window, Window::DocumentViewer);
+  EXPECT_TRUE(requests[3].is<windows::DocumentRequest>());
   EXPECT_EQ(window->SelectedVideoId, video);
   EXPECT_EQ(window->SelectedMusicId, gone);  // the last one clicked
   // List nodes of albums and documents open nothing.
@@ -136,7 +136,7 @@ TEST_F(Opening, PlayingAWholeList) {
   EXPECT_EQ(window->ListBox1->item(1)->text(), b);
   EXPECT_TRUE(AppGlobals.PlayListRunning);
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].window, Window::MediaPlayer);
+  EXPECT_TRUE(requests[0].is<windows::PlayerRequest>());
   EXPECT_EQ(requests[0].currentFile, a);
 }
 
@@ -154,7 +154,7 @@ TEST_F(Opening, WhileAListPlaysMusicAndSoundsWaitVideosDoNot) {
   EXPECT_TRUE(notices->messages.empty());
   doubleClick(Kind::Video, list(Kind::Video, 0)->child(0));
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].window, Window::MediaPlayer);
+  EXPECT_TRUE(requests[0].is<windows::PlayerRequest>());
 }
 
 TEST_F(Opening, RestoreLastItem) {
@@ -163,13 +163,13 @@ TEST_F(Opening, RestoreLastItem) {
   struct Case {
     QString saved;
     bool explorer;
-    std::vector<Window> expected;
+    std::vector<size_t> expected;
     QString file;
   } cases[] = {
-      {QStringLiteral("/elsewhere/docs/Welcome.htm"), false, {Window::DocumentViewer}, welcome},
-      {QStringLiteral("/no/such/file.jpg"), true, {Window::Explorer}, {}},
-      {dashed, false, {Window::MediaPlayer}, dashed},
-      {QStringLiteral("Lake - Morning - /p/lake.jpg - 17"), false, {Window::Picture}, {}},
+      {QStringLiteral("/elsewhere/docs/Welcome.htm"), false, {requestIndex<windows::DocumentRequest>()}, welcome},
+      {QStringLiteral("/no/such/file.jpg"), true, {requestIndex<windows::ExplorerRequest>()}, {}},
+      {dashed, false, {requestIndex<windows::PlayerRequest>()}, dashed},
+      {QStringLiteral("Lake - Morning - /p/lake.jpg - 17"), false, {requestIndex<windows::PictureRequest>()}, {}},
       {QString(), false, {}, {}},
   };
   for (const Case& c : cases) {
@@ -177,9 +177,7 @@ TEST_F(Opening, RestoreLastItem) {
     window->LastViewedItem = c.saved;
     AppGlobals.ExplorerAtStart = c.explorer;
     window->RestoreLastItem();
-    std::vector<Window> seen;
-    for (const auto& r : requests) seen.push_back(r.window);
-    EXPECT_EQ(seen, c.expected) << c.saved.toStdString();
+    EXPECT_EQ(requests.indexes(), c.expected) << c.saved.toStdString();
     if (!c.file.isEmpty() && !requests.empty()) {
       EXPECT_EQ(requests[0].currentFile, c.file);
     }
@@ -195,6 +193,6 @@ TEST_F(Opening, TheAlbumLoaderReopensTheLastItemWhenDone) {
   EXPECT_TRUE(requests.empty());
   load(Kind::Picture);
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].window, Window::DocumentViewer);
+  EXPECT_TRUE(requests[0].is<windows::DocumentRequest>());
   EXPECT_FALSE(AppGlobals.AlbumLoaderBusy);
 }

@@ -22,7 +22,7 @@ class FirstShowing : public MainWindowFixture {
  protected:
   void show() {
     window->show();
-    ASSERT_TRUE(waitFor(loadersIdle));
+    ASSERT_TRUE(waitFor([this] { return loadersIdle(); }));
   }
   QString options() const { return folder.file(QStringLiteral("Options.INI")); }
   void writeFile(const QString& path, const QByteArray& bytes = "x") {
@@ -88,7 +88,6 @@ TEST_F(FirstShowing, SavedGeometryAndListsComeBack) {
 
 TEST_F(FirstShowing, ScannerSourcesComeFromSaneOffTheGuiThread) {
   show();
-  window->WaitForScannerList();
   ASSERT_TRUE(waitFor([this] { return window->ScannerListReady(); }));
   // The tests' SANE configuration holds only the "test" backend.
   ASSERT_GE(window->ListBox4->count(), 1);

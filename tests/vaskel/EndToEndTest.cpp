@@ -5,10 +5,10 @@
 #include "VaskelTestSupport.h"
 
 #include "platform/db/DataSet.h"
-#include "shell/CatalogDb.h"
-#include "shell/DBLogin.h"
-#include "shell/Globals.h"
-#include "shell/ItemKinds.h"
+#include "core/CatalogDb.h"
+#include "core/DBLogin.h"
+#include "core/Globals.h"
+#include "core/ItemKinds.h"
 #include "vaskel/Vaskel.h"
 
 #include <QLineEdit>
@@ -31,7 +31,7 @@ class PasswordEndToEnd : public ::testing::Test {
     tool.Text3->setText(oldPw);
     tool.Text4->setText(newPw);
     tool.Text5->setText(newPw);
-    tool.OKBtn->click();
+    EXPECT_TRUE(pressOk(tool));
     return dialogs.lastText();
   }
 

@@ -126,7 +126,17 @@ TEST_F(VaskelFormTest, OkReportsTheChangeOrTheErrorAndKeepsTheEntries) {
   form.FormLoad({file});
   form.Text4->setText(QStringLiteral("pw"));
   form.Text5->setText(QStringLiteral("pw"));
+  // OK returns at once; the window stays busy, and refuses to close, until
+  // the change has ended.
+  QSignalSpy ended(&form, &TVaskel1::changeEnded);
+  form.show();
   form.OKBtn->click();
+  EXPECT_TRUE(form.busy());
+  EXPECT_FALSE(form.Frame1->isEnabled());
+  form.close();
+  EXPECT_TRUE(form.isVisible());
+  ASSERT_TRUE(ended.wait(60000));
+  EXPECT_FALSE(form.busy());
   ASSERT_EQ(dialogs.notices.size(), 1u);
   EXPECT_EQ(dialogs.notices[0].caption, vaskel::NoticeCaption);
   EXPECT_EQ(dialogs.lastText(), QStringLiteral("Password Security Changed for - ") + file + QStringLiteral(" ."));
@@ -135,11 +145,11 @@ TEST_F(VaskelFormTest, OkReportsTheChangeOrTheErrorAndKeepsTheEntries) {
 
   // Pressing OK again: the file now has a password and none was given as old.
   const QByteArray bytes = bytesOf(file);
-  form.OKBtn->click();
+  ASSERT_TRUE(pressOk(form));
   EXPECT_EQ(dialogs.lastText(),
             QStringLiteral("Error      -      The database file has a password: enter it as the Old Password ."));
   form.Text3->setText(QStringLiteral("wrong"));
-  form.OKBtn->click();
+  ASSERT_TRUE(pressOk(form));
   EXPECT_EQ(dialogs.lastText(),
             QStringLiteral("Error      -      The Old Password is not correct for this database file ."));
   EXPECT_EQ(bytesOf(file), bytes);
@@ -166,7 +176,18 @@ TEST_F(VaskelFormTest, HelpShowsItsSixLinesAndOkClosesIt) {
   EXPECT_TRUE(form.HelpFrm1->isVisible());
   EXPECT_FALSE(form.HelpFrm1->isModal());
   EXPECT_EQ(form.HelpFrm1->windowTitle(), QStringLiteral("Help with Password Security on Access Files"));
-  for (QLabel* line : form.HelpFrm1->Lines) EXPECT_FALSE(line->text().isEmpty());
+  const QStringList lines = {
+      "This Program allows you to Add, Delete or Change Passwords for a MS Access File.",
+      "First, Select the Access File by Double Clicking on the Select Access File Field.",
+      "Enter the Access Database File User ID, Administrator used, but may be Left Blank.",
+      "Enter the Old Password for the MS Access Database File or Leave Blank if none.",
+      "Enter the New Password for the MS Access Database File or Leave Blank if none.",
+      "Click the OK Button to Perform the Change Password Operation.",
+  };
+  QStringList shown;
+  for (QLabel* line : form.HelpFrm1->Lines) shown << line->text();
+  EXPECT_EQ(shown, lines);
+  EXPECT_EQ(form.HelpFrm1->OKBtn->toolTip(), QStringLiteral("Close Window"));
   form.HelpFrm1->OKBtn->click();
   EXPECT_FALSE(form.HelpFrm1->isVisible());
   form.CancelBtn->click();

@@ -3,11 +3,14 @@
 // and readers that check a file with a given password.
 
 #include "platform/db/Database.h"
+#include "vaskel/Vaskel.h"
 #include "vaskel/VaskelDialogs.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QStringList>
 
 #include <deque>
@@ -16,6 +19,15 @@
 #include <vector>
 
 namespace vaskel_test {
+
+// Presses OK and waits until the change it started has ended (its notice
+// shown); false when nothing ended in time. OK returns at once: the change
+// runs off the window's thread.
+inline bool pressOk(TVaskel1& form) {
+  QSignalSpy ended(&form, &TVaskel1::changeEnded);
+  form.OKBtn->click();
+  return !ended.isEmpty() || ended.wait(60000);
+}
 
 struct Notice {
   QString caption;

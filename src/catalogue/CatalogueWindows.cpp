@@ -1,0 +1,82 @@
+#include "catalogue/CatalogueWindows.h"
+
+#include "catalogue/ListEditor.h"
+#include "catalogue/RecordForm.h"
+#include "catalogue/SelGroup.h"
+#include "core/Windows.h"
+
+namespace {
+
+using windows::Form;
+
+TRecordForm* recordFormOf(Kind k) {
+  switch (k) {
+    case Kind::Picture: return PictInfo1;
+    case Kind::Video: return VidInfo1;
+    case Kind::Music: return MusInfo1;
+    case Kind::Sound: return SndInfo1;
+    case Kind::Document: break;
+  }
+  return DocInfo1;
+}
+
+TListEditor* listEditorOf(Kind k) {
+  switch (k) {
+    case Kind::Picture: return AddAlbum1;
+    case Kind::Video: return AddVidLst1;
+    case Kind::Music: return AddMusLst1;
+    case Kind::Sound: return AddSndLst1;
+    case Kind::Document: break;
+  }
+  return AddDocLst1;
+}
+
+QWidget* showModeless(QWidget* form) {
+  if (!form) return nullptr;
+  form->show();
+  form->raise();
+  form->activateWindow();
+  return form;
+}
+
+void recordForm(Form f, TRecordForm*& variable, Kind kind) {
+  windows::registerForm<TRecordForm>(f, variable, [kind] { return new TRecordForm(kind, windows::mainForm()); });
+}
+
+void listEditor(Form f, TListEditor*& variable, ListTable table) {
+  windows::registerForm<TListEditor>(f, variable, [table] { return new TListEditor(table, windows::mainForm()); });
+}
+
+}  // namespace
+
+void RegisterCatalogueWindows() {
+  listEditor(Form::AddAlbum1, AddAlbum1, ListTable::Albums);
+  recordForm(Form::VidInfo1, VidInfo1, Kind::Video);
+  listEditor(Form::Groups1, Groups1, ListTable::Groups);
+  listEditor(Form::AddVidLst1, AddVidLst1, ListTable::VideoLists);
+  listEditor(Form::AddMusLst1, AddMusLst1, ListTable::MusicLists);
+  listEditor(Form::AddSndLst1, AddSndLst1, ListTable::SoundLists);
+  recordForm(Form::PictInfo1, PictInfo1, Kind::Picture);
+  recordForm(Form::MusInfo1, MusInfo1, Kind::Music);
+  recordForm(Form::SndInfo1, SndInfo1, Kind::Sound);
+  listEditor(Form::AddDocLst1, AddDocLst1, ListTable::DocumentLists);
+  recordForm(Form::DocInfo1, DocInfo1, Kind::Document);
+  windows::registerForm<TSelGroup1>(Form::SelGroup1, SelGroup1, [] { return new TSelGroup1(); });
+
+  windows::registerOpener<windows::RecordFormRequest>([](const windows::RecordFormRequest& r) -> QWidget* {
+    TRecordForm* form = recordFormOf(r.kind);
+    if (!showModeless(form)) return nullptr;
+    // After the showing, which opens the dataset.
+    if (r.locateId) form->LocateById(*r.locateId);
+    return form;
+  });
+  windows::registerOpener<windows::ListEditorRequest>(
+      [](const windows::ListEditorRequest& r) { return showModeless(listEditorOf(r.kind)); });
+  windows::registerOpener<windows::GroupsEditorRequest>(
+      [](const windows::GroupsEditorRequest&) { return showModeless(Groups1); });
+  windows::registerOpener<windows::SelectGroupRequest>([](const windows::SelectGroupRequest&) -> QWidget* {
+    if (!SelGroup1) return nullptr;
+    SelGroup1->exec();
+    return SelGroup1;
+  });
+}

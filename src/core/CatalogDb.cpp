@@ -1,0 +1,167 @@
+#include "core/CatalogDb.h"
+
+#include "platform/Notices.h"
+#include "platform/Paths.h"
+#include "platform/Strings.h"
+#include "platform/db/ConnectionString.h"
+#include "core/DBLogin.h"
+#include "core/FileNames.h"
+#include "core/Globals.h"
+
+namespace {
+
+LoginPrompt& prompt() {
+  static LoginPrompt p;
+  return p;
+}
+
+void showLogin() {
+  if (prompt()) {
+    prompt()();
+    return;
+  }
+  if (DBLogin1) DBLogin1->exec();
+}
+
+QString backslashFolder() { return AppGlobals.ProgramFolder; }
+
+}  // namespace
+
+LoginPrompt SetLoginPrompt(LoginPrompt p) {
+  std::swap(prompt(), p);
+  return p;
+}
+
+QString PlainConnectionStringFor(const QString& fileName) {
+  const QString q = QStringLiteral("\"");
+  return QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=") + q +
+         QStringLiteral("DBQ=") + backslashFolder() + fileName + QStringLiteral(";DefaultDir=") +
+         backslashFolder() +
+         QStringLiteral(";Driver={Microsoft Access Driver (*.mdb)};DriverId=51;FIL=MS Access") +
+         QStringLiteral(
+             ";FILEDSN=C:\\Program Files\\Common Files\\ODBC\\Data Sources\\Microsoft Access "
+             "Files.dsn;MaxBufferSize=2048;MaxScanRows=8;PageTimeout=5;SafeTransactions=0;Threads=3;UID=admin;"
+             "UserCommitSync=Yes;") +
+         q;
+}
+
+QString PlainConnectionString() { return PlainConnectionStringFor(files::Catalog); }
+
+QString PasswordConnectionString(const QString& fileName) {
+  const QString q = QStringLiteral("\"");
+  return QStringLiteral("Provider=MSDASQL.1;Password=") + AppGlobals.DBPassword +
+         QStringLiteral(";Persist Security Info=True;User ID=") + AppGlobals.DBUserID +
+         QStringLiteral(";Extended Properties=") + q + QStringLiteral("DSN=MS Access 97 Database;DBQ=") +
+         backslashFolder() + fileName + QStringLiteral(";DefaultDir=") + backslashFolder() +
+         QStringLiteral(
+             ";DriverId=281;FIL=MS Access;FILEDSN=C:\\Program Files\\Common Files\\ODBC\\Data Sources\\MS Access "
+             "97 Database (not sharable).dsn;MaxBufferSize=2048;PageTimeout=5;PWD=") +
+         AppGlobals.DBPassword + QStringLiteral(";UID=admin;") + q;
+}
+
+bool ConnectWithLogin(const QString& fileName) {
+  if (AppGlobals.DBPassword.isEmpty()) {
+    showLogin();
+    if (AppGlobals.Cancelled) {
+      AppGlobals.Cancelled = false;
+      return false;
+    }
+  }
+  AppGlobals.DBConnectionString = PasswordConnectionString(fileName);
+  return true;
+}
+
+namespace {
+
+void report(const db::Error& e, const QString& path, bool quiet) {
+  if (quiet) return;
+  QString text;
+  switch (e.kind) {
+    case db::ErrorKind::Missing:
+      text = QStringLiteral("The catalogue file \"%1\" is missing.").arg(path);
+      break;
+    case db::ErrorKind::NotADatabase:
+      text = QStringLiteral("The file \"%1\" is not a Pelmora catalogue database.").arg(path);
+      break;
+    case db::ErrorKind::WrongPassword:
+      text = QStringLiteral("The password is not correct. Please enter it again.");
+      break;
+    case db::ErrorKind::Busy:
+    case db::ErrorKind::InUse:
+      text = QStringLiteral("The catalogue file \"%1\" is locked by another program.").arg(path);
+      break;
+    default:
+      text = db::errorText(e);
+  }
+  notices::error(text);
+}
+
+bool needsLogin(const db::Error& e) {
+  return e.kind == db::ErrorKind::NeedsPassword || e.kind == db::ErrorKind::WrongPassword;
+}
+
+// Shared by both entry points: plain first, then the login and one reopen.
+template <typename OpenFn>
+OpenResult openWithLogin(OpenFn&& openWith, db::Error* lastError, bool quiet) {
+  const QString path = paths::join(AppGlobals.ProgramFolder, AppGlobals.CatalogFile);
+  db::Error e;
+  if (openWith(PlainConnectionString(), &e)) return OpenResult::Opened;
+  if (!needsLogin(e)) {
+    *lastError = e;
+    report(e, path, quiet);
+    return OpenResult::Failed;
+  }
+  if (!ConnectWithLogin(AppGlobals.CatalogFile)) return OpenResult::Cancelled;
+  if (openWith(AppGlobals.DBConnectionString, &e)) return OpenResult::Opened;
+  *lastError = e;
+  if (needsLogin(e)) {
+    // Forget the wrong password, so the next open asks again.
+    AppGlobals.DBPassword.clear();
+    AppGlobals.DBConnectionString.clear();
+    e.kind = db::ErrorKind::WrongPassword;
+  }
+  report(e, path, quiet);
+  return OpenResult::Failed;
+}
+
+}  // namespace
+
+OpenResult OpenCatalogTable(db::DataSet& ds, const QString& table, const QString& indexFieldNames, bool quiet) {
+  ds.close();
+  ds.setTableName(table);
+  ds.setIndexFieldNames(indexFieldNames);
+  db::Error last;
+  return openWithLogin(
+      [&](const QString& cs, db::Error* e) {
+        ds.setConnectionString(cs);
+        if (ds.open()) return true;
+        *e = ds.lastError();
+        return false;
+      },
+      &last, quiet);
+}
+
+std::shared_ptr<db::Database> CatalogDatabase(bool quiet) {
+  std::shared_ptr<db::Database> out;
+  db::Error last;
+  openWithLogin(
+      [&](const QString& cs, db::Error* e) {
+        const db::ConnectionInfo info = db::parseConnectionString(cs);
+        out = db::Database::open(info.path, info.password, e);
+        return out != nullptr;
+      },
+      &last, quiet);
+  return out;
+}
+
+QString ItemPathById(Kind k, qint64 id) {
+  const ItemKind& kind = KindOf(k);
+  if (id < 0) return {};
+  const auto database = CatalogDatabase();
+  if (!database) return {};
+  return database
+      ->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE \"ID\" = ?")
+                   .arg(text::quotedIdentifier(kind.itemPathField), text::quotedIdentifier(kind.itemTable)),
+               {id})
+      .toString();
+}

@@ -1,0 +1,4 @@
+#include "core/Globals.h"
+
+// Created before any window and never freed.
+TGlobals AppGlobals;

@@ -1,0 +1,9 @@
+#include "core/Help.h"
+
+#include "core/Globals.h"
+#include "core/Windows.h"
+#include "platform/Paths.h"
+
+void ShowHelpPage(const QString& pageName) {
+  windows::open(windows::HelpRequest{paths::join(AppGlobals.ProgramFolder, QStringLiteral("\\Help\\") + pageName)});
+}

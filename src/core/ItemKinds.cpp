@@ -1,0 +1,81 @@
+#include "core/ItemKinds.h"
+
+#include "core/Globals.h"
+
+namespace {
+
+ItemKind make(Kind k, const char* page, const char* root, const char* listTable, const char* listPrefix,
+              bool pictureNames, const char* itemTable, const char* itemPrefix) {
+  ItemKind d;
+  d.kind = k;
+  d.pageCaption = QString::fromLatin1(page);
+  d.kindRoot = QString::fromLatin1(root);
+  d.listTable = QString::fromLatin1(listTable);
+  d.itemTable = QString::fromLatin1(itemTable);
+  const QString lp = QString::fromLatin1(listPrefix);
+  const QString ip = QString::fromLatin1(itemPrefix);
+  if (pictureNames) {
+    // The picture tables predate the naming the other four share.
+    d.listNameField = QStringLiteral("PhotoAlbum");
+    d.listDescField = QStringLiteral("PhotoAlbumDesc");
+    d.listIconField = QStringLiteral("PhotoAlbumIconPath");
+    d.listCommentsField = QStringLiteral("PhotoAlbumComments");
+    d.listLastUpdatedField = QStringLiteral("DateLastUpdated");
+    d.itemListField = QStringLiteral("PhotoAlbum");
+    d.itemNameField = QStringLiteral("PictureName");
+    d.itemLastUpdatedField = QStringLiteral("DateLastUpdated");
+    d.itemSizeField = QStringLiteral("PictureSize");
+  } else {
+    d.listNameField = lp + QStringLiteral("ListName");
+    d.listDescField = lp + QStringLiteral("ListDesc");
+    d.listIconField = lp + QStringLiteral("ListIconPath");
+    d.listCommentsField = lp + QStringLiteral("ListComments");
+    d.listLastUpdatedField = QStringLiteral("LastDateUpdated");
+    d.itemListField = ip + QStringLiteral("List");
+    d.itemNameField = ip + QStringLiteral("Name");
+    d.itemLastUpdatedField = QStringLiteral("LastDateUpdated");
+    d.itemSizeField = QStringLiteral("FileSize");
+  }
+  d.itemFileNameField = ip + QStringLiteral("FileName");
+  d.itemPathField = ip + QStringLiteral("PathName");
+  d.itemDescField = ip + QStringLiteral("Desc");
+  d.itemSearchField = ip + QStringLiteral("Search1");
+  d.itemGroupField = ip + QStringLiteral("Group");
+  d.itemCommentsField = ip + QStringLiteral("Comments");
+  d.itemIndexFieldNames = d.itemListField + QLatin1Char(';') + d.itemNameField;
+  d.listIndexFieldNames = d.listNameField;
+  return d;
+}
+
+// The main window's trees: default list, images, current list and busy flag.
+ItemKind withTree(ItemKind d, const char* defaultList, int rootImage, int childImage, bool selectsFirst,
+                  QString TGlobals::*current, bool TGlobals::*busy) {
+  d.defaultListName = QString::fromLatin1(defaultList);
+  d.defaultListDesc = d.defaultListName + QStringLiteral(" Description");
+  d.rootImage = rootImage;
+  d.childImage = childImage;
+  d.selectsFirstList = selectsFirst;
+  d.currentList = current;
+  d.loaderBusy = busy;
+  return d;
+}
+
+}  // namespace
+
+const std::array<ItemKind, 5>& ItemKinds() {
+  static const std::array<ItemKind, 5> kinds = {
+      withTree(make(Kind::Picture, "Photo Albums", "Pictures", "PhotoAlbum", "Photo", true, "Pictures", "Pict"),
+               "Photo Album 1", 0, 1, false, &TGlobals::CurrentAlbum, &TGlobals::AlbumLoaderBusy),
+      withTree(make(Kind::Video, "Videos", "Videos", "VideoLists", "Video", false, "Videos", "Video"),
+               "Video Play List 1", 2, 2, false, &TGlobals::CurrentVideoList, &TGlobals::VideoLoaderBusy),
+      withTree(make(Kind::Music, "Music", "Music", "MusicLists", "Music", false, "Music", "Music"),
+               "Music Play List 1", 3, 3, false, &TGlobals::CurrentMusicList, &TGlobals::MusicLoaderBusy),
+      withTree(make(Kind::Sound, "Sounds", "Sounds", "SoundLists", "Sound", false, "Sounds", "Sound"),
+               "Sound Play List 1", 4, 4, true, &TGlobals::CurrentSoundList, &TGlobals::SoundLoaderBusy),
+      withTree(make(Kind::Document, "Text and Documents", "Documents", "TextLists", "Text", false, "TextFile", "Text"),
+               "Document List 1", 5, 5, true, &TGlobals::CurrentDocList, &TGlobals::DocLoaderBusy),
+  };
+  return kinds;
+}
+
+const ItemKind& KindOf(Kind k) { return ItemKinds()[size_t(k)]; }

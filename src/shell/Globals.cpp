@@ -1,4 +1,0 @@
-#include "shell/Globals.h"
-
-// Created before any window and never freed.
-TGlobals AppGlobals;

@@ -1,0 +1,58 @@
+#include "shell/Startup.h"
+
+#include "catalogue/CatalogueWindows.h"
+#include "core/DBLogin.h"
+#include "core/Windows.h"
+#include "platform/work/Background.h"
+#include "shell/About.h"
+#include "shell/ChildWin9.h"
+#include "shell/LoadForm.h"
+#include "shell/QuikTips.h"
+#include "shell/Tessary.h"
+
+#include <QApplication>
+
+namespace {
+
+using windows::Form;
+
+void registerShellWindows() {
+  windows::registerForm<TTessary1>(Form::Tessary1, Tessary1, [] { return new TTessary1(); });
+  windows::registerForm<TDBLogin1>(Form::DBLogin1, DBLogin1, [] { return new TDBLogin1(); });
+  windows::registerForm<TAbout1>(Form::About1, About1, [] { return new TAbout1(); });
+  windows::registerForm<TQuikTips1>(Form::QuikTips1, QuikTips1, [] { return new TQuikTips1(); });
+
+  windows::registerOpener<windows::QuikTipsRequest>([](const windows::QuikTipsRequest&) { return ShowQuikTips(); });
+  windows::registerOpener<windows::AboutRequest>([](const windows::AboutRequest&) -> QWidget* {
+    if (!About1) return nullptr;
+    About1->show();
+    About1->raise();
+    About1->activateWindow();
+    return About1;
+  });
+  RegisterHelpWindow();
+}
+
+}  // namespace
+
+void RegisterWindows() {
+  RegisterCatalogueWindows();
+  registerShellWindows();
+}
+
+int RunPelmora() {
+  LoadForm1 = new TLoadForm1();
+  LoadForm1->show();
+  LoadForm1->repaint();
+  QApplication::processEvents();
+
+  RegisterWindows();
+  windows::createForms();
+  Tessary1->show();
+  const int rc = QApplication::exec();
+  // Background work stops before the windows it reports to go.
+  work::stopAll();
+  windows::destroyForms();
+  delete LoadForm1;
+  return rc;
+}
