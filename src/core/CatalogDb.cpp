@@ -23,8 +23,6 @@ void showLogin() {
   if (DBLogin1) DBLogin1->exec();
 }
 
-QString backslashFolder() { return AppGlobals.ProgramFolder; }
-
 }  // namespace
 
 LoginPrompt SetLoginPrompt(LoginPrompt p) {
@@ -32,31 +30,17 @@ LoginPrompt SetLoginPrompt(LoginPrompt p) {
   return p;
 }
 
+static QString ProgramFile(const QString& fileName) { return paths::join(AppGlobals.ProgramFolder, fileName); }
+
 QString PlainConnectionStringFor(const QString& fileName) {
-  const QString q = QStringLiteral("\"");
-  return QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=") + q +
-         QStringLiteral("DBQ=") + backslashFolder() + fileName + QStringLiteral(";DefaultDir=") +
-         backslashFolder() +
-         QStringLiteral(";Driver={Microsoft Access Driver (*.mdb)};DriverId=51;FIL=MS Access") +
-         QStringLiteral(
-             ";FILEDSN=C:\\Program Files\\Common Files\\ODBC\\Data Sources\\Microsoft Access "
-             "Files.dsn;MaxBufferSize=2048;MaxScanRows=8;PageTimeout=5;SafeTransactions=0;Threads=3;UID=admin;"
-             "UserCommitSync=Yes;") +
-         q;
+  return db::plainConnectionString(ProgramFile(fileName), AppGlobals.ProgramFolder);
 }
 
 QString PlainConnectionString() { return PlainConnectionStringFor(files::Catalog); }
 
 QString PasswordConnectionString(const QString& fileName) {
-  const QString q = QStringLiteral("\"");
-  return QStringLiteral("Provider=MSDASQL.1;Password=") + AppGlobals.DBPassword +
-         QStringLiteral(";Persist Security Info=True;User ID=") + AppGlobals.DBUserID +
-         QStringLiteral(";Extended Properties=") + q + QStringLiteral("DSN=MS Access 97 Database;DBQ=") +
-         backslashFolder() + fileName + QStringLiteral(";DefaultDir=") + backslashFolder() +
-         QStringLiteral(
-             ";DriverId=281;FIL=MS Access;FILEDSN=C:\\Program Files\\Common Files\\ODBC\\Data Sources\\MS Access "
-             "97 Database (not sharable).dsn;MaxBufferSize=2048;PageTimeout=5;PWD=") +
-         AppGlobals.DBPassword + QStringLiteral(";UID=admin;") + q;
+  return db::passwordConnectionString(ProgramFile(fileName), AppGlobals.ProgramFolder, AppGlobals.DBUserID,
+                                      AppGlobals.DBPassword);
 }
 
 bool ConnectWithLogin(const QString& fileName) {
@@ -101,18 +85,20 @@ bool needsLogin(const db::Error& e) {
 }
 
 // Shared by both entry points: plain first, then the login and one reopen.
+// The file and the key go to the open as data; the connection strings are
+// kept for what the program shows, never read back.
 template <typename OpenFn>
 OpenResult openWithLogin(OpenFn&& openWith, db::Error* lastError, bool quiet) {
-  const QString path = paths::join(AppGlobals.ProgramFolder, AppGlobals.CatalogFile);
+  const QString path = ProgramFile(AppGlobals.CatalogFile);
   db::Error e;
-  if (openWith(PlainConnectionString(), &e)) return OpenResult::Opened;
+  if (openWith(path, QString(), &e)) return OpenResult::Opened;
   if (!needsLogin(e)) {
     *lastError = e;
     report(e, path, quiet);
     return OpenResult::Failed;
   }
   if (!ConnectWithLogin(AppGlobals.CatalogFile)) return OpenResult::Cancelled;
-  if (openWith(AppGlobals.DBConnectionString, &e)) return OpenResult::Opened;
+  if (openWith(path, AppGlobals.DBPassword, &e)) return OpenResult::Opened;
   *lastError = e;
   if (needsLogin(e)) {
     // Forget the wrong password, so the next open asks again.
@@ -132,8 +118,8 @@ OpenResult OpenCatalogTable(db::DataSet& ds, const QString& table, const QString
   ds.setIndexFieldNames(indexFieldNames);
   db::Error last;
   return openWithLogin(
-      [&](const QString& cs, db::Error* e) {
-        ds.setConnectionString(cs);
+      [&](const QString& path, const QString& key, db::Error* e) {
+        ds.setConnection(path, key);
         if (ds.open()) return true;
         *e = ds.lastError();
         return false;
@@ -145,9 +131,8 @@ std::shared_ptr<db::Database> CatalogDatabase(bool quiet) {
   std::shared_ptr<db::Database> out;
   db::Error last;
   openWithLogin(
-      [&](const QString& cs, db::Error* e) {
-        const db::ConnectionInfo info = db::parseConnectionString(cs);
-        out = db::Database::open(info.path, info.password, e);
+      [&](const QString& path, const QString& key, db::Error* e) {
+        out = db::Database::open(path, key, e);
         return out != nullptr;
       },
       &last, quiet);

@@ -1,14 +1,15 @@
 #include "TestSupport.h"
 
 #include "platform/StyledWidgets.h"
+#include "platform/db/ConnectionString.h"
 #include "platform/db/Database.h"
 #include "core/CatalogDb.h"
-#include "platform/StyledWidgets.h"
 #include "core/DBLogin.h"
 #include "core/Globals.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -68,8 +69,20 @@ TEST(CatalogLogin, KeyedCatalogueAsksOnceThenReusesThePassword) {
             OpenResult::Opened);
   EXPECT_EQ(login.shown, 1);
   EXPECT_EQ(AppGlobals.DBUserID, "Admin");
-  EXPECT_TRUE(AppGlobals.DBConnectionString.contains("User ID=Admin"));
-  EXPECT_TRUE(AppGlobals.DBConnectionString.contains("DSN=MS Access 97 Database"));
+  // The two connection strings as their pieces are laid down; the file is
+  // the program folder's "\Kesmere.MDB", a local path here.
+  const QString dir = folder.path();
+  const QString file = folder.catalog();
+  EXPECT_EQ(AppGlobals.DBConnectionString,
+            "Provider=MSDASQL.1;Password=s3cret pw;Persist Security Info=True;User ID=Admin;Extended Properties=\""
+            "DSN=MS Access 97 Database;DBQ=" + file + ";DefaultDir=" + dir +
+            ";DriverId=281;FIL=MS Access;FILEDSN=C:\\Program Files\\Common Files\\ODBC\\Data Sources\\MS Access 97 "
+            "Database (not sharable).dsn;MaxBufferSize=2048;PageTimeout=5;PWD=s3cret pw;UID=admin;\"");
+  EXPECT_EQ(PlainConnectionString(),
+            "Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"DBQ=" + file + ";DefaultDir=" + dir +
+            ";Driver={Microsoft Access Driver (*.mdb)};DriverId=51;FIL=MS Access;FILEDSN=C:\\Program Files\\Common "
+            "Files\\ODBC\\Data Sources\\Microsoft Access Files.dsn;MaxBufferSize=2048;MaxScanRows=8;PageTimeout=5;"
+            "SafeTransactions=0;Threads=3;UID=admin;UserCommitSync=Yes;\"");
   EXPECT_TRUE(notes->messages.empty());
 }
 
@@ -99,6 +112,51 @@ TEST(CatalogLogin, WrongPasswordIsToldAndAskedAgainNextTime) {
   EXPECT_TRUE(AppGlobals.DBPassword.isEmpty());
   EXPECT_EQ(openAlbums(ds), OpenResult::Opened);
   EXPECT_EQ(login.shown, 2);
+}
+
+// Any password the tool can set, in any folder the program can live in,
+// opens the catalogue: path and key go to the open as data, and the kept
+// connection string gives both back exactly.
+TEST(CatalogLogin, PasswordsAndFoldersOfAnyTextOpenTheCatalogue) {
+  TempProgramFolder folder;
+  InstalledNotices notes;
+  QString big;
+  for (int i = 0; big.size() < 10000; ++i) big += QStringLiteral("p;=\"'{} ").at(i % 8);
+  const QStringList texts = {
+      QStringLiteral("two words"),  QStringLiteral(" leading blank"), QStringLiteral("trailing blank "),
+      QStringLiteral("a;b"),        QStringLiteral("a=b"),            QStringLiteral("a;Persist Security Info=;PWD=a"),
+      QStringLiteral("x;DefaultDir=y"), QStringLiteral("say \"cheese\""), QStringLiteral("it's"),
+      QStringLiteral("{braced}}"),  QStringLiteral("Пароль 密码 ü"),
+  };
+  struct Case {
+    QString dir, password;
+  };
+  std::vector<Case> cases;
+  for (const QString& t : texts) cases.push_back({t, t});
+  // Longer than any folder name may be: the password alone.
+  cases.push_back({QStringLiteral("long"), big});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.password.left(40).toStdString());
+    const QString home = folder.path() + QLatin1Char('/') + c.dir;
+    const QString catalog = home + QStringLiteral("/Kesmere.MDB");
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(makeDatabase(QStringLiteral("Kesmere"), catalog));
+    ASSERT_TRUE(encryptFile(catalog, c.password));
+    db::Database::closeAll();
+    AppGlobals.ProgramFolder = home;
+    AppGlobals.DBPassword.clear();
+    AppGlobals.DBConnectionString.clear();
+    LoginScript login;
+    login.answers = {c.password};
+    db::DataSet ds;
+    EXPECT_EQ(openAlbums(ds), OpenResult::Opened);
+    EXPECT_EQ(login.shown, 1);
+    EXPECT_TRUE(CatalogDatabase(true));
+    const db::ConnectionInfo kept = db::parseConnectionString(AppGlobals.DBConnectionString);
+    EXPECT_EQ(kept.path, catalog);
+    EXPECT_EQ(kept.password, c.password);
+  }
+  EXPECT_TRUE(notes->messages.empty());
 }
 
 TEST(CatalogLogin, MissingOrForeignFilesAreReportedWithoutPrompt) {

@@ -1,6 +1,5 @@
 #include "TestSupport.h"
 
-#include "platform/db/ConnectionString.h"
 #include "platform/db/DataSet.h"
 
 #include <gtest/gtest.h>
@@ -197,28 +196,6 @@ TEST_F(DataSetTest, BlobsAreReadOnlyWhenAsked) {
   ds->setValue("PictDesc", "d");
   ASSERT_TRUE(ds->post());
   EXPECT_EQ(ds->blob("Picture"), QByteArray("abc"));
-}
-
-TEST(ConnectionString, ReadsPathAndPasswordWhateverTheyHold) {
-  const auto plain = db::parseConnectionString(
-      "Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"DBQ=/home/a;b\\Kesmere.MDB;"
-      "DefaultDir=/home/a;b;Driver={Microsoft Access Driver (*.mdb)};UID=admin;\"");
-  EXPECT_TRUE(plain.valid);
-  EXPECT_EQ(plain.path, "/home/a;b/Kesmere.MDB");
-  EXPECT_TRUE(plain.password.isEmpty());
-  const auto keyed = db::parseConnectionString(
-      "Provider=MSDASQL.1;Password=p;w=\"d;Persist Security Info=True;User ID=Admin;Extended Properties=\"DSN=MS "
-      "Access 97 Database;DBQ=/x\\Kesmere.MDB;DefaultDir=/x;DriverId=281;PageTimeout=5;PWD=p;w=\"d;UID=admin;\"");
-  EXPECT_EQ(keyed.path, "/x/Kesmere.MDB");
-  EXPECT_EQ(keyed.password, "p;w=\"d");
-  // As the login builds it, with field names inside the password.
-  const QString pw = "a;PWD=b;UID=admin;Persist Security Info=x";
-  const QString built = "Provider=MSDASQL.1;Password=" + pw +
-                        ";Persist Security Info=True;User ID=Admin;Extended Properties=\"DSN=MS Access 97 "
-                        "Database;DBQ=/y\\Kesmere.MDB;DefaultDir=/y;DriverId=281;PageTimeout=5;PWD=" +
-                        pw + ";UID=admin;\"";
-  EXPECT_EQ(db::parseConnectionString(built).password, pw);
-  EXPECT_EQ(db::parseConnectionString(built).path, "/y/Kesmere.MDB");
 }
 
 }  // namespace

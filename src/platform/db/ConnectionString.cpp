@@ -1,71 +1,150 @@
 #include "platform/db/ConnectionString.h"
 
-#include <QDir>
-
 namespace db {
-
-QString localPath(const QString& p) {
-  QString s = p;
-  s.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  while (s.contains(QStringLiteral("//"))) s.replace(QStringLiteral("//"), QStringLiteral("/"));
-  return QDir::cleanPath(s);
-}
 
 namespace {
 
-// Value of "NAME=" up to the next ';' (or the closing quote), searching from pos.
-QString valueOf(const QString& s, const QString& name, qsizetype from = 0) {
-  const qsizetype at = s.indexOf(name, from, Qt::CaseInsensitive);
-  if (at < 0) return {};
-  const qsizetype start = at + name.size();
-  qsizetype end = s.indexOf(QLatin1Char(';'), start);
-  if (end < 0) end = s.size();
-  QString v = s.mid(start, end - start);
-  if (v.endsWith(QLatin1Char('"'))) v.chop(1);
-  return v;
+bool needsQuoting(const QString& v) {
+  if (v.isEmpty()) return false;
+  if (v.front().isSpace() || v.back().isSpace()) return true;
+  for (const QChar c : v)
+    if (c == QLatin1Char(';') || c == QLatin1Char('=') || c == QLatin1Char('"') || c == QLatin1Char('\'') ||
+        c == QLatin1Char('{') || c == QLatin1Char('}'))
+      return true;
+  return false;
+}
+
+// A value at the outer level: in double quotes when it must be.
+QString outer(const QString& v) {
+  if (!needsQuoting(v)) return v;
+  QString q = v;
+  q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+// A value inside the Extended Properties: in braces when it must be.
+QString inner(const QString& v) {
+  if (!needsQuoting(v)) return v;
+  QString q = v;
+  q.replace(QLatin1Char('}'), QStringLiteral("}}"));
+  return QLatin1Char('{') + q + QLatin1Char('}');
+}
+
+// The whole Extended Properties text always goes in double quotes, as the
+// original writes it.
+QString extended(const QString& properties) {
+  QString q = properties;
+  q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QString valueOf(const QList<std::pair<QString, QString>>& pairs, const QString& key) {
+  for (const auto& [k, v] : pairs)
+    if (k.compare(key, Qt::CaseInsensitive) == 0) return v;
+  return {};
+}
+
+bool hasKey(const QList<std::pair<QString, QString>>& pairs, const QString& key) {
+  for (const auto& p : pairs)
+    if (p.first.compare(key, Qt::CaseInsensitive) == 0) return true;
+  return false;
 }
 
 }  // namespace
 
+QString plainConnectionString(const QString& file, const QString& folder) {
+  return QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=") +
+         extended(QStringLiteral("DBQ=") + inner(file) + QStringLiteral(";DefaultDir=") + inner(folder) +
+                  QStringLiteral(";Driver={Microsoft Access Driver (*.mdb)};DriverId=51;FIL=MS Access"
+                                 ";FILEDSN=C:\\Program Files\\Common Files\\ODBC\\Data Sources\\Microsoft Access "
+                                 "Files.dsn;MaxBufferSize=2048;MaxScanRows=8;PageTimeout=5;SafeTransactions=0;"
+                                 "Threads=3;UID=admin;UserCommitSync=Yes;"));
+}
+
+QString passwordConnectionString(const QString& file, const QString& folder, const QString& userId,
+                                  const QString& password) {
+  return QStringLiteral("Provider=MSDASQL.1;Password=") + outer(password) +
+         QStringLiteral(";Persist Security Info=True;User ID=") + outer(userId) +
+         QStringLiteral(";Extended Properties=") +
+         extended(QStringLiteral("DSN=MS Access 97 Database;DBQ=") + inner(file) + QStringLiteral(";DefaultDir=") +
+                  inner(folder) +
+                  QStringLiteral(";DriverId=281;FIL=MS Access;FILEDSN=C:\\Program Files\\Common Files\\ODBC\\Data "
+                                 "Sources\\MS Access 97 Database (not sharable).dsn;MaxBufferSize=2048;"
+                                 "PageTimeout=5;PWD=") +
+                  inner(password) + QStringLiteral(";UID=admin;"));
+}
+
+QList<std::pair<QString, QString>> connectionStringPairs(const QString& s, bool* ok) {
+  QList<std::pair<QString, QString>> out;
+  bool good = true;
+  const qsizetype n = s.size();
+  qsizetype i = 0;
+  const auto skipBlanks = [&] {
+    while (i < n && s[i].isSpace()) ++i;
+  };
+  while (i < n) {
+    skipBlanks();
+    if (i < n && s[i] == QLatin1Char(';')) {
+      ++i;
+      continue;
+    }
+    if (i >= n) break;
+    const qsizetype eq = s.indexOf(QLatin1Char('='), i);
+    if (eq < 0) {
+      good = false;
+      break;
+    }
+    const QString key = s.mid(i, eq - i).trimmed();
+    i = eq + 1;
+    skipBlanks();
+    QString value;
+    if (i < n && (s[i] == QLatin1Char('"') || s[i] == QLatin1Char('\'') || s[i] == QLatin1Char('{'))) {
+      const QChar close = s[i] == QLatin1Char('{') ? QLatin1Char('}') : s[i];
+      ++i;
+      bool closed = false;
+      while (i < n) {
+        if (s[i] == close) {
+          if (i + 1 < n && s[i + 1] == close) {  // doubled: one literal character
+            value += close;
+            i += 2;
+            continue;
+          }
+          ++i;
+          closed = true;
+          break;
+        }
+        value += s[i++];
+      }
+      skipBlanks();
+      if (!closed || (i < n && s[i] != QLatin1Char(';'))) {
+        good = false;
+        break;
+      }
+    } else {
+      const qsizetype end = s.indexOf(QLatin1Char(';'), i);
+      value = s.mid(i, (end < 0 ? n : end) - i).trimmed();
+      i = end < 0 ? n : end;
+    }
+    out.append({key, value});
+  }
+  if (ok) *ok = good;
+  return out;
+}
+
 ConnectionInfo parseConnectionString(const QString& cs) {
   ConnectionInfo info;
-  // The folder may itself hold ';': the path runs up to ";DefaultDir=".
-  QString dbq;
-  const qsizetype at = cs.indexOf(QStringLiteral("DBQ="), 0, Qt::CaseInsensitive);
-  if (at >= 0) {
-    const qsizetype start = at + 4;
-    qsizetype end = cs.indexOf(QStringLiteral(";DefaultDir="), start, Qt::CaseInsensitive);
-    dbq = end >= 0 ? cs.mid(start, end - start) : valueOf(cs, QStringLiteral("DBQ="));
+  bool ok = false;
+  const auto top = connectionStringPairs(cs, &ok);
+  if (!ok) return info;
+  auto props = top;
+  if (hasKey(top, QStringLiteral("Extended Properties"))) {
+    props = connectionStringPairs(valueOf(top, QStringLiteral("Extended Properties")), &ok);
+    if (!ok) return info;
   }
-  if (dbq.isEmpty()) return info;
-  info.path = localPath(dbq);
-  info.valid = true;
-  // The password may hold any character, field names included. The builder
-  // puts it twice, right after the leading "Password=" and right before the
-  // closing ";UID=admin;": the length at which both copies agree is the one.
-  const QString head = QStringLiteral("Provider=MSDASQL.1;Password=");
-  const QString tail = QStringLiteral(";UID=admin;\"");
-  if (cs.startsWith(head) && cs.endsWith(tail)) {
-    const qsizetype end = cs.size() - tail.size();
-    for (qsizetype n = 0; head.size() + n <= end - n; ++n) {
-      if (cs.mid(head.size() + n).startsWith(QStringLiteral(";Persist Security Info=")) &&
-          cs.mid(end - n - 5, 5) == QStringLiteral(";PWD=") &&
-          cs.mid(head.size(), n) == cs.mid(end - n, n)) {
-        info.password = cs.mid(head.size(), n);
-        return info;
-      }
-    }
-  }
-  const qsizetype pwd = cs.indexOf(QStringLiteral(";PWD="), 0, Qt::CaseInsensitive);
-  if (pwd >= 0) {
-    const qsizetype start = pwd + 5;
-    qsizetype end = cs.lastIndexOf(QStringLiteral(";UID="), -1, Qt::CaseInsensitive);
-    if (end < start) {
-      end = cs.indexOf(QLatin1Char(';'), start);
-      if (end < 0) end = cs.size();
-    }
-    info.password = cs.mid(start, end - start);
-  }
+  info.path = valueOf(props, QStringLiteral("DBQ"));
+  info.password = hasKey(props, QStringLiteral("PWD")) ? valueOf(props, QStringLiteral("PWD"))
+                                                       : valueOf(top, QStringLiteral("Password"));
+  info.valid = !info.path.isEmpty();
   return info;
 }
 

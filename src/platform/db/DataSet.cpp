@@ -1,5 +1,6 @@
 #include "platform/db/DataSet.h"
 
+#include "platform/Strings.h"
 #include "platform/db/ConnectionString.h"
 
 #include <algorithm>
@@ -84,21 +85,22 @@ void DataSet::setState(DataSetState s) {
   emit stateChanged();
 }
 
-QString DataSet::quoted(const QString& identifier) const {
-  QString q = identifier;
-  q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-  return QLatin1Char('"') + q + QLatin1Char('"');
-}
+QString DataSet::quoted(const QString& identifier) const { return text::quotedIdentifier(identifier); }
 
 bool DataSet::openConnection() {
+  QString path = connectionPath_, key = connectionKey_;
   if (!connectionString_.isEmpty()) {
     const ConnectionInfo info = parseConnectionString(connectionString_);
     if (!info.valid) {
       fail({ErrorKind::Other, 0, QStringLiteral("The connection string names no database file.")});
       return false;
     }
+    path = info.path;
+    key = info.password;
+  }
+  if (!path.isEmpty()) {
     Error e;
-    database_ = Database::open(info.path, info.password, &e);
+    database_ = Database::open(path, key, &e);
     if (!database_) {
       fail(e);
       return false;

@@ -32,7 +32,16 @@ class DataSet : public QObject {
   ~DataSet() override;
 
   // --- configuration
-  void setConnectionString(const QString& cs) { connectionString_ = cs; }
+  void setConnectionString(const QString& cs) {
+    connectionString_ = cs;
+    connectionPath_.clear();
+  }
+  // Opens on this file with this key: the path and the key as data.
+  void setConnection(const QString& path, const QString& key) {
+    connectionString_.clear();
+    connectionPath_ = path;
+    connectionKey_ = key;
+  }
   QString connectionString() const { return connectionString_; }
   void setTableName(const QString& table) { table_ = table; }
   QString tableName() const { return table_; }
@@ -149,6 +158,7 @@ class DataSet : public QObject {
   void setState(DataSetState s);
 
   QString connectionString_;
+  QString connectionPath_, connectionKey_;
   QString table_;
   QString indexFieldNames_;
   std::shared_ptr<Database> database_;

@@ -1,5 +1,7 @@
 #include "platform/db/Database.h"
 
+#include "platform/Strings.h"
+
 #include <sqlite3.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -414,10 +416,7 @@ struct CopyRemover {
 
 Error failure(const QString& message) { return Error{ErrorKind::Other, SQLITE_ERROR, message}; }
 
-QString quotedName(QString name) {
-  name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-  return QLatin1Char('"') + name + QLatin1Char('"');
-}
+QString quotedName(const QString& name) { return text::quotedIdentifier(name); }
 
 // Row count of every table: a copy must hold what its original holds.
 std::map<QString, qint64> tableCounts(Database& d) {
@@ -587,9 +586,7 @@ bool Database::hasTable(const QString& table) {
 QList<Database::Column> Database::columns(const QString& table) {
   QList<Column> out;
   // The table name comes from the program's own tables; PRAGMA cannot bind it.
-  QString quoted = table;
-  quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-  Statement st(db_, QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted), nullptr);
+  Statement st(db_, QStringLiteral("PRAGMA table_info(%1)").arg(text::quotedIdentifier(table)), nullptr);
   while (st.step()) out.push_back({st.text(1), st.text(2).toUpper()});
   return out;
 }
