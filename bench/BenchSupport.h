@@ -1,16 +1,13 @@
 #pragma once
 // What the benchmark programs share.
 
-#include <QFile>
+#include "platform/db/SchemaFile.h"
+
 #include <QString>
 
 namespace benchsupport {
 
 // The catalogue's schema as shipped, for building a benchmark catalogue.
-inline QString catalogSchema() {
-  QFile f(QStringLiteral(PELMORA_SOURCE_DIR "/data/schema/Kesmere.sql"));
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return QString::fromUtf8(f.readAll());
-}
+inline QString catalogSchema() { return db::readSchemaFile(QStringLiteral(PELMORA_SOURCE_DIR "/data/schema/Kesmere.sql")); }
 
 }  // namespace benchsupport

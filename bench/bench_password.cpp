@@ -1,5 +1,6 @@
 // Password changes on a catalogue of 100 MB of picture bytes, against a
 // plain copy of the same file.
+#include "BenchSupport.h"
 #include "platform/db/Database.h"
 
 #include <benchmark/benchmark.h>
@@ -12,9 +13,7 @@ namespace {
 
 QString makeCatalog(const QTemporaryDir& dir) {
   const QString path = dir.filePath(QStringLiteral("Kesmere.MDB"));
-  QFile schema(QStringLiteral(PELMORA_SOURCE_DIR "/data/schema/Kesmere.sql"));
-  schema.open(QIODevice::ReadOnly);
-  db::Database::createFromSchema(path, QString::fromUtf8(schema.readAll()), nullptr);
+  db::Database::createFromSchema(path, benchsupport::catalogSchema(), nullptr);
   auto d = db::Database::openExclusive(path, {}, nullptr);
   db::Transaction t(*d);
   const QByteArray picture(200 * 1024, 'p');

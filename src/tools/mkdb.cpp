@@ -1,9 +1,9 @@
 // pelmora-mkdb SCHEMA.sql DATABASE: creates DATABASE from SCHEMA.sql unless
 // it exists already, so a rebuild never touches a user's catalogue.
 #include "platform/db/Database.h"
+#include "platform/db/SchemaFile.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 #include <cstdio>
 
@@ -13,13 +13,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: pelmora-mkdb SCHEMA.sql DATABASE\n");
     return 2;
   }
-  QFile schema(QString::fromLocal8Bit(argv[1]));
-  if (!schema.open(QIODevice::ReadOnly)) {
-    std::fprintf(stderr, "cannot read %s\n", argv[1]);
+  QString why;
+  const QString schema = db::readSchemaFile(QString::fromLocal8Bit(argv[1]), &why);
+  if (schema.isEmpty()) {
+    std::fprintf(stderr, "%s\n", qPrintable(why));
     return 1;
   }
   db::Error err;
-  if (!db::Database::createFromSchema(QString::fromLocal8Bit(argv[2]), QString::fromUtf8(schema.readAll()), &err)) {
+  if (!db::Database::createFromSchema(QString::fromLocal8Bit(argv[2]), schema, &err)) {
     std::fprintf(stderr, "cannot create %s: %s\n", argv[2], qPrintable(err.message));
     return 1;
   }

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/SchemaFile.h"
 #include "core/CatalogDb.h"
 #include "core/FileNames.h"
 #include "core/Globals.h"
@@ -14,9 +15,7 @@
 namespace testing_support {
 
 QString schemaSql(const QString& name) {
-  QFile f(QStringLiteral(PELMORA_SOURCE_DIR "/data/schema/") + name + QStringLiteral(".sql"));
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return QString::fromUtf8(f.readAll());
+  return db::readSchemaFile(QStringLiteral(PELMORA_SOURCE_DIR "/data/schema/") + name + QStringLiteral(".sql"));
 }
 
 bool makeDatabase(const QString& schemaName, const QString& path) {

@@ -1,6 +1,10 @@
 #include "TestSupport.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/SchemaFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -50,10 +54,34 @@ TEST(Schema, TablesAndColumnOrder) {
     for (const auto& col : database->columns(c.table)) names << col.name;
     EXPECT_EQ(names.join(' ').toStdString(), std::string(c.columns)) << c.table;
   }
-  // The package template holds exactly the ten list and item tables.
+  // The package template holds exactly the ten list and item tables, the
+  // catalogue's own, column for column.
   auto pack = db::Database::open(folder.file("PackFile.MDB"), {}, nullptr);
+  auto catalog = db::Database::open(folder.catalog(), {}, nullptr);
   EXPECT_EQ(pack->scalar("SELECT count(*) FROM sqlite_master WHERE type='table' AND name<>'sqlite_sequence'").toInt(),
             10);
+  const char* shared[] = {"PhotoAlbum", "VideoLists", "MusicLists", "SoundLists", "TextLists",
+                          "Pictures",   "Videos",     "Music",      "Sounds",     "TextFile"};
+  for (const char* table : shared) {
+    const auto a = pack->columns(table), b = catalog->columns(table);
+    ASSERT_EQ(a.size(), b.size()) << table;
+    ASSERT_FALSE(a.isEmpty()) << table;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+      EXPECT_EQ(a[i].name, b[i].name) << table;
+      EXPECT_EQ(a[i].type, b[i].type) << table;
+    }
+  }
+}
+
+TEST(Schema, AFileReadByAnotherMustExist) {
+  QTemporaryDir dir;
+  QFile f(dir.filePath("Main.sql"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("CREATE TABLE a (x);\n.read Gone.sql\n");
+  f.close();
+  QString why;
+  EXPECT_TRUE(db::readSchemaFile(dir.filePath("Main.sql"), &why).isEmpty());
+  EXPECT_TRUE(why.contains("Gone.sql")) << why.toStdString();
 }
 
 // IDs are never reused, and over-long texts are refused rather than cut.
