@@ -7,6 +7,7 @@
 #include "core/FileTypes.h"
 #include "core/Globals.h"
 #include "core/Help.h"
+#include "core/Windows.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -97,6 +98,7 @@ ListEditorKind groups() {
                     S("Help with File Group Record")};
   r.layout.columns = {{r.nameField, S("Group")}, {r.descField, S("Description")}, {r.lastUpdatedField, S("Last Updated")}};
   r.labels = {S("Group Name:"), S("Group Description:"), QString(), S("Group Comments:")};
+  r.fieldHints = {S("Enter Group Name"), S("Enter Group Description"), S("Enter Comments")};
   r.nameBlank = S("Group Name cannot be Blank. ");
   r.descBlank = S("Group Description cannot be Blank. ");
   r.inUseFirst = S("You cannot Delete Group - ");
@@ -219,6 +221,9 @@ void TListEditor::buildControls() {
     Image1->hide();
     grid->addWidget(Image1, r++, 0, 1, 2);
   }
+  DBEdit1->setToolTip(k_.fieldHints.value(0));
+  DBEdit2->setToolTip(k_.fieldHints.value(1));
+  DBMemo1->setToolTip(k_.fieldHints.value(2));
   Binder->bind(DBEdit1, k_.nameField);
   Binder->bind(DBEdit2, k_.descField);
   if (icon) {
@@ -245,7 +250,9 @@ void TListEditor::FormShow() {
   TProgressFill1->setValue(0);
   // A row the opening itself starts on an empty table is no change yet.
   RecordsChanged = false;
-  if (k_.kind) AppGlobals.QuikTipsMode = QLatin1Char('L');
+  if (!k_.kind) return;  // the groups editor shows no tips
+  AppGlobals.QuikTipsMode = QLatin1Char('L');
+  if (AppGlobals.ShowStartTips) windows::open(windows::QuikTipsRequest{QLatin1Char('L')});
 }
 
 void TListEditor::FormClose() {

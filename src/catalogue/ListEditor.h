@@ -27,6 +27,8 @@ struct ListEditorKind {
   DataFormLayout layout;
   // Name, description, icon, comments labels (no icon for the groups).
   QStringList labels;
+  // Hints of the name, description and comments editors; empty: none.
+  QStringList fieldHints;
   QString nameBlank, descBlank, iconMissing;
   QString inUseFirst, inUseSecond;  // the groups' notice is an error
   QString deleteQuestion;

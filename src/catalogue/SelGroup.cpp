@@ -15,7 +15,7 @@
 TSelGroup1* SelGroup1 = nullptr;
 
 namespace {
-constexpr int GroupImage = 8;  // the group picture of the main window's tree images
+constexpr int GroupImage = 80;  // in the main window's large images
 }
 
 TSelGroup1::TSelGroup1(QWidget* parent) : QDialog(parent) {
@@ -78,8 +78,7 @@ void TSelGroup1::FillGroupNames() {
   Label1->setText(QStringLiteral("Group:"));
   db::DataSet groups;
   if (OpenCatalogTable(groups, QStringLiteral("Groups"), QStringLiteral("GroupName")) == OpenResult::Opened) {
-    const QList<QIcon> images = MakeTreeImages();
-    const QIcon icon = images.value(GroupImage);
+    const QIcon icon = ImageList1(GroupImage);
     const int field = groups.fieldIndex(QStringLiteral("GroupName"));
     for (int r = 0; r < groups.recordCount(); ++r)
       new QListWidgetItem(icon, groups.valueAtRow(r, field).toString(), ListView1);

@@ -177,6 +177,10 @@ QIcon PageButtonGlyph(const QString& what) {
       p.setPen(QPen(QColor(0x20, 0x80, 0x30), 5, Qt::SolidLine, Qt::RoundCap));
       p.drawLine(QPointF(16, 6), QPointF(16, 26));
       p.drawLine(QPointF(6, 16), QPointF(26, 16));
+    } else if (what == QLatin1String("close")) {
+      p.setPen(QPen(kInk, 5, Qt::SolidLine, Qt::RoundCap));
+      p.drawLine(QPointF(7, 7), QPointF(25, 25));
+      p.drawLine(QPointF(25, 7), QPointF(7, 25));
     } else if (what == QLatin1String("info")) {
       p.setBrush(QColor(0x30, 0x60, 0xC0));
       p.setPen(Qt::NoPen);
@@ -212,4 +216,10 @@ QIcon PageButtonGlyph(const QString& what) {
       p.drawPolygon(QPolygonF({QPointF(9, 5), QPointF(27, 16), QPointF(9, 27)}));
     }
   });
+}
+
+QIcon ImageList1(int index) {
+  constexpr int kGroupImage = 8;  // the tree images' group picture
+  if (index == 80) return MakeTreeImages().value(kGroupImage);
+  return {};
 }

@@ -9,5 +9,11 @@
 // Images 0..12: album, picture, video, music, sound, document, then folder,
 // slide show, group, e-mail, package, search and scanner.
 QList<QIcon> MakeTreeImages();
-// Glyph of a small page button: "new", "info", "thumbs", "print", "sort", "show".
+// Glyph of a small page button: "new", "info", "thumbs", "print", "sort",
+// "show", and "close" for the pager's close button.
 QIcon PageButtonGlyph(const QString& what);
+
+// The main window's large images (its ImageList1), which list views take by
+// index; the program draws those it uses: 80, the group picture of the group
+// chooser. An index the program does not use gives an empty icon.
+QIcon ImageList1(int index);

@@ -105,10 +105,17 @@ QSize GlowButton::sizeHint() const {
     w += iconSize().width() + (text().isEmpty() ? 0 : 6);
     h = std::max(h, iconSize().height() + 10);
   }
+  if (dropDown_) w += DropDownWidth;
   return {std::max(w, 32), std::max(h, 26)};
 }
 
 QSize GlowButton::minimumSizeHint() const { return sizeHint(); }
+
+void GlowButton::setDropDownArrow(bool shown) {
+  dropDown_ = shown;
+  updateGeometry();
+  update();
+}
 
 void GlowButton::enterEvent(QEnterEvent* e) {
   hover_ = true;
@@ -164,6 +171,17 @@ void GlowButton::paintEvent(QPaintEvent*) {
   const QColor caption = isEnabled() ? pick(c.captionColor, pal.color(QPalette::ButtonText))
                                      : pal.color(QPalette::Disabled, QPalette::ButtonText);
   QRect content = rect().adjusted(6, 2, -6, -2);
+  if (dropDown_) {
+    // A divider and a small triangle at the right edge.
+    const qreal left = r.right() - DropDownWidth;
+    p.setPen(QPen(border, 1.0));
+    p.drawLine(QPointF(left, r.top() + 4), QPointF(left, r.bottom() - 4));
+    const QPointF mid(left + DropDownWidth / 2.0, r.center().y() + 1);
+    p.setPen(Qt::NoPen);
+    p.setBrush(caption);
+    p.drawPolygon(QPolygonF({mid + QPointF(-3.5, -2), mid + QPointF(3.5, -2), mid + QPointF(0, 2.5)}));
+    content.setRight(int(left) - 2);
+  }
   if (isDown()) content.translate(1, 1);
   const QFontMetrics fm = fontMetrics();
   const int textW = text().isEmpty() ? 0 : fm.horizontalAdvance(text());

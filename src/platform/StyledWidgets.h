@@ -89,6 +89,12 @@ class GlowButton : public QPushButton {
   // True while the mouse is over the button or it is held down.
   bool isHot() const;
 
+  // A drop-down arrow in the button's rightmost DropDownWidth pixels, beside
+  // the caption (the owner decides what a press there does).
+  static constexpr int DropDownWidth = 16;
+  void setDropDownArrow(bool shown);
+  bool hasDropDownArrow() const { return dropDown_; }
+
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
@@ -100,6 +106,7 @@ class GlowButton : public QPushButton {
  private:
   GlowColors colors_;
   bool hover_ = false;
+  bool dropDown_ = false;
 };
 
 // A transparent label whose text is drawn antialiased, with an optional soft

@@ -131,9 +131,8 @@ void TQuikTips1::seedRandom(quint32 seed) {
 }
 
 bool TQuikTips1::ReadTips(const QString& fileName) {
-  // Each file fills the table afresh, so a short file never shows lines
-  // left over from the other file.
-  for (QString& t : Tips) t.clear();
+  // Both files share one table: a file fills the lines it has and leaves
+  // the others as the last read left them.
   TipCount = 0;
   QFile f(paths::join(AppGlobals.ProgramFolder, fileName));
   if (!f.open(QIODevice::ReadOnly)) return false;

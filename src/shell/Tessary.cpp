@@ -96,7 +96,7 @@ const std::vector<PageButtonSpec>& pageButtons(Kind k) {
       {{"VNewBtn", "new", "Create and Maintain Video Play Lists"},
        {"VHomeBtn", "info", "Add and Maintain Video Information"},
        {"VSortBtn", "sort", "Sort Videos in Video Play Lists"},
-       {"VPrintBtn", "print", "Print Video Play Lists"}},
+       {"VPrintBtn", "print", "Print Video Play List"}},
       {{"MNewBtn", "new", "Create and Maintain Music Play Lists"},
        {"MHomeBtn", "info", "Add and Maintain Music Information"},
        {"MShowBtn", "show", "Play Music Play List with Photo Album Slide Show"},
@@ -108,7 +108,7 @@ const std::vector<PageButtonSpec>& pageButtons(Kind k) {
       {{"DNewBtn", "new", "Create and Maintain Document or Text Lists"},
        {"DHomeBtn", "info", "Add and Maintain Document or Text Information"},
        {"DSortBtn", "sort", "Sort Documents in Document Lists"},
-       {"DPrintBtn", "print", "Print Text Lists"}},
+       {"DPrintBtn", "print", "Print Document/Text List"}},
   }};
   return table[size_t(k)];
 }
@@ -231,6 +231,17 @@ QWidget* TTessary1::buildPage(Kind k) {
     header->addWidget(b);
     PageButtons << b;
   }
+  // The pager's close button, on every page: it folds the pager away
+  // rather than closing the page.
+  auto* close = new GlowButton(frame);
+  close->setObjectName(QStringLiteral("PagerCloseBtn%1").arg(int(k) + 1));
+  close->setIcon(PageButtonGlyph(QStringLiteral("close")));
+  close->setIconSize(QSize(10, 10));
+  close->setFixedSize(18, 18);
+  close->setFocusPolicy(Qt::NoFocus);
+  connect(close, &QPushButton::clicked, this, [this] { PageControl1ClosePage(); });
+  header->addWidget(close, 0, Qt::AlignVCenter);
+  PagerCloseButtons << close;
   auto* frameLayout = new QVBoxLayout(frame);
   frameLayout->setContentsMargins(5, 4, 5, 5);
   frameLayout->setSpacing(4);
@@ -413,6 +424,15 @@ void TTessary1::setStatusPanel(int panel, const QString& text, int width) {
 
 void TTessary1::clearSelectedMediaIds() { SelectedVideoId = SelectedMusicId = SelectedSoundId = -1; }
 
+void TTessary1::PageControl1ClosePage() {
+  QList<int> sizes = Splitter1->sizes();
+  if (sizes.isEmpty() || sizes[0] == 0) return;
+  PagerWidth = sizes[0];
+  sizes[1] += sizes[0];
+  sizes[0] = 0;
+  Splitter1->setSizes(sizes);
+}
+
 void TTessary1::RestorePager() {
   QList<int> sizes = Splitter1->sizes();
   if (!sizes.isEmpty() && sizes[0] == 0) {
@@ -448,7 +468,7 @@ void TTessary1::ApplyColors() {
       t.toolButtons << b;
   }
   t.helpButton = Button(QStringLiteral("THelpBtn"));
-  t.pageButtons = PageButtons;
+  t.pageButtons = PageButtons + PagerCloseButtons;
   ApplyMainWindowColors(t);
   paintPagerButtons();
   // The empty MDI area in the window's own gradient.

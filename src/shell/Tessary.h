@@ -71,7 +71,10 @@ class TTessary1 : public QMainWindow, public windows::Host {
   void ListBox4DblClick(QListWidgetItem* item);
   // The explorer: shows the one that exists or opens it.
   void TSearchBtnClick();
-  // Restores the pager's width when it was collapsed.
+  // The pager's close button: the page stays, the pager folds to width 0
+  // and remembers its width in PagerWidth.
+  void PageControl1ClosePage();
+  // Gives a folded pager its remembered width back (Open and Find).
   void RestorePager();
 
   // --- trees (kept by Trees; these are the main window's names for them)
@@ -182,6 +185,7 @@ class TTessary1 : public QMainWindow, public windows::Host {
 
   // --- components
   QTabWidget* PageControl1 = nullptr;
+  QList<GlowButton*> PagerCloseButtons;  // the pager's close button, one on each page
   std::array<QWidget*, 5> TabSheets{};
   std::array<GradientPanel*, 5> Frames{};  // Frame1..Frame5
   // The trees and their labels, Trees->tree(k) and LabelOf(k) by kind.

@@ -346,11 +346,11 @@ class TreeDeleteKeys : public QObject {
 // Opens a drop-down menu when a button is pressed on its rightmost part.
 class DropDownArrow : public QObject {
  public:
-  DropDownArrow(QWidget* button, QMenu* menu) : QObject(button), button_(button), menu_(menu) {}
+  DropDownArrow(GlowButton* button, QMenu* menu) : QObject(button), button_(button), menu_(menu) {}
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (e->type() == QEvent::MouseButtonPress) {
       auto* m = static_cast<QMouseEvent*>(e);
-      if (m->button() == Qt::LeftButton && m->position().x() >= button_->width() - 16) {
+      if (m->button() == Qt::LeftButton && m->position().x() >= button_->width() - GlowButton::DropDownWidth) {
         menu_->popup(button_->mapToGlobal(button_->rect().bottomLeft()));
         return true;
       }
@@ -359,7 +359,7 @@ class DropDownArrow : public QObject {
   }
 
  private:
-  QWidget* button_;
+  GlowButton* button_;
   QMenu* menu_;
 };
 
@@ -445,7 +445,7 @@ void TTessary1::BuildCommands() {
   if (GlowButton* dist = Button(QStringLiteral("TDistBtn"))) {
     // The button exports; only its arrow at the right edge drops the menu.
     dist->setMenu(nullptr);
-    dist->setText(dist->text() + QStringLiteral("  \u25BE"));
+    dist->setDropDownArrow(true);
     dist->installEventFilter(new DropDownArrow(dist, PopupMenu2));
   }
   onClick("TClrBtn", [this] { ShowSetConf(QLatin1Char('C')); });
@@ -512,7 +512,9 @@ Kind TTessary1::ActiveKind() const { return Kind(qBound(0, PageControl1->current
 
 void TTessary1::TOpenBtnClick() {
   RestorePager();
-  ChooseAndOpenFile(this);
+  // The chooser's result is always empty; the window it opened has taken
+  // the file already.
+  AppGlobals.CurrentFile = ChooseAndOpenFile(this);
 }
 
 void TTessary1::mnuDeleteSelectedFileFromPhotoAlbum1Click() {

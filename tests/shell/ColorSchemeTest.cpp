@@ -5,10 +5,12 @@
 #include "core/DBLogin.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
+#include "shell/Tessary.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QEnterEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -39,52 +41,23 @@ struct SchemeDefaults {
   ~SchemeDefaults() { AppGlobals = TGlobals{}; }
 };
 
-// A stand-in for the main window with every component the scheme paints.
+// The real main window, painted through its own ApplyColors, with short
+// names for the parts the scheme paints.
 struct MainWindowParts {
-  QMainWindow window;
-  MainWindowColorTargets t;
+  TTessary1 window;
   QList<QWidget*> trees;
-  QList<GlowButton*> pageButtons;
-  GlowButton* clr = nullptr;
-  GlowButton* optn = nullptr;
-  GlowButton* search = nullptr;
-  GlowButton* help = nullptr;
+  QList<GlowButton*> pageButtons = window.PageButtons;
+  GlowButton* clr = window.Button(QStringLiteral("TClrBtn"));
+  GlowButton* optn = window.Button(QStringLiteral("TOptnBtn"));
+  GlowButton* search = window.Button(QStringLiteral("TSearchBtn"));
+  GlowButton* help = window.Button(QStringLiteral("THelpBtn"));
+  QMenuBar* menuBar = window.menuBar();
+  QList<GlowButton*> toolButtons = window.ToolButtons;
 
   MainWindowParts() {
-    t.window = &window;
-    t.menuBar = window.menuBar();
-    window.menuBar()->addMenu("&File")->addAction("&Open File");
-    t.toolBar = window.addToolBar("Tools");
-    t.statusBar = window.statusBar();
-    auto* pager = new QTabWidget;
-    t.pager = pager;
-    window.setCentralWidget(pager);
-    const char* pages[] = {"Photo Albums", "Videos", "Music", "Sounds", "Text and Documents"};
-    for (int i = 0; i < 5; ++i) {
-      auto* frame = new GradientPanel;
-      pager->addTab(frame, pages[i]);
-      t.pages[i] = frame;
-      t.frames[i] = frame;
-      t.labels[i] = new QLabel("list", frame);
-      auto* tree = new QTreeWidget(frame);
-      t.trees[i] = tree;
-      trees << tree;
-      for (int b = 0; b < 4; ++b) pageButtons << new GlowButton("Page", frame);
-    }
-    t.pageButtons = pageButtons;
-    search = new GlowButton("Find");
-    help = new GlowButton("Help");
-    clr = new GlowButton("Colors");
-    optn = new GlowButton("Options");
-    for (GlowButton* b : {search, help, clr, optn}) t.toolBar->addWidget(b);
-    t.toolButtons = {search, help};
-    t.plainToolButtons = {clr, optn};
-    t.helpButton = help;
-    t.openedItems = new QListWidget(&window);
-    t.twainSources = new QListWidget(&window);
-    t.twainFrame = new GradientPanel(&window);
-    t.mdiTabs = new QTabBar(&window);
+    for (const ItemKind& k : ItemKinds()) trees << window.TreeOf(k.kind);
   }
+  void apply() { window.ApplyColors(); }
 };
 
 }  // namespace
@@ -133,14 +106,14 @@ TEST(ColorScheme, BoldTextReachesTheNamedControlsOnly) {
   SchemeDefaults scheme;
   AppGlobals.BoldText = true;
   MainWindowParts m;
-  ApplyMainWindowColors(m.t);
+  m.apply();
   for (QWidget* tree : m.trees) EXPECT_TRUE(tree->font().bold());
-  EXPECT_TRUE(m.t.openedItems->font().bold());
+  EXPECT_TRUE(m.window.TCMBWIN->font().bold());
   EXPECT_TRUE(m.search->font().bold());
   EXPECT_TRUE(m.help->font().bold());
-  EXPECT_TRUE(m.t.menuBar->font().bold());
-  EXPECT_TRUE(m.t.pager->tabBar()->font().bold());
-  EXPECT_TRUE(m.t.mdiTabs->font().bold());
+  EXPECT_TRUE(m.menuBar->font().bold());
+  EXPECT_TRUE(m.window.PageControl1->tabBar()->font().bold());
+  EXPECT_TRUE(m.window.AdvOfficeMDITabSet1->font().bold());
   // The exceptions stay plain although the window's font is bold.
   EXPECT_TRUE(m.window.font().bold());
   EXPECT_FALSE(m.clr->font().bold());
@@ -148,7 +121,7 @@ TEST(ColorScheme, BoldTextReachesTheNamedControlsOnly) {
   for (GlowButton* b : m.pageButtons) EXPECT_FALSE(b->font().bold());
 
   AppGlobals.BoldText = false;
-  ApplyMainWindowColors(m.t);
+  m.apply();
   for (QWidget* tree : m.trees) EXPECT_FALSE(tree->font().bold());
   EXPECT_FALSE(m.search->font().bold());
 }
@@ -159,15 +132,15 @@ TEST(ColorScheme, TreeFontChangesOnlyTheTrees) {
   AppGlobals.TreeFontSize = 14;
   AppGlobals.BoldText = true;
   MainWindowParts m;
-  ApplyMainWindowColors(m.t);
+  m.apply();
   for (QWidget* tree : m.trees) {
     EXPECT_EQ(tree->font().family(), "Courier New");
     EXPECT_EQ(tree->font().pointSize(), 14);
     EXPECT_TRUE(tree->font().bold());
   }
-  EXPECT_EQ(m.t.menuBar->font().family(), MenuFont().family());
-  EXPECT_EQ(m.t.menuBar->font().pointSize(), 9);
-  for (QWidget* other : QList<QWidget*>{m.t.labels[0], m.search, m.t.openedItems, m.pageButtons[0]}) {
+  EXPECT_EQ(m.menuBar->font().family(), MenuFont().family());
+  EXPECT_EQ(m.menuBar->font().pointSize(), 9);
+  for (QWidget* other : QList<QWidget*>{m.window.Label1, m.search, m.window.TCMBWIN, m.pageButtons[0]}) {
     EXPECT_NE(other->font().family(), "Courier New");
     EXPECT_NE(other->font().pointSize(), 14);
   }
@@ -182,18 +155,18 @@ TEST(ColorScheme, HotColourReachesEveryButtonAndTheMenu) {
   GlowColors own;
   own.hotBorderColor = Qt::darkGreen;
   for (GlowButton* b : m.pageButtons) b->setGlowColors(own);
-  ApplyMainWindowColors(m.t);
+  m.apply();
 
   const QColor hot(0xCC, 0x66, 0x33);
-  for (GlowButton* b : m.t.toolButtons + m.t.plainToolButtons + m.pageButtons) {
+  for (GlowButton* b : m.toolButtons + m.pageButtons) {
     EXPECT_EQ(b->glowColors().hotColor, hot);
     EXPECT_EQ(b->glowColors().mirrorHotColor, hot);
   }
   EXPECT_EQ(m.search->glowColors().hotBorderColor, QColor(0x33, 0x22, 0x11));
   // Page buttons have no hot border colour of the scheme.
   for (GlowButton* b : m.pageButtons) EXPECT_EQ(b->glowColors().hotBorderColor, QColor(Qt::darkGreen));
-  EXPECT_TRUE(m.t.menuBar->styleSheet().contains(hot.name()));
-  EXPECT_EQ(m.t.frames[2]->gradient(), RowGradient(SchemeRow::MainWindow));
+  EXPECT_TRUE(m.menuBar->styleSheet().contains(hot.name()));
+  EXPECT_EQ(m.window.Frames[2]->gradient(), RowGradient(SchemeRow::MainWindow));
 }
 
 TEST(ColorScheme, GridsListsAndThumbnails) {

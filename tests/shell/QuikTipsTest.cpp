@@ -109,8 +109,7 @@ TEST(QuikTips, QuickTipsAreRandomNeverEmptyAndSurviveEmptyFiles) {
   }
   EXPECT_EQ(seen.size(), 5u);
 
-  // A start tip file loaded after the quick tips shows none of them, and a
-  // range past its end is empty.
+  // A range past the end of every line read so far is empty.
   writeLines(t.folder.file(QStringLiteral("StartTip.Txt")), 3);
   t.showMode('S');
   EXPECT_EQ(t.memo(), QString());
@@ -128,6 +127,26 @@ TEST(QuikTips, QuickTipsAreRandomNeverEmptyAndSurviveEmptyFiles) {
   QFile::remove(t.folder.file(QStringLiteral("TipHelp.Txt")));
   t.showMode('X');
   EXPECT_EQ(t.memo(), QString());
+}
+
+// One table serves both files: a file fills its own lines, and the entries
+// past them keep what an earlier read left there, also when a file is missing.
+TEST(QuikTips, TipEntriesCarryOverBetweenTheTwoFiles) {
+  TipsFixture t;
+  const QString start = t.folder.file(QStringLiteral("StartTip.Txt"));
+  writeLines(start, 35, "Start ");
+  t.showMode('S');
+  EXPECT_EQ(t.memo(), QStringLiteral("Start 12"));
+  writeLines(t.folder.file(QStringLiteral("TipHelp.Txt")), 3, "Quick ");
+  t.showMode('X');
+  EXPECT_TRUE(t.memo().trimmed().startsWith(QStringLiteral("Quick "))) << t.memo().toStdString();
+  EXPECT_EQ(t.dialog.tip(4), QStringLiteral("Start 4"));
+  QFile::remove(start);
+  t.showMode('S');
+  EXPECT_EQ(t.dialog.tipCount(), 0);
+  EXPECT_EQ(t.memo(), QStringLiteral("Start 12"));
+  t.showMode('P');
+  EXPECT_EQ(t.memo(), QStringLiteral("Quick 1"));
 }
 
 TEST(QuikTips, CheckBoxSetsTheStartUpOption) {

@@ -7,7 +7,10 @@
 #include "shell/TessaryCommands.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -18,7 +21,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QRadioButton>
+#include <QSplitter>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -136,6 +140,98 @@ TEST_F(MainWindowCommands, MenusCarryTheirCaptionsAndNoShortcutTwice) {
   QStringList dist;
   for (QAction* a : window->PopupMenu2->actions()) dist << a->text();
   EXPECT_TRUE(dist.contains(QStringLiteral("Delete Files from  Disk")));
+}
+
+// The tool bar and the page buttons, as the commands lay them down.
+TEST_F(MainWindowCommands, ButtonsCarryTheirCaptionsAndHints) {
+  struct Button {
+    const char* name;
+    const char* caption;  // null: a picture only
+    const char* hint;
+  };
+  const Button buttons[] = {
+      {"TSearchBtn", "Find", "Find Files to View or Add Photo Albums"},
+      {"TOpenBtn", "Open", "Open Images, Multimedia, or Document Files"},
+      {"TNewABtn", "New", "Create New Photo Albums"},
+      {"TAddVidBtn", "Add", "Add Videos to Play Lists"},
+      {"TSaveBtn", "Save", "Save Files"},
+      {"TBackBtn", "Back", "Go to Previous Window"},
+      {"TFrwdBtn", "Forward", "Go to Next Window"},
+      {"TEMailBtn", "EMail", "Send and Receive EMail with Attachments"},
+      {"TDistBtn", "Distribute", "Import / Export Packages of Pictures with Descriptions"},
+      {"TClrBtn", nullptr, "Set Program Colors and Options"},
+      {"THelpBtn", "Help", "Help Table of Contents"},
+      {"AThumbBtn", nullptr, "Display Photo Album ThumbNails"},
+      {"APrintBtn", nullptr, "Print Photo Albums"},
+      {"VPrintBtn", nullptr, "Print Video Play List"},
+      {"MShowBtn", nullptr, "Play Music Play List with Photo Album Slide Show"},
+      {"DHomeBtn", nullptr, "Add and Maintain Document or Text Information"},
+      {"DPrintBtn", nullptr, "Print Document/Text List"},
+  };
+  for (const Button& b : buttons) {
+    GlowButton* button = window->Button(QString::fromLatin1(b.name));
+    ASSERT_NE(button, nullptr) << b.name;
+    EXPECT_EQ(button->text(), b.caption ? QString::fromLatin1(b.caption) : QString()) << b.name;
+    EXPECT_EQ(button->toolTip(), QString::fromLatin1(b.hint)) << b.name;
+  }
+  // The Distribute button's drop-down is an arrow beside its caption.
+  EXPECT_TRUE(window->Button(QStringLiteral("TDistBtn"))->hasDropDownArrow());
+}
+
+// The pager's close button folds the pager and keeps its width; Open and
+// Find give the width back. Open leaves CurrentFile empty, as its chooser's
+// result is.
+TEST_F(MainWindowCommands, PagerFoldsAndOpenAndFindRestoreIt) {
+  window->resize(900, 600);
+  window->show();
+  const int width = window->Splitter1->sizes().at(0);
+  ASSERT_GT(width, 0);
+  window->PagerCloseButtons.at(int(Kind::Picture))->click();
+  EXPECT_EQ(window->Splitter1->sizes().at(0), 0);
+  EXPECT_EQ(window->PagerWidth, width);
+  EXPECT_EQ(window->PageControl1->count(), 5);  // no page is closed
+
+  AppGlobals.CurrentFile = QStringLiteral("/left/over.jpg");
+  notices->fileNames.clear();  // the chooser is cancelled
+  window->Button(QStringLiteral("TOpenBtn"))->click();
+  EXPECT_EQ(window->Splitter1->sizes().at(0), width);
+  EXPECT_TRUE(AppGlobals.CurrentFile.isEmpty());
+
+  window->PagerCloseButtons.at(int(Kind::Sound))->click();
+  window->Button(QStringLiteral("TSearchBtn"))->click();
+  EXPECT_EQ(window->Splitter1->sizes().at(0), width);
+  EXPECT_EQ(requests.of<windows::ExplorerRequest>().size(), 1u);
+
+  // A chosen file opens (its window reads the path) and CurrentFile is emptied after.
+  const QString photo = folder.file(QStringLiteral("a.png"));
+  QImage(4, 4, QImage::Format_RGB32).save(photo);
+  notices->fileNames = {photo};
+  window->Button(QStringLiteral("TOpenBtn"))->click();
+  ASSERT_EQ(requests.of<windows::PictureRequest>().size(), 1u);
+  EXPECT_EQ(requests.all.back().currentFile, photo);
+  EXPECT_TRUE(AppGlobals.CurrentFile.isEmpty());
+}
+
+// Copy, Cut and Paste act on the focused text control; elsewhere nothing happens.
+TEST_F(MainWindowCommands, ClipboardCommandsActOnTheFocusedText) {
+  window->show();
+  auto* edit = new QLineEdit(QStringLiteral("hello world"), window->StatusBar1);
+  edit->show();
+  edit->setFocus();
+  ASSERT_TRUE(waitFor([edit] { return edit->hasFocus(); }, 2000));
+  edit->setSelection(0, 5);
+  QApplication::clipboard()->clear();
+  window->Action(QStringLiteral("Cut1"))->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("hello"));
+  EXPECT_EQ(edit->text(), QStringLiteral(" world"));
+  edit->setCursorPosition(0);
+  window->Action(QStringLiteral("Paste1"))->trigger();
+  EXPECT_EQ(edit->text(), QStringLiteral("hello world"));
+
+  window->TreeView1->setFocus();
+  ASSERT_TRUE(waitFor([this] { return window->TreeView1->hasFocus(); }, 2000));
+  window->Action(QStringLiteral("Copy1"))->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("hello"));
 }
 
 TEST_F(MainWindowCommands, OnceOnlyWindowsAndTheirModes) {
