@@ -80,11 +80,48 @@ class RecordFormFixture {
   static void type(QLineEdit* e, const QString& text) { testing_support::typeInto(e, text); }
 };
 
+// What each form shows and says, in the words the forms are specified in.
+struct FormTexts {
+  Kind kind;
+  const char* caption;
+  int height, width;
+  const char* currentList;  // as the fixture sets the kind's current list
+  const char* word;         // the check messages: "Picture Name cannot be Blank. "
+  const char* notFound;
+  const char* deleteQuestion;
+  RememberChoice remember;
+};
+
+const FormTexts kForms[] = {
+    {Kind::Picture, "Add and Maintain Picture Information", 512, 782, "Holiday", "Picture",
+     "  Picture Path cannot be Found. ", "Do You want to Delete Picture Information - ", RememberChoice::OnClick},
+    {Kind::Video, "Add and Maintain Video Information", 470, 770, "Clips", "Video", "Video Path cannot be Found. ",
+     "Do You want to Delete Video Information - ", RememberChoice::Never},
+    {Kind::Music, "Add and Maintain Music Information", 484, 800, "Tunes", "Music", "Music Path cannot be Found. ",
+     "Do You want to Delete Music Information - ", RememberChoice::Never},
+    {Kind::Sound, "Add and Maintain Sound Information", 503, 770, "Noises", "Sound", "Sound Path cannot be Found. ",
+     "Do You want to Delete Sound Information - ", RememberChoice::OnDoubleClick},
+    {Kind::Document, "Add and Maintain Document Information", 480, 800, "Papers", "Text",
+     "Text Path cannot be Found. ", "Do You want to Delete Document Information - ", RememberChoice::OnClick},
+};
+
+const FormTexts& textsOf(Kind k) {
+  for (const FormTexts& f : kForms)
+    if (f.kind == k) return f;
+  return kForms[0];
+}
+
+// The priority texts with their exact spacing, highest first.
+const QStringList kPriorities = {"10 - Extremely Valuable", "  9 - Very Valuable",     "  8 - Considerable Value",
+                                 "  7 - Valuable",          "  6 - Not so Valuable",   "  5 - Of Little Value",
+                                 "  4 - Keep",              "  3 - Keep but seldom use", "  2 - Need to Delete",
+                                 "  1 - Must GO"};
+
 class RecordFormTest : public RecordFormFixture, public ::testing::TestWithParam<Kind> {
  protected:
   Kind kind = GetParam();
   const ItemKind& item = KindOf(kind);
-  const RecordFormKind& info = RecordFormKindOf(kind);
+  const FormTexts& texts = textsOf(kind);
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RecordFormTest,
@@ -98,9 +135,9 @@ TEST_P(RecordFormTest, EmptyTableStartsANewRecordWithTheFirstEntries) {
   form.show();
   db::DataSet& ds = *form.ADODataSet1;
   ASSERT_EQ(ds.state(), db::DataSetState::Insert);
-  EXPECT_EQ(form.size(), QSize(info.width, info.height));
-  EXPECT_EQ(form.windowTitle(), info.caption);
-  EXPECT_EQ(form.DBEdit1->text(), AppGlobals.*(info.currentList));
+  EXPECT_EQ(form.size(), QSize(texts.width, texts.height));
+  EXPECT_EQ(form.windowTitle(), QString::fromLatin1(texts.caption));
+  EXPECT_EQ(form.DBEdit1->text(), QString::fromLatin1(texts.currentList));
   EXPECT_EQ(ds.asString(item.itemNameField), QStringLiteral(" "));
   EXPECT_EQ(ds.asString(item.itemGroupField), QStringLiteral("alpha"));
   EXPECT_EQ(ds.asString(FileType),
@@ -144,7 +181,7 @@ TEST_P(RecordFormTest, AddSaveEditFindAndDelete) {
   ASSERT_EQ(count(kind), 2);
   EXPECT_EQ(ds.state(), db::DataSetState::Edit);
   const qint64 id = ds.id();
-  EXPECT_EQ(column(kind, id, item.itemListField).toString(), AppGlobals.*(info.currentList));
+  EXPECT_EQ(column(kind, id, item.itemListField).toString(), QString::fromLatin1(texts.currentList));
   EXPECT_EQ(column(kind, id, item.itemFileNameField).toString(), QStringLiteral("Gamma.dat"));
   EXPECT_EQ(column(kind, id, item.itemGroupField).toString(), QStringLiteral("Family"));
   EXPECT_EQ(column(kind, id, item.itemSizeField).toLongLong(), 5);
@@ -167,8 +204,7 @@ TEST_P(RecordFormTest, AddSaveEditFindAndDelete) {
   notes->answers.push_back(notices::Answer::Yes);
   form.TDeleteBtnClick();
   ASSERT_FALSE(notes->messages.empty());
-  EXPECT_EQ(notes->messages.back().text,
-            QStringLiteral("Do You want to Delete %1 Information - Beta ?").arg(info.deleteWord));
+  EXPECT_EQ(notes->messages.back().text, QString::fromLatin1(texts.deleteQuestion) + QStringLiteral("Beta ?"));
   EXPECT_EQ(count(kind), 1);
   form.close();
   EXPECT_EQ(loadersStarted, std::vector<Kind>{kind});
@@ -242,7 +278,8 @@ TEST_P(RecordFormTest, ChecksBeforeSave) {
     notes->messages.clear();
     form.TSaveBtnClick();
     ASSERT_EQ(notes->messages.size(), 1u) << c.what;
-    EXPECT_EQ(notes->messages[0].text, BlankMessage(info, QString::fromLatin1(c.what)));
+    EXPECT_EQ(notes->messages[0].text,
+              QStringLiteral("%1 %2 cannot be Blank. ").arg(QString::fromLatin1(texts.word), QString::fromLatin1(c.what)));
     EXPECT_EQ(notes->messages[0].caption, notices::ErrorCaption);
     EXPECT_EQ(form.focusWidget(), c.edit);
     type(c.edit, before);
@@ -251,11 +288,11 @@ TEST_P(RecordFormTest, ChecksBeforeSave) {
   notes->messages.clear();
   notes->answers.push_back(notices::Answer::No);
   form.TSaveBtnClick();
-  EXPECT_EQ(notes->messages[0].text, NotFoundMessage(info));
+  EXPECT_EQ(notes->messages[0].text, QString::fromLatin1(texts.notFound));
   EXPECT_EQ(notes->messages.size(), kind == Kind::Picture ? 2u : 1u);
   EXPECT_EQ(form.ADODataSet1->state(), db::DataSetState::Edit);
   if (kind == Kind::Picture) {
-    EXPECT_EQ(notes->messages[1].text, SaveAnywayQuestion);
+    EXPECT_EQ(notes->messages[1].text, QStringLiteral("  Do you want to Save Anyway? "));
     notes->answers.push_back(notices::Answer::Yes);
     type(form.DBEdit5, QStringLiteral("kept"));
     form.TSaveBtnClick();
@@ -313,10 +350,11 @@ TEST_P(RecordFormTest, RemembersGroupAndPriorityAsTheKindDoes) {
   emit form.GroupBox->activated(1);
   emit form.PriorityBox->activated(4);
   form.TAddBtnClick();
-  const bool byClick = info.remember == RememberChoice::OnClick;
-  const QStringList& prio = PriorityText();
-  const QString firstPriority = kind == Kind::Document ? prio.last() : prio.first();
-  const QString fifth = kind == Kind::Document ? prio[5] : prio[4];
+  const bool byClick = texts.remember == RememberChoice::OnClick;
+  // The document form lists the priorities lowest first.
+  const QString firstPriority = kind == Kind::Document ? QStringLiteral("  1 - Must GO") : kPriorities.first();
+  const QString fifth = kind == Kind::Document ? QStringLiteral("  5 - Of Little Value")
+                                               : QStringLiteral("  6 - Not so Valuable");
   EXPECT_EQ(form.ADODataSet1->asString(item.itemGroupField), byClick ? QStringLiteral("B") : QStringLiteral("A"));
   EXPECT_EQ(form.ADODataSet1->asString(FileType), byClick ? fifth : firstPriority);
   form.TCancelBtnClick();
@@ -324,7 +362,7 @@ TEST_P(RecordFormTest, RemembersGroupAndPriorityAsTheKindDoes) {
   form.GroupBox->setCurrentIndex(1);
   QTest::mouseDClick(form.GroupBox->lineEdit(), Qt::LeftButton);
   form.TAddBtnClick();
-  const bool remembered = info.remember != RememberChoice::Never;
+  const bool remembered = texts.remember != RememberChoice::Never;
   EXPECT_EQ(form.ADODataSet1->asString(item.itemGroupField), remembered ? QStringLiteral("B") : QStringLiteral("A"));
   form.TCancelBtnClick();
 
