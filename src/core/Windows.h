@@ -99,19 +99,22 @@ struct DocumentRequest {
 
 // Thumbnail window. Mode 'T': the catalogue pictures recordIds (also in the
 // main window's ListBox2); 'C': the pictures of folder matching filter;
-// 'W': the pages of a scanner run, added by the caller as they come.
+// 'W': the pages of a scanner run, opened by the caller as they come.
 struct ThumbnailRequest {
   QChar mode;
   QString caption;
   QList<qint64> recordIds;
   QString folder;
   QString filter;
+  // What each opener hands over: the mode, and for catalogue pictures no
+  // folder, for folder pictures the folder, its filter and the filling flag.
   void store(TGlobals& g) const {
     g.ThumbMode = QString(mode);
-    g.ThumbFromFolder = mode == QLatin1Char('C');
+    if (mode == QLatin1Char('T')) g.ThumbFromFolder = false;
     if (mode == QLatin1Char('C')) {
       g.ThumbFolder = folder;
       g.ThumbFilter = filter;
+      g.ThumbFromFolder = true;
       g.ThumbFilling = true;
     }
   }

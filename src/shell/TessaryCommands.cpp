@@ -724,7 +724,6 @@ void TTessary1::AThumbBtnClick() {
   }
   if (ListBox2->count() == 0) return;
   const QString caption = QStringLiteral("Photo Album - ") + AppGlobals.CurrentAlbum;
-  AppGlobals.ThumbFromFolder = false;
   windows::open(windows::ThumbnailRequest{QLatin1Char('T'), caption, ids, {}, {}});
   TCMBWIN->addItem(caption);
 }
