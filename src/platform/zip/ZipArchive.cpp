@@ -1,5 +1,7 @@
 #include "platform/zip/ZipArchive.h"
 
+#include "platform/zip/BackgroundWriter.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -185,49 +187,65 @@ QStringList ExtractResult::problems() const {
 namespace {
 
 // A file read by libzip while it writes the archive (only in zip_close). We
-// read it ourselves so progress counts bytes and a cancel stops mid-file.
+// read it ourselves so progress counts bytes and a cancel stops mid-file,
+// in large reads: libzip asks for a few kilobytes at a time.
 struct FileSource {
+  static constexpr qint64 kReadSize = 1 << 20;
   QByteArray path;
   QString entryName;
   qint64 size = 0;
   time_t mtime = 0;
   int fd = -1;
+  std::unique_ptr<char[]> buffer;
+  qint64 buffered = 0, taken = 0;
   Reporter* reporter = nullptr;
   work::Control* control = nullptr;
   zip_error_t error;
   int failedErrno = 0;  // set when reading the source failed
+
+  zip_int64_t fail(int zipError, int sysError) {
+    failedErrno = sysError;
+    zip_error_set(&error, zipError, sysError);
+    return -1;
+  }
+
+  zip_int64_t read(void* data, zip_uint64_t len) {
+    if (control->cancelled()) {
+      zip_error_set(&error, ZIP_ER_CANCELLED, 0);
+      return -1;
+    }
+    if (taken == buffered) {
+      ssize_t n;
+      do n = ::read(fd, buffer.get(), kReadSize);
+      while (n < 0 && errno == EINTR);
+      if (n < 0) return fail(ZIP_ER_READ, errno);
+      buffered = n;
+      taken = 0;
+      if (n == 0) return 0;
+    }
+    const qint64 n = std::min<qint64>(static_cast<qint64>(len), buffered - taken);
+    std::memcpy(data, buffer.get() + taken, static_cast<size_t>(n));
+    taken += n;
+    reporter->add(n, entryName);
+    return n;
+  }
 
   static zip_int64_t callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
     auto* s = static_cast<FileSource*>(state);
     switch (cmd) {
       case ZIP_SOURCE_OPEN:
         s->fd = ::open(s->path.constData(), O_RDONLY | O_CLOEXEC);
-        if (s->fd < 0) {
-          s->failedErrno = errno;
-          zip_error_set(&s->error, ZIP_ER_OPEN, errno);
-          return -1;
-        }
+        if (s->fd < 0) return s->fail(ZIP_ER_OPEN, errno);
         posix_fadvise(s->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        s->buffer.reset(new char[kReadSize]);
+        s->buffered = s->taken = 0;
         return 0;
-      case ZIP_SOURCE_READ: {
-        if (s->control->cancelled()) {
-          zip_error_set(&s->error, ZIP_ER_CANCELLED, 0);
-          return -1;
-        }
-        ssize_t n;
-        do n = ::read(s->fd, data, len);
-        while (n < 0 && errno == EINTR);
-        if (n < 0) {
-          s->failedErrno = errno;
-          zip_error_set(&s->error, ZIP_ER_READ, errno);
-          return -1;
-        }
-        s->reporter->add(n, s->entryName);
-        return n;
-      }
+      case ZIP_SOURCE_READ:
+        return s->read(data, len);
       case ZIP_SOURCE_CLOSE:
         if (s->fd >= 0) ::close(s->fd);
         s->fd = -1;
+        s->buffer.reset();
         return 0;
       case ZIP_SOURCE_STAT: {
         auto* st = static_cast<zip_stat_t*>(data);
@@ -247,6 +265,130 @@ struct FileSource {
       default:
         zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
         return -1;
+    }
+  }
+};
+
+// The archive file libzip writes: a new hidden file beside the target,
+// written on a thread of its own, renamed into place only on commit (over
+// an existing file only when that was asked for). A cancel or failure rolls
+// back, which removes it.
+struct ArchiveTarget {
+  QByteArray folder;
+  QByteArray name;
+  bool replace = false;
+  int dirfd = -1;
+  int fd = -1;
+  QByteArray temp;
+  qint64 length = 0;
+  BackgroundWriter writer;
+  zip_error_t error;
+  bool exists = false;  // the target was there at commit and not to be replaced
+
+  ~ArchiveTarget() { discard(); }
+
+  zip_int64_t fail(int zipError, int sysError) {
+    zip_error_set(&error, zipError, sysError);
+    return -1;
+  }
+
+  void discard() {
+    if (fd >= 0) {
+      writer.finish();
+      ::close(fd);
+      unlinkat(dirfd, temp.constData(), 0);
+    }
+    fd = -1;
+    if (dirfd >= 0) ::close(dirfd);
+    dirfd = -1;
+  }
+
+  zip_int64_t begin() {
+    dirfd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirfd < 0) return fail(ZIP_ER_TMPOPEN, errno);
+    static thread_local std::mt19937_64 rng{std::random_device{}()};
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+      temp = QByteArray(".zip-") + QByteArray::number(static_cast<qulonglong>(rng()), 36) + ".part";
+      // Mode 0666 less the umask: an archive is shared like any file the user makes.
+      fd = openat(dirfd, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return fail(ZIP_ER_TMPOPEN, errno);
+    writer.start(fd, 0);
+    length = 0;
+    return 0;
+  }
+
+  zip_int64_t commit() {
+    if (const int e = writer.finish()) return fail(ZIP_ER_WRITE, e);
+    if (::close(fd) != 0) {
+      fd = -1;
+      unlinkat(dirfd, temp.constData(), 0);
+      return fail(ZIP_ER_WRITE, errno);
+    }
+    fd = -1;
+    int rc = replace ? renameat(dirfd, temp.constData(), dirfd, name.constData())
+                     : renameat2(dirfd, temp.constData(), dirfd, name.constData(), RENAME_NOREPLACE);
+    if (rc != 0 && !replace && (errno == EINVAL || errno == ENOSYS)) {
+      rc = linkat(dirfd, temp.constData(), dirfd, name.constData(), 0);
+      if (rc == 0) unlinkat(dirfd, temp.constData(), 0);
+    }
+    if (rc != 0) {
+      const int e = errno;
+      exists = e == EEXIST;
+      unlinkat(dirfd, temp.constData(), 0);
+      return fail(exists ? ZIP_ER_EXISTS : ZIP_ER_RENAME, e);
+    }
+    return 0;
+  }
+
+  static zip_int64_t callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto* t = static_cast<ArchiveTarget*>(state);
+    switch (cmd) {
+      case ZIP_SOURCE_OPEN:
+      case ZIP_SOURCE_CLOSE:
+      case ZIP_SOURCE_REMOVE:  // only for an empty archive, which we never write
+      case ZIP_SOURCE_FREE:
+        return 0;
+      case ZIP_SOURCE_READ:
+      case ZIP_SOURCE_TELL:
+        return 0;  // a new archive: nothing to read
+      case ZIP_SOURCE_SEEK:
+        return zip_source_seek_compute_offset(0, 0, data, len, &t->error) < 0 ? -1 : 0;
+      case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        st->size = 0;
+        st->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_BEGIN_WRITE:
+        return t->begin();
+      case ZIP_SOURCE_WRITE:
+        if (!t->writer.write(data, static_cast<qint64>(len))) return t->fail(ZIP_ER_WRITE, t->writer.finish());
+        t->length = std::max(t->length, t->writer.position());
+        return static_cast<zip_int64_t>(len);
+      case ZIP_SOURCE_SEEK_WRITE: {
+        const zip_int64_t to = zip_source_seek_compute_offset(static_cast<zip_uint64_t>(t->writer.position()),
+                                                              static_cast<zip_uint64_t>(t->length), data, len,
+                                                              &t->error);
+        if (to < 0) return -1;
+        t->writer.seek(to);
+        return 0;
+      }
+      case ZIP_SOURCE_TELL_WRITE:
+        return t->writer.position();
+      case ZIP_SOURCE_COMMIT_WRITE:
+        return t->commit();
+      case ZIP_SOURCE_ROLLBACK_WRITE:
+        t->discard();
+        return 0;
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&t->error, data, len);
+      case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_WRITABLE;
+      default:
+        return t->fail(ZIP_ER_OPNOTSUPP, 0);
     }
   }
 };
@@ -326,20 +468,27 @@ CreateResult createZip(const QString& zipPath, const std::vector<SourceFile>& so
     return result;
   }
 
-  // libzip writes to a temporary file beside the target and renames it into
-  // place only when zip_close succeeds.
-  int err = 0;
-  const int mode = ZIP_CREATE | (options.replaceExisting ? ZIP_TRUNCATE : ZIP_EXCL);
-  zip_t* za = zip_open(local(zipPath).constData(), mode, &err);
-  if (!za) {
-    zip_error_t ze;
-    zip_error_init_with_code(&ze, err);
-    result.error = err == ZIP_ER_EXISTS
-                       ? QStringLiteral("%1 exists already.").arg(quoted(zipPath))
-                       : QStringLiteral("%1 cannot be created: %2").arg(quoted(zipPath), zipErrorText(&ze));
-    zip_error_fini(&ze);
+  const QFileInfo targetInfo(zipPath);
+  ArchiveTarget target;
+  target.folder = local(targetInfo.absolutePath());
+  target.name = local(targetInfo.fileName());
+  target.replace = options.replaceExisting;
+  zip_error_init(&target.error);
+  if (!options.replaceExisting && targetInfo.exists()) {
+    result.error = QStringLiteral("%1 exists already.").arg(quoted(zipPath));
     return result;
   }
+  zip_error_t openError;
+  zip_error_init(&openError);
+  zip_source_t* out = zip_source_function_create(&ArchiveTarget::callback, &target, &openError);
+  zip_t* za = out ? zip_open_from_source(out, ZIP_CREATE | ZIP_TRUNCATE, &openError) : nullptr;
+  if (!za) {
+    if (out) zip_source_free(out);
+    result.error = QStringLiteral("%1 cannot be created: %2").arg(quoted(zipPath), zipErrorText(&openError));
+    zip_error_fini(&openError);
+    return result;
+  }
+  zip_error_fini(&openError);
   Reporter reporter(control, total);
   zip_register_cancel_callback_with_state(za, cancelCallback, nullptr, &control);
   for (auto& f : files) {
@@ -375,16 +524,15 @@ CreateResult createZip(const QString& zipPath, const std::vector<SourceFile>& so
       if (f->failedErrno)
         why = QStringLiteral("%1 cannot be read: %2").arg(quoted(QFile::decodeName(f->path)), errnoText(f->failedErrno));
     }
-    fail(cancelled ? QString() : QStringLiteral("%1 was not written: %2").arg(quoted(zipPath), why));
+    fail(cancelled ? QString()
+         : target.exists ? QStringLiteral("%1 exists already.").arg(quoted(zipPath))
+                         : QStringLiteral("%1 was not written: %2").arg(quoted(zipPath), why));
+    zip_error_fini(&target.error);
     result.cancelled = cancelled;
     return result;
   }
   for (auto& f : files) zip_error_fini(&f->error);
-  // libzip creates its temporary file private to us; an archive is meant to
-  // be shared like any file the user makes.
-  const mode_t mask = umask(0);
-  umask(mask);
-  chmod(local(zipPath).constData(), 0666 & ~mask);
+  zip_error_fini(&target.error);
   reporter.finish(QString());
   result.ok = true;
   result.bytes = total;
@@ -557,19 +705,6 @@ class TargetFolder {
   int fd_ = -1;
 };
 
-bool writeAll(int fd, const char* data, qint64 n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, data, static_cast<size_t>(n));
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += w;
-    n -= w;
-  }
-  return true;
-}
-
 }  // namespace
 
 ExtractResult extractZip(const QString& zipPath, const QString& targetFolder, const ExtractOptions& options,
@@ -667,6 +802,7 @@ ExtractResult extractZip(const QString& zipPath, const QString& targetFolder, co
 
   Reporter reporter(control, total);
   std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+  BackgroundWriter writer;
   QSet<QString> unpackedNames;  // flat names given out by this call
   std::vector<QByteArray> created;  // names this call added to the folder
   bool diskFull = false;
@@ -702,7 +838,9 @@ ExtractResult extractZip(const QString& zipPath, const QString& targetFolder, co
       rec.reason = QStringLiteral("cannot write in the folder: %1").arg(errnoText(errno));
       continue;
     }
+    writer.start(out);
     auto discard = [&](const QString& why) {
+      writer.finish();
       ::close(out);
       unlinkat(target.fd(), temp.constData(), 0);
       rec.status = Status::Failed;
@@ -738,16 +876,15 @@ ExtractResult extractZip(const QString& zipPath, const QString& targetFolder, co
         failure = QStringLiteral("it holds more data than the archive declares");
         break;
       }
-      if (!writeAll(out, buffer.get(), n)) {
-        const int e = errno;
-        failure = QStringLiteral("it cannot be written: %1").arg(errnoText(e));
-        diskFull = e == ENOSPC || e == EDQUOT;
-        break;
-      }
+      if (!writer.write(buffer.get(), n)) break;  // the error comes from finish() below
       written += n;
       reporter.add(n, p.entry.name);
     }
     zip_fclose(zf);
+    if (const int e = writer.finish()) {
+      failure = QStringLiteral("it cannot be written: %1").arg(errnoText(e));
+      diskFull = e == ENOSPC || e == EDQUOT;
+    }
     if (failure.isEmpty() && !cancelled && written != declared)
       failure = QStringLiteral("it holds less data than the archive declares");
     if (cancelled || !failure.isEmpty()) {
