@@ -393,6 +393,8 @@ TEST_F(ZipArchiveTest, UnreadableOrOversizedArchivesAreRefusedWhole) {
     overlapping.push_back(alias);
   }
 
+  auto beyondEnd = RawEntry::stored("big.bin", "ten bytes.");
+  beyondEnd.size = beyondEnd.compSize = 100000;
   ExtractLimits fewEntries;
   fewEntries.maxEntries = 2;
   ExtractLimits fewBytes;
@@ -407,7 +409,8 @@ TEST_F(ZipArchiveTest, UnreadableOrOversizedArchivesAreRefusedWhole) {
       {"truncated", good.left(good.size() - 30), {}, "cannot be unpacked"},
       {"bad-directory", badDirectory, {}, "cannot be unpacked"},
       {"bad-offset", badOffset, {}, "cannot be unpacked"},
-      {"overlapping", rawZip(overlapping), {}, "overlap"},
+      {"overlapping", rawZip(overlapping), {}, "more data than the file holds"},
+      {"beyond-the-end", rawZip({beyondEnd}), {}, "more data than the file holds"},
       {"too-many-entries", good, fewEntries, "3 entries"},
       {"too-many-bytes", good, fewBytes, "600 bytes"},
   };

@@ -653,13 +653,12 @@ struct Planned {
 };
 
 // Why an entry that is a file by name and kind is still not unpacked.
-QString unsafeContent(const Entry& e, const zip_stat_t& st, qint64 archiveSize) {
+QString unsafeContent(const Entry& e, const zip_stat_t& st) {
   if (e.encrypted) return QStringLiteral("it is encrypted");
   if (e.size < 0 || e.compressedSize < 0 || !(st.valid & ZIP_STAT_COMP_METHOD))
     return QStringLiteral("the archive does not give its size");
   if (!zip_compression_method_supported(st.comp_method, 0))
     return QStringLiteral("its compression method is not supported");
-  if (e.compressedSize > archiveSize) return QStringLiteral("its data lies beyond the end of the archive");
   if (st.comp_method == ZIP_CM_STORE && e.size != e.compressedSize)
     return QStringLiteral("its declared size does not match its data");
   if (st.comp_method == ZIP_CM_DEFLATE && e.size / kDeflateMaxRatio > e.compressedSize + 64)
@@ -756,7 +755,7 @@ ExtractResult extractZip(const QString& zipPath, const QString& targetFolder, co
     } else if (e.kind == Entry::Kind::Special) {
       rec.reason = QStringLiteral("it is a device or other special file");
     } else {
-      rec.reason = unsafeContent(e, p.st, archiveSize);
+      rec.reason = unsafeContent(e, p.st);
     }
     if (rec.reason.isEmpty()) total += e.size;
     p.result = static_cast<int>(result.files.size());
@@ -766,7 +765,8 @@ ExtractResult extractZip(const QString& zipPath, const QString& targetFolder, co
   // In a sound archive the packed data of all entries fits in the file
   // once; overlapping entries are how some zip bombs multiply their data.
   if (packedTotal > archiveSize) {
-    result.error = QStringLiteral("%1 is damaged or hostile: its entries overlap; nothing was unpacked.")
+    result.error = QStringLiteral("%1 is damaged or hostile: its entries claim more data than the file holds; "
+                                  "nothing was unpacked.")
                        .arg(quoted(zipPath));
     result.files.clear();
     return result;
