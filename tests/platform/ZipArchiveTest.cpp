@@ -260,6 +260,20 @@ TEST_F(ZipArchiveTest, CreateChecksSourcesAndTargetBeforeWriting) {
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(QFile::exists(zip));
 
+  // A source that goes away while the archive is written: named, and no archive.
+  const QString late = makeFile("late.txt", "late");
+  const QString zip2 = path("second.zip");
+  ConditionControl removeLate([&] {
+    QFile::remove(late);
+    return false;
+  });
+  r = createZip(zip2, {{good, {}}, {late, {}}}, {}, removeLate);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.error.contains("late.txt")) << r.error.toStdString();
+  EXPECT_EQ(r.files[1].status, CreatedFile::Status::Unreadable);
+  EXPECT_FALSE(QFile::exists(zip2));
+  EXPECT_FALSE(allNames(root.path()).join(',').contains(".part"));
+
   // An existing file is replaced only when asked to.
   const QByteArray before = fileBytes(zip);
   r = createZip(zip, {{makeFile("other.txt", "other"), {}}}, {}, control);

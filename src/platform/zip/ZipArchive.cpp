@@ -193,6 +193,7 @@ struct FileSource {
   static constexpr qint64 kReadSize = 1 << 20;
   QByteArray path;
   QString entryName;
+  size_t resultIndex = 0;
   qint64 size = 0;
   time_t mtime = 0;
   int fd = -1;
@@ -434,6 +435,7 @@ CreateResult createZip(const QString& zipPath, const std::vector<SourceFile>& so
         auto fs = std::make_unique<FileSource>();
         fs->path = path;
         fs->entryName = rec.entryName;
+        fs->resultIndex = i;
         fs->size = st.st_size;
         fs->mtime = st.st_mtime;
         fileOf[i] = static_cast<int>(files.size());
@@ -500,6 +502,7 @@ CreateResult createZip(const QString& zipPath, const std::vector<SourceFile>& so
     zip_discard(za);
     result.error = message;
     for (auto& f : files) zip_error_fini(&f->error);
+    zip_error_fini(&target.error);
     return result;
   };
   for (size_t i = 0; i < sources.size(); ++i) {
@@ -521,13 +524,14 @@ CreateResult createZip(const QString& zipPath, const std::vector<SourceFile>& so
     const bool cancelled = control.cancelled() || zip_error_code_zip(zip_get_error(za)) == ZIP_ER_CANCELLED;
     QString why = QString::fromLocal8Bit(zip_strerror(za));
     for (auto& f : files) {
-      if (f->failedErrno)
-        why = QStringLiteral("%1 cannot be read: %2").arg(quoted(QFile::decodeName(f->path)), errnoText(f->failedErrno));
+      if (!f->failedErrno) continue;
+      why = QStringLiteral("%1 cannot be read: %2").arg(quoted(QFile::decodeName(f->path)), errnoText(f->failedErrno));
+      result.files[f->resultIndex].status = Status::Unreadable;
+      result.files[f->resultIndex].message = why;
     }
     fail(cancelled ? QString()
          : target.exists ? QStringLiteral("%1 exists already.").arg(quoted(zipPath))
                          : QStringLiteral("%1 was not written: %2").arg(quoted(zipPath), why));
-    zip_error_fini(&target.error);
     result.cancelled = cancelled;
     return result;
   }
