@@ -74,8 +74,20 @@ bool BackgroundWriter::write(const void* data, qint64 size) {
     size -= n;
     if (current_->used == kChunkSize) submit();
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  return error_ == 0;
+  return error_.load(std::memory_order_relaxed) == 0;
+}
+
+char* BackgroundWriter::space(qint64& room) {
+  if (!current_) current_ = takeFree();
+  room = kChunkSize - current_->used;
+  return current_->data.get() + current_->used;
+}
+
+bool BackgroundWriter::commit(qint64 size) {
+  current_->used += size;
+  position_ += size;
+  if (current_->used == kChunkSize) submit();
+  return error_.load(std::memory_order_relaxed) == 0;
 }
 
 void BackgroundWriter::seek(qint64 offset) {
@@ -87,9 +99,7 @@ int BackgroundWriter::finish() {
   submit();
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return queue_.empty() && !busy_; });
-  const int e = error_;
-  error_ = 0;
-  return e;
+  return error_.exchange(0);
 }
 
 void BackgroundWriter::run() {
@@ -114,7 +124,7 @@ void BackgroundWriter::run() {
       done += w;
     }
     lock.lock();
-    if (failed && !error_) error_ = failed;
+    if (failed && !error_) error_ = failed;  // the first failure counts
     free_.push_back(c);
     busy_ = false;
     changed_.notify_all();

@@ -5,6 +5,7 @@
 
 #include <QtGlobal>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -25,6 +26,10 @@ class BackgroundWriter {
   void start(int fd, qint64 offset = 0);
   // Appends at the current position; false once an earlier write failed.
   bool write(const void* data, qint64 size);
+  // The same without a copy: fill up to room bytes at the pointer returned,
+  // then commit how many were filled.
+  char* space(qint64& room);
+  bool commit(qint64 size);
   void seek(qint64 offset);
   qint64 position() const { return position_; }
   // Waits until everything is on the file: 0, or the errno of the first
@@ -53,7 +58,7 @@ class BackgroundWriter {
   std::vector<Chunk*> free_;
   bool busy_ = false;
   bool stop_ = false;
-  int error_ = 0;
+  std::atomic<int> error_{0};  // read without the lock on every write
   std::thread thread_;
 };
 

@@ -646,7 +646,6 @@ namespace {
 
 // Deflate cannot expand data by more than about 1032 to 1.
 constexpr qint64 kDeflateMaxRatio = 1032;
-constexpr qint64 kBufferSize = 1 << 20;
 constexpr qint64 kFreeSpaceMargin = 1 << 20;
 
 struct Planned {
@@ -805,7 +804,6 @@ ExtractResult extractZip(const QString& zipPath, const QString& targetFolder, co
   }
 
   Reporter reporter(control, total);
-  std::unique_ptr<char[]> buffer(new char[kBufferSize]);
   BackgroundWriter writer;
   QSet<QString> unpackedNames;  // flat names given out by this call
   std::vector<QByteArray> created;  // names this call added to the folder
@@ -866,8 +864,10 @@ ExtractResult extractZip(const QString& zipPath, const QString& targetFolder, co
       }
       // Ask for one byte more than declared, so that an entry holding more
       // than its header says is caught without writing the excess.
-      const qint64 want = std::min(kBufferSize, declared - written + 1);
-      const zip_int64_t n = zip_fread(zf, buffer.get(), static_cast<zip_uint64_t>(want));
+      qint64 room = 0;
+      char* to = writer.space(room);
+      const qint64 want = std::min(room, declared - written + 1);
+      const zip_int64_t n = zip_fread(zf, to, static_cast<zip_uint64_t>(want));
       if (n < 0) {
         const int code = zip_error_code_zip(zip_file_get_error(zf));
         failure = code == ZIP_ER_CRC ? QStringLiteral("its data is damaged (checksum mismatch)")
@@ -880,7 +880,7 @@ ExtractResult extractZip(const QString& zipPath, const QString& targetFolder, co
         failure = QStringLiteral("it holds more data than the archive declares");
         break;
       }
-      if (!writer.write(buffer.get(), n)) break;  // the error comes from finish() below
+      if (!writer.commit(n)) break;  // the error comes from finish() below
       written += n;
       reporter.add(n, p.entry.name);
     }
