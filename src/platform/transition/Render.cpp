@@ -924,41 +924,62 @@ void pageFlip(const Frame& f) {
     grow[size_t(i)] = dist / (dist - r * sinT);
   }
   const Src& pageSrc = front ? f.from : f.to;
+  // The page's lines are contiguous: only they need per-pixel work.
+  int first = len, last = 0;
+  for (int i = 0; i < len; ++i)
+    if (srcLine[size_t(i)] >= 0) first = std::min(first, i), last = i + 1;
   if (vertical) {
-    const double cy = f.h / 2.0;
-    std::vector<double> inv(static_cast<size_t>(f.w));
-    for (int x = 0; x < f.w; ++x) inv[size_t(x)] = 1 / grow[size_t(x)];
+    // The lifted page is taller than the frame (it looms), so it covers its
+    // columns from top to bottom. Neighbouring columns are scaled almost
+    // alike: a few at a time share one source row.
+    constexpr int kGroup = 4;
+    const float cy = f.h / 2.0f;
+    std::vector<float> inv(static_cast<size_t>(std::max(0, last - first) / kGroup + 1));
+    for (size_t k = 0; k < inv.size(); ++k) {
+      const int x = std::clamp(first + int(k) * kGroup + kGroup / 2, 0, std::max(last - 1, 0));
+      inv[k] = float(1 / grow[size_t(x)]);
+    }
+    const Src& left = forward ? f.from : f.to;
+    const Src& right = forward ? f.to : f.from;
     for (int y = 0; y < f.h; ++y) {
       Pixel* d = f.out.row(y);
-      const bool oldLeft = forward;
-      copyPixels(d, (oldLeft ? f.from : f.to).row(y), spine);
-      copyPixels(d + spine, (oldLeft ? f.to : f.from).row(y) + spine, f.w - spine);
-      const double dy = y + 0.5 - cy;
-      for (int x = 0; x < f.w; ++x) {
-        const int sx = srcLine[size_t(x)];
-        if (sx < 0) continue;
-        const int sy = int(std::floor(cy + dy * inv[size_t(x)]));
-        if (sy < 0 || sy >= f.h) continue;
-        d[x] = darken(pageSrc.row(sy)[sx], shade);
+      // The halves around the page.
+      const auto copyBase = [&](int a, int b) {
+        const int m = std::clamp(spine, a, b);
+        copyPixels(d + a, left.row(y) + a, m - a);
+        copyPixels(d + m, right.row(y) + m, b - m);
+      };
+      copyBase(0, std::min(first, f.w));
+      copyBase(std::max(last, first), f.w);
+      const float dy = y + 0.5f - cy;
+      for (int x = first, k = 0; x < last; ++k) {
+        const int row = std::clamp(int(cy + dy * inv[size_t(k)]), 0, f.h - 1);
+        const Pixel* s = pageSrc.row(row);
+        const int end = std::min(last, x + kGroup);
+        for (; x < end; ++x) d[x] = darken(s[srcLine[size_t(x)]], shade);
       }
     }
   } else {
-    const double cx = f.w / 2.0;
+    const float cx = f.w / 2.0f;
+    const bool oldTop = forward;
     for (int y = 0; y < f.h; ++y) {
       Pixel* d = f.out.row(y);
-      const bool oldTop = forward;
-      const bool top = y < spine;
-      copyPixels(d, ((top == oldTop) ? f.from : f.to).row(y), f.w);
       const int sy = srcLine[size_t(y)];
-      if (sy < 0) continue;
-      const double inv = 1 / grow[size_t(y)];
-      const Pixel* s = pageSrc.row(sy);
-      const int x0 = std::max(0, firstPixel(cx - cx * grow[size_t(y)]));
-      const int x1 = std::min(f.w, firstPixel(cx + (f.w - cx) * grow[size_t(y)]));
-      for (int x = x0; x < x1; ++x) {
-        const int sx = std::clamp(int(std::floor(cx + (x + 0.5 - cx) * inv)), 0, f.w - 1);
-        d[x] = darken(s[sx], shade);
+      const Pixel* base = ((y < spine) == oldTop ? f.from : f.to).row(y);
+      if (sy < 0) {
+        copyPixels(d, base, f.w);
+        continue;
       }
+      const double g = grow[size_t(y)];
+      const int x0 = std::max(0, firstPixel(cx - cx * g));
+      const int x1 = std::min(f.w, firstPixel(cx + (f.w - cx) * g));
+      copyPixels(d, base, x0);
+      copyPixels(d + x1, base + x1, f.w - x1);
+      // Along the row the page is a plain horizontal scale: step through it.
+      const Pixel* s = pageSrc.row(sy);
+      const float step = float(1 / g);
+      float col = cx + (x0 + 0.5f - cx) * step;
+      for (int x = x0; x < x1; ++x, col += step) d[x] = darken(s[std::clamp(int(col), 0, f.w - 1)], shade);
     }
   }
 }
