@@ -71,31 +71,31 @@ void PolygonFill::addRect(double x0, double y0, double x1, double y1) {
 void PolygonFill::fill(SpanRows& rows) {
   rows.clear(w_, h_);
   std::sort(edges_.begin(), edges_.end(), [](const Edge& a, const Edge& b) { return a.r0 < b.r0; });
-  struct Cross {
-    double x;
-    int wind;
-  };
-  std::vector<const Edge*> active;
-  std::vector<Cross> xs;
+  // Active edges, kept in order of their crossing: from one row to the next
+  // the order hardly changes, so an insertion sort is close to linear.
+  std::vector<Edge> active;
   size_t next = 0;
   for (int r = 0; r < h_; ++r) {
     rows.beginRow();
-    while (next < edges_.size() && edges_[next].r0 <= r) active.push_back(&edges_[next++]);
-    active.erase(std::remove_if(active.begin(), active.end(), [r](const Edge* e) { return e->r1 <= r; }),
+    active.erase(std::remove_if(active.begin(), active.end(), [r](const Edge& e) { return e.r1 <= r; }),
                  active.end());
-    if (active.empty()) continue;
-    xs.clear();
-    for (const Edge* e : active) xs.push_back({e->x + (r - e->r0) * e->dxdy, e->wind});
-    std::sort(xs.begin(), xs.end(), [](const Cross& a, const Cross& b) { return a.x < b.x; });
+    for (Edge& e : active) e.x += e.dxdy;
+    while (next < edges_.size() && edges_[next].r0 <= r) active.push_back(edges_[next++]);
+    for (size_t i = 1; i < active.size(); ++i) {
+      const Edge e = active[i];
+      size_t j = i;
+      for (; j > 0 && active[j - 1].x > e.x; --j) active[j] = active[j - 1];
+      active[j] = e;
+    }
     int winding = 0;
     double start = 0;
-    for (const Cross& c : xs) {
+    for (const Edge& e : active) {
       const int before = winding;
-      winding += c.wind;
+      winding += e.wind;
       if (before == 0 && winding != 0) {
-        start = c.x;
+        start = e.x;
       } else if (before != 0 && winding == 0) {
-        rows.add(firstPixel(start), firstPixel(c.x));
+        rows.add(firstPixel(start), firstPixel(e.x));
       }
     }
   }

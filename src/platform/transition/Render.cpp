@@ -98,6 +98,25 @@ double along(int d, double centre, int len) {
   return 0;
 }
 
+// Runs of columns whose per-column value is none (0), full, or in between,
+// so rows are copied where a column takes one picture whole.
+struct Run {
+  int x0, x1;
+  int kind;  // 0 old, 1 new, 2 per pixel
+};
+template <typename T>
+std::vector<Run> columnRuns(const std::vector<T>& v, T full) {
+  std::vector<Run> runs;
+  for (int x = 0; x < int(v.size()); ++x) {
+    const int kind = v[size_t(x)] == 0 ? 0 : v[size_t(x)] >= full ? 1 : 2;
+    if (!runs.empty() && runs.back().kind == kind)
+      runs.back().x1 = x + 1;
+    else
+      runs.push_back({x, x + 1, kind});
+  }
+  return runs;
+}
+
 void wipe(const Frame& f) {
   const int dx = f.q.dx, dy = f.q.dy;
   const int n = std::abs(dx) + std::abs(dy);
@@ -108,13 +127,16 @@ void wipe(const Frame& f) {
     if (dx != 0) {
       std::vector<unsigned> ws(static_cast<size_t>(f.w));
       for (int x = 0; x < f.w; ++x) ws[size_t(x)] = w(along(dx, x + 0.5, f.w));
+      const std::vector<Run> runs = columnRuns(ws, 256u);
       for (int y = 0; y < f.h; ++y) {
         Pixel* d = f.out.row(y);
         const Pixel* a = f.from.row(y);
         const Pixel* b = f.to.row(y);
-        for (int x = 0; x < f.w; ++x) {
-          const unsigned k = ws[size_t(x)];
-          d[x] = k == 0 ? a[x] : k == 256 ? b[x] : mix(a[x], b[x], k);
+        for (const Run& r : runs) {
+          if (r.kind != 2)
+            copyPixels(d + r.x0, (r.kind ? b : a) + r.x0, r.x1 - r.x0);
+          else
+            for (int x = r.x0; x < r.x1; ++x) d[x] = mix(a[x], b[x], ws[size_t(x)]);
         }
       }
     } else {
@@ -599,13 +621,19 @@ void speckled(const Frame& f) {
   const bool horizontal = f.q.dx != 0;
   std::vector<std::uint32_t> tx(static_cast<size_t>(horizontal ? f.w : 0));
   for (int x = 0; x < int(tx.size()); ++x) tx[size_t(x)] = threshold(along(f.q.dx, x + 0.5, f.w));
+  const std::vector<Run> runs = columnRuns(tx, std::uint32_t(65536));
   for (int y = 0; y < f.h; ++y) {
     Pixel* d = f.out.row(y);
     const Pixel* a = f.from.row(y);
     const Pixel* b = f.to.row(y);
     const std::uint16_t* n = tile + (y & (kNoiseSize - 1)) * kNoiseSize;
     if (horizontal) {
-      for (int x = 0; x < f.w; ++x) d[x] = n[x & (kNoiseSize - 1)] < tx[size_t(x)] ? b[x] : a[x];
+      for (const Run& r : runs) {
+        if (r.kind != 2)
+          copyPixels(d + r.x0, (r.kind ? b : a) + r.x0, r.x1 - r.x0);
+        else
+          for (int x = r.x0; x < r.x1; ++x) d[x] = n[x & (kNoiseSize - 1)] < tx[size_t(x)] ? b[x] : a[x];
+      }
     } else {
       const std::uint32_t t = threshold(along(f.q.dy, y + 0.5, f.h));
       if (t == 0)
