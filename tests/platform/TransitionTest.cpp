@@ -275,12 +275,12 @@ TEST(TransitionPlayer, RunsOnTheTimerAndEndsOnTheNewPicture) {
   player.prepare(oldPicture(size));
   QElapsedTimer clock;
   clock.start();
-  player.run(1000, newPicture(size), 150);  // out of range: the last one
+  player.run(1000, newPicture(size), 250);  // out of range: the last one
   EXPECT_EQ(player.transition(), 212);
   EXPECT_TRUE(player.isRunning());
   EXPECT_EQ(player.frame(), oldPicture(size));  // the first frame is the old picture
   ASSERT_TRUE(finished.wait(3000));
-  EXPECT_GE(clock.elapsed(), 140);
+  EXPECT_GE(clock.elapsed(), 240);
   EXPECT_FALSE(player.isRunning());
   EXPECT_GT(frames.count(), 3);
   EXPECT_EQ(finished.count(), 1);
