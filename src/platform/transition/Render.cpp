@@ -931,7 +931,7 @@ void pageFlip(const Frame& f) {
   const int spine = len / 2;
   const double theta = f.p * kPi;
   const double cosT = std::cos(theta), sinT = std::sin(theta);
-  const double dist = 2.5 * len;
+  const double dist = 4.0 * len;
   const bool front = theta < kPi / 2;
   // Base: the half not turning is old, the half the page left is new.
   // Going forward means the turning half lies after the spine.
@@ -960,7 +960,7 @@ void pageFlip(const Frame& f) {
     // The lifted page is taller than the frame (it looms), so it covers its
     // columns from top to bottom. Neighbouring columns are scaled almost
     // alike: a few at a time share one source row.
-    constexpr int kGroup = 4;
+    constexpr int kGroup = 8;
     const float cy = f.h / 2.0f;
     std::vector<float> inv(static_cast<size_t>(std::max(0, last - first) / kGroup + 1));
     for (size_t k = 0; k < inv.size(); ++k) {
