@@ -465,6 +465,23 @@ TEST_F(RecordFormSingle, SaveOnALockedCatalogueKeepsTheEdit) {
   EXPECT_EQ(column(Kind::Picture, id, QStringLiteral("PictDesc")).toString(), QStringLiteral("typed while locked"));
 }
 
+TEST_F(RecordFormSingle, SaveOfARecordDeletedElsewhereSaysSoAndKeepsTheEdit) {
+  const QString path = makeFile(QStringLiteral("a.dat"), "x");
+  addItem(Kind::Picture, QStringLiteral("L"), QStringLiteral("Alpha"), path);
+  TRecordForm form(Kind::Picture);
+  form.show();
+  type(form.DBEdit4, QStringLiteral("my new description"));
+  OtherProgram other(folder.catalog());
+  ASSERT_TRUE(other.run(QStringLiteral("DELETE FROM Pictures;"))) << other.errors.toStdString();
+  form.TSaveBtnClick();
+  ASSERT_EQ(notes->messages.size(), 1u);
+  EXPECT_EQ(notes->messages[0].caption, notices::ErrorCaption);
+  EXPECT_TRUE(notes->messages[0].text.contains(QStringLiteral("cannot be located"))) << notes->messages[0].text.toStdString();
+  EXPECT_EQ(form.ADODataSet1->state(), db::DataSetState::Edit);
+  EXPECT_EQ(form.DBEdit4->text(), QStringLiteral("my new description"));
+  EXPECT_EQ(count(Kind::Picture), 0);
+}
+
 class CapturingChooser : public ScriptedNotices {
  public:
   QString caption, filter;

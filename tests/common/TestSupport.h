@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 class QLineEdit;
+class QProcess;
 
 #include <deque>
 #include <memory>
@@ -37,6 +38,22 @@ QString schemaSql(const QString& name);  // "Kesmere"
 bool makeDatabase(const QString& schemaName, const QString& path);
 // Gives a plain database file a password (an exported copy replaces it).
 bool encryptFile(const QString& path, const QString& key);
+
+// Another program working on a database file: the sqlite3 shell in a
+// process of its own, kept open between scripts so it can hold a
+// transaction. Scripts run in order; each waits until the shell is done.
+class OtherProgram {
+ public:
+  explicit OtherProgram(const QString& databasePath);
+  ~OtherProgram();  // ends the shell (an open transaction rolls back)
+  // Runs SQL statements; false when the shell reported an error.
+  bool run(const QString& sql);
+  QString errors;  // what the shell reported, all scripts
+
+ private:
+  std::unique_ptr<QProcess> shell_;
+  int scripts_ = 0;
+};
 
 // Replaces an edit's text by typing, as a user would (key events reach the
 // bound field the way real typing does).

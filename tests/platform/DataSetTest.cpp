@@ -176,6 +176,33 @@ TEST_F(DataSetTest, FailedPostKeepsTheEditAndStoredRowIntact) {
   EXPECT_EQ(ds->asString("PictureName"), "keep me");
 }
 
+// Another program deletes the record while it is being edited here: the
+// update or delete finds no row and must fail, keeping what was typed.
+TEST_F(DataSetTest, UpdateOrDeleteOfARowGoneElsewhereFails) {
+  addPicture("a", "first");
+  addPicture("a", "second");
+  auto ds = openPictures(QStringLiteral("PictureName"));
+  const qint64 firstId = ds->id();
+  OtherProgram other(folder.catalog());
+  ASSERT_TRUE(other.run(QStringLiteral("DELETE FROM Pictures;"))) << other.errors.toStdString();
+
+  ASSERT_TRUE(ds->edit());
+  ds->setValue("PictureName", "typed");
+  EXPECT_FALSE(ds->post());
+  EXPECT_EQ(ds->lastError().kind, db::ErrorKind::RowMissing);
+  EXPECT_TRUE(ds->lastErrorText().contains(QStringLiteral("cannot be located for updating")));
+  EXPECT_EQ(ds->state(), db::DataSetState::Edit);
+  EXPECT_EQ(ds->asString("PictureName"), "typed");
+  ds->cancel();
+
+  ds->next();
+  EXPECT_NE(ds->id(), firstId);
+  EXPECT_FALSE(ds->deleteRecord());
+  EXPECT_EQ(ds->lastError().kind, db::ErrorKind::RowMissing);
+  EXPECT_TRUE(ds->lastErrorText().contains(QStringLiteral("cannot be located for deleting")));
+  EXPECT_EQ(database->scalar("SELECT count(*) FROM Pictures").toInt(), 0);
+}
+
 TEST_F(DataSetTest, BlobsAreReadOnlyWhenAsked) {
   const QByteArray big(2 * 1024 * 1024, 'z');
   addPicture("a", "big", big);

@@ -70,6 +70,12 @@ QDateTime parseStoredDateTime(const QString& s) {
   return QDateTime::fromString(s, Qt::ISODate);
 }
 
+// The record behind the cursor is gone: another program deleted it.
+Error rowMissing(const QString& what) {
+  return {ErrorKind::RowMissing, 0,
+          QStringLiteral("The record cannot be located for %1: another program has deleted it.").arg(what)};
+}
+
 }  // namespace
 
 DataSet::DataSet(QObject* parent) : QObject(parent) {}
@@ -706,9 +712,14 @@ bool DataSet::post() {
     QStringList sets;
     for (const QString& n : names) sets << n + QStringLiteral("=?");
     params << id();
+    int changed = 0;
     if (!database_->exec(QStringLiteral("UPDATE %1 SET %2 WHERE \"ID\"=?").arg(quoted(table_), sets.join(QLatin1Char(','))),
-                         params, &e)) {
+                         params, &e, &changed)) {
       fail(e);
+      return false;
+    }
+    if (changed == 0) {
+      fail(rowMissing(QStringLiteral("updating")));
       return false;
     }
   }
@@ -754,8 +765,13 @@ bool DataSet::deleteRecord() {
   if (editing()) cancel();
   if (beforeDelete && !beforeDelete(*this)) return false;
   Error e;
-  if (!database_->exec(QStringLiteral("DELETE FROM %1 WHERE \"ID\"=?").arg(quoted(table_)), {id()}, &e)) {
+  int changed = 0;
+  if (!database_->exec(QStringLiteral("DELETE FROM %1 WHERE \"ID\"=?").arg(quoted(table_)), {id()}, &e, &changed)) {
     fail(e);
+    return false;
+  }
+  if (changed == 0) {
+    fail(rowMissing(QStringLiteral("deleting")));
     return false;
   }
   ids_.erase(ids_.begin() + pos_);

@@ -141,6 +141,7 @@ QString errorText(const Error& e) {
     case ErrorKind::InUse:
       return QStringLiteral("The database file is in use by another program.");
     case ErrorKind::Constraint:
+    case ErrorKind::RowMissing:
     case ErrorKind::Other:
       break;
   }
@@ -547,7 +548,11 @@ bool Database::createFromSchema(const QString& path, const QString& schemaSql, E
   return true;
 }
 
-bool Database::exec(const QString& sql, const QVariantList& params, Error* err) {
+bool Database::exec(const QString& sql, const QVariantList& params, Error* err, int* changed) {
+  // The connection's own (recursive) mutex: the shared connection serves
+  // several threads, and the change count belongs to the last statement.
+  sqlite3_mutex* mutex = sqlite3_db_mutex(db_);
+  sqlite3_mutex_enter(mutex);
   Error e;
   Statement st(db_, sql, &e);
   if (st.valid()) {
@@ -555,6 +560,8 @@ bool Database::exec(const QString& sql, const QVariantList& params, Error* err) 
     while (st.step(&e)) {
     }
   }
+  if (changed) *changed = e ? 0 : sqlite3_changes(db_);
+  sqlite3_mutex_leave(mutex);
   if (err) *err = e;
   return !e;
 }

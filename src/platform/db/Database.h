@@ -25,6 +25,7 @@ enum class ErrorKind {
   Busy,           // locked by another process
   InUse,          // another program holds the file open (exclusive open refused)
   Constraint,     // a value broke a column rule (too long, not null, unique)
+  RowMissing,     // an update or delete found no row: deleted by another program
   Other
 };
 
@@ -100,7 +101,9 @@ class Database {
   // true when the file already exists.
   static bool createFromSchema(const QString& path, const QString& schemaSql, Error* err);
 
-  bool exec(const QString& sql, const QVariantList& params = {}, Error* err = nullptr);
+  // changed, when given, receives the rows the statement changed, read
+  // before any other thread's statement on this connection can run.
+  bool exec(const QString& sql, const QVariantList& params = {}, Error* err = nullptr, int* changed = nullptr);
   Statement prepare(const QString& sql, Error* err = nullptr);
   // First column of the first row, or an invalid QVariant.
   QVariant scalar(const QString& sql, const QVariantList& params = {}, Error* err = nullptr);
