@@ -112,6 +112,31 @@ TEST_F(PasswordChangeTest, RefusedWhileAnotherConnectionHasTheFileOpen) {
   EXPECT_TRUE(db::Database::changePassword(path, QStringLiteral("pw"), QString(), &e)) << qPrintable(e.message);
 }
 
+// Another program (the sqlite3 shell) writing to the catalogue: a write in
+// progress makes the change wait and then refuse, and no write can commit
+// into the file between the copy and its replacing the original.
+TEST_F(PasswordChangeTest, AnotherProgramsWriteIsNeverLost) {
+  testing_support::OtherProgram other(path);
+  ASSERT_TRUE(other.run(QStringLiteral("BEGIN IMMEDIATE; INSERT INTO Groups (GroupName) VALUES ('First');")))
+      << other.errors.toStdString();
+  const QByteArray bytes = bytesOf(path);
+  db::Error e;
+  EXPECT_FALSE(db::Database::changePassword(path, {}, QStringLiteral("new"), &e));
+  EXPECT_EQ(e.kind, db::ErrorKind::InUse);
+  EXPECT_TRUE(bytesOf(path) == bytes);
+  ASSERT_TRUE(other.run(QStringLiteral("COMMIT;"))) << other.errors.toStdString();
+
+  // Once the change has started, the other program's writes wait for it.
+  const auto write = [&](Step s) {
+    const bool written = other.run(QStringLiteral("INSERT INTO Groups (GroupName) VALUES ('During %1');").arg(int(s)));
+    EXPECT_FALSE(written) << "step " << int(s);
+    return true;
+  };
+  ASSERT_TRUE(db::Database::changePassword(path, {}, QStringLiteral("new"), &e, write)) << qPrintable(e.message);
+  const Contents now = readWith(path, QStringLiteral("new"));
+  EXPECT_EQ(now.rows.at(QStringLiteral("Groups")), original.rows.at(QStringLiteral("Groups")) + 1);
+}
+
 TEST_F(PasswordChangeTest, AFailureAtAnyStepLeavesTheOriginalReadableWithTheOldPassword) {
   ASSERT_TRUE(testing_support::encryptFile(path, QStringLiteral("old")));
   const QString plainFile = folder.file(QStringLiteral("PackFile.MDB"));

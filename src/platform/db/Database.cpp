@@ -454,6 +454,19 @@ bool Database::changePassword(const QString& path, const QString& oldKey, const 
   Error e;
   const std::unique_ptr<Database> source = openExclusive(path, oldKey, &e);
   if (!source) return fail(e);
+  // The use lock keeps out only programs of this layer. The database's own
+  // exclusive lock, taken now and held until the file has been replaced,
+  // keeps out every writer: none can commit into the file being replaced.
+  // A write in progress gets the busy timeout to finish first.
+  if (!source->exec(QStringLiteral("BEGIN EXCLUSIVE"), {}, &e)) {
+    if (e.kind == ErrorKind::Busy)
+      e = Error{ErrorKind::InUse, e.code, QStringLiteral("The file is in use by another program: %1").arg(path)};
+    return fail(e);
+  }
+  // In this mode the lock outlives the transaction, until the connection closes.
+  if (!source->exec(QStringLiteral("PRAGMA main.locking_mode = EXCLUSIVE"), {}, &e) ||
+      !source->exec(QStringLiteral("COMMIT"), {}, &e))
+    return fail(e);
   const QFileInfo original(source->path_);
   const QByteArray originalName = QFile::encodeName(original.absoluteFilePath());
 
