@@ -160,6 +160,10 @@ QString TVaskel1::ErrorDescription(const db::Error& e, const QString& path) {
       return QStringLiteral("The Old Password is not correct for this database file");
     case db::ErrorKind::NotADatabase:
       return QStringLiteral("The file is not a Pelmora database file");
+    case db::ErrorKind::Damaged:
+      return QStringLiteral("The database file is damaged");
+    case db::ErrorKind::ReadOnly:
+      return QStringLiteral("The database file or its folder cannot be written");
     default:
       return e.message;
   }

@@ -12,6 +12,9 @@
 #include <QtTest/QTest>
 
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 namespace testing_support {
 
@@ -81,6 +84,15 @@ bool OtherProgram::run(const QString& sql) {
   out = out.left(out.indexOf(marker)).trimmed();
   errors += QString::fromUtf8(out);
   return done && !out.contains("rror");
+}
+
+AsOrdinaryUser::AsOrdinaryUser() {
+  if (::geteuid() != 0) return;
+  ok_ = switched_ = ::seteuid(65534) == 0;  // nobody
+}
+
+AsOrdinaryUser::~AsOrdinaryUser() {
+  if (switched_ && ::seteuid(0) != 0) std::abort();  // the other tests need their rights back
 }
 
 void typeInto(QLineEdit* edit, const QString& text) {

@@ -55,6 +55,19 @@ class OtherProgram {
   int scripts_ = 0;
 };
 
+// For its lifetime the process works with an ordinary user's rights (root
+// takes nobody's effective user ID), so file modes hold for it too.
+class AsOrdinaryUser {
+ public:
+  AsOrdinaryUser();
+  ~AsOrdinaryUser();
+  bool ok() const { return ok_; }  // false: the rights could not be given up
+
+ private:
+  bool ok_ = true;
+  bool switched_ = false;
+};
+
 // Replaces an edit's text by typing, as a user would (key events reach the
 // bound field the way real typing does).
 void typeInto(QLineEdit* edit, const QString& text);

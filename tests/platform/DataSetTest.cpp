@@ -282,3 +282,102 @@ TEST(UseLock, SharedWhileOpenExclusiveOnlyAlone) {
 }
 
 }  // namespace
+
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool putBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Opens a table the way the forms do; the error of whichever step failed.
+db::Error openTable(const QString& path, const QString& table) {
+  db::Error e;
+  auto database = db::Database::open(path, {}, &e);
+  if (!database) return e;
+  db::DataSet ds;
+  ds.setDatabase(database);
+  ds.setTableName(table);
+  if (!ds.open()) return ds.lastError();
+  ds.first();
+  return ds.lastError();
+}
+
+// A damaged, empty or foreign file is named as such, in the program's words
+// and with its path, and is left as it was.
+TEST(UnusableDatabase, IsNamedWithItsPathAndLeftAsItWas) {
+  TempProgramFolder folder;
+  const QString path = folder.catalog();
+  const QByteArray good = fileBytes(path);
+  ASSERT_GT(good.size(), 8192);
+  QByteArray flipped = good;
+  flipped[100] = char(0x55);  // the first page's b-tree page type
+  const QByteArray foreign = fileBytes(folder.file(QStringLiteral("FileCnfg.MDB")));  // no PhotoAlbum in it
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+    db::ErrorKind kind;
+    QString words;
+  };
+  const Case cases[] = {
+      {"empty", QByteArray(), db::ErrorKind::NotADatabase, QStringLiteral("is not a database")},
+      {"text", QByteArray("just some words\n"), db::ErrorKind::NotADatabase, QStringLiteral("is not a database")},
+      {"truncated", good.left(4096), db::ErrorKind::Damaged, QStringLiteral("is damaged")},
+      {"bit-flipped", flipped, db::ErrorKind::Damaged, QStringLiteral("is damaged")},
+      {"without the table", foreign, db::ErrorKind::NotADatabase, QStringLiteral("is not a database")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    db::Database::closeAll();
+    ASSERT_TRUE(putBytes(path, c.bytes));
+    const db::Error e = openTable(path, QStringLiteral("PhotoAlbum"));
+    EXPECT_EQ(e.kind, c.kind);
+    const QString text = db::errorText(e);
+    EXPECT_TRUE(text.contains(c.words) && text.contains(path)) << text.toStdString();
+    db::Database::closeAll();
+    EXPECT_TRUE(fileBytes(path) == c.bytes);
+  }
+}
+
+// A catalogue, or its folder, that cannot be written: the write says so and
+// names the file, instead of calling it missing.
+TEST(ReadOnlyDatabase, AWriteSaysTheFileOrItsFolderCannotBeWritten) {
+  for (const bool folderReadOnly : {false, true}) {
+    SCOPED_TRACE(folderReadOnly ? "read-only folder" : "read-only file");
+    TempProgramFolder folder;
+    const QString path = folder.catalog();
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), folderReadOnly ? 0555 : 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), folderReadOnly ? 0666 : 0444), 0);
+    const QByteArray before = fileBytes(path);
+    {
+      AsOrdinaryUser user;
+      if (!user.ok()) GTEST_SKIP() << "this process cannot give up root's rights, so file modes do not hold for it";
+      db::Error e;
+      auto database = db::Database::open(path, {}, &e);
+      ASSERT_TRUE(database) << e.message.toStdString();
+      db::DataSet ds;
+      ds.setDatabase(database);
+      ds.setTableName(QStringLiteral("PhotoAlbum"));
+      ASSERT_TRUE(ds.open());
+      ASSERT_TRUE(ds.append());
+      ds.setValue(QStringLiteral("PhotoAlbum"), QStringLiteral("New"));
+      EXPECT_FALSE(ds.post());
+      EXPECT_EQ(ds.lastError().kind, db::ErrorKind::ReadOnly);
+      EXPECT_TRUE(ds.lastErrorText().contains(QStringLiteral("cannot be written")) &&
+                  ds.lastErrorText().contains(path))
+          << ds.lastErrorText().toStdString();
+      db::Database::closeAll();
+    }
+    ::chmod(QFile::encodeName(folder.path()).constData(), 0700);
+    EXPECT_TRUE(fileBytes(path) == before);
+  }
+}
+
+}  // namespace

@@ -70,6 +70,19 @@ TEST_F(PasswordChangeTest, RefusalsLeaveTheFileByteForByte) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("just some words, not a database\n");
   }
+  // Nothing to protect, or nothing whole to copy: refused, not "protected".
+  const QString empty = folder.file(QStringLiteral("empty.MDB"));
+  const QString noTables = folder.file(QStringLiteral("bare.MDB"));
+  const QString damaged = folder.file(QStringLiteral("FileCnfg.MDB"));
+  {
+    QFile f(empty);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(db::Database::createFromSchema(noTables, QStringLiteral("PRAGMA user_version = 1;"), nullptr));
+    QByteArray b = bytesOf(damaged);
+    b[100] = char(0x55);  // the first page's b-tree page type
+    QFile d(damaged);
+    ASSERT_TRUE(d.open(QIODevice::WriteOnly) && d.write(b) == b.size());
+  }
   const QStringList before = folderFiles();
   struct Case {
     const char* what;
@@ -83,6 +96,9 @@ TEST_F(PasswordChangeTest, RefusalsLeaveTheFileByteForByte) {
       {"old password for a plain file", plain, QStringLiteral("right"), db::ErrorKind::WrongPassword},
       {"not a database", text, QString(), db::ErrorKind::NotADatabase},
       {"missing", folder.file(QStringLiteral("none.MDB")), QString(), db::ErrorKind::Missing},
+      {"empty file", empty, QString(), db::ErrorKind::NotADatabase},
+      {"database without tables", noTables, QString(), db::ErrorKind::NotADatabase},
+      {"damaged", damaged, QString(), db::ErrorKind::Damaged},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -148,6 +148,30 @@ TEST_F(VaskelFormTest, OkReportsTheChangeOrTheErrorAndKeepsTheEntries) {
   EXPECT_EQ(form.Text4->text(), QStringLiteral("pw"));
 }
 
+TEST_F(VaskelFormTest, AnEmptyOrDamagedFileIsRefusedInPlainWords) {
+  const QString empty = folder.file(QStringLiteral("empty.MDB"));
+  QFile(empty).open(QIODevice::WriteOnly);
+  const QString damaged = folder.catalog();
+  QByteArray b = bytesOf(damaged);
+  b[100] = char(0x55);  // the first page's b-tree page type
+  QFile d(damaged);
+  ASSERT_TRUE(d.open(QIODevice::WriteOnly) && d.write(b) == b.size());
+  d.close();
+  const std::pair<QString, QString> cases[] = {
+      {empty, QStringLiteral("Error      -      The file is not a Pelmora database file .")},
+      {damaged, QStringLiteral("Error      -      The database file is damaged .")},
+  };
+  for (const auto& [file, text] : cases) {
+    form.FormLoad({file});
+    form.Text4->setText(QStringLiteral("pw"));
+    form.Text5->setText(QStringLiteral("pw"));
+    form.OKBtn->click();
+    EXPECT_EQ(dialogs.lastText(), text);
+  }
+  EXPECT_EQ(bytesOf(empty), QByteArray());
+  EXPECT_TRUE(bytesOf(damaged) == b);
+}
+
 TEST_F(VaskelFormTest, DoubleClickChoosesTheFile) {
   form.FormLoad({folder.catalog()});
   const QString other = folder.file(QStringLiteral("PackFile.MDB"));

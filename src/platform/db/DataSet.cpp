@@ -121,8 +121,17 @@ bool DataSet::open() {
   if (active()) return true;
   lastError_ = {};
   if (!openConnection()) return false;
-  if (!database_->hasTable(table_)) {
-    fail({ErrorKind::Other, 1, QStringLiteral("The table \"%1\" does not exist in %2.").arg(table_, database_->path())});
+  Error e;
+  const bool hasTable = database_->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"),
+                                          {table_}, &e).toInt() > 0;
+  if (e) {
+    fail(e);  // a damaged schema is not a missing table
+    return false;
+  }
+  if (!hasTable) {
+    // Another database than the one expected.
+    fail({ErrorKind::NotADatabase, 1, QStringLiteral("The table \"%1\" does not exist in %2.").arg(table_, database_->path()),
+          database_->path()});
     return false;
   }
   columns_.clear();

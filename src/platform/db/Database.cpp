@@ -99,10 +99,34 @@ ErrorKind kindOf(int rc) {
       return ErrorKind::Busy;
     case SQLITE_NOTADB:
       return ErrorKind::NotADatabase;
+    case SQLITE_CORRUPT:
+      return ErrorKind::Damaged;
+    case SQLITE_READONLY:
+      return ErrorKind::ReadOnly;
     case SQLITE_CANTOPEN:
-      return ErrorKind::Missing;
+      return ErrorKind::Missing;  // refined by cannotOpen()
     default:
       return ErrorKind::Other;
+  }
+}
+
+bool accessible(const QString& path, int mode) {
+  // The effective user's rights, as the open itself meets them.
+  return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), mode, AT_EACCESS) == 0;
+}
+
+// SQLite says "unable to open" alike for a missing file, an unreadable one
+// and a journal that cannot be made beside the file: tell them apart.
+void cannotOpen(Error& e) {
+  const QFileInfo fi(e.file);
+  if (e.file.isEmpty() || !fi.exists()) return;  // missing indeed
+  if (!accessible(e.file, R_OK)) {
+    e.kind = ErrorKind::Other;
+    e.message = QStringLiteral("The database file \"%1\" cannot be read.").arg(e.file);
+  } else if (!accessible(e.file, W_OK) || !accessible(fi.absolutePath(), W_OK | X_OK)) {
+    e.kind = ErrorKind::ReadOnly;
+  } else {
+    e.kind = ErrorKind::Other;
   }
 }
 
@@ -119,8 +143,10 @@ Error errorFrom(sqlite3* handle, int rc) {
   Error e;
   e.kind = kindOf(rc);
   e.code = rc;
-  if (e.kind != ErrorKind::None)
-    e.message = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));
+  if (e.kind == ErrorKind::None) return e;
+  e.message = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));
+  if (const char* file = handle ? sqlite3_db_filename(handle, "main") : nullptr) e.file = QFile::decodeName(file);
+  if (e.kind == ErrorKind::Missing) cannotOpen(e);
   return e;
 }
 
@@ -135,7 +161,12 @@ QString errorText(const Error& e) {
     case ErrorKind::WrongPassword:
       return QStringLiteral("The password is not valid for this database file.");
     case ErrorKind::NotADatabase:
-      return QStringLiteral("The file is not a database file.");
+      if (e.file.isEmpty()) return QStringLiteral("The file is not a database file.");
+      return QStringLiteral("The file \"%1\" is not a database of this program.").arg(e.file);
+    case ErrorKind::Damaged:
+      return QStringLiteral("The database file \"%1\" is damaged.").arg(e.file);
+    case ErrorKind::ReadOnly:
+      return QStringLiteral("The database file \"%1\" or its folder cannot be written.").arg(e.file);
     case ErrorKind::Busy:
       return QStringLiteral("The database file is locked by another program.");
     case ErrorKind::InUse:
@@ -287,6 +318,7 @@ std::unique_ptr<Database> Database::connect(const QString& path, const QString& 
                                             Error* err) {
   Error e;
   auto fail = [&](Error x) {
+    if (x.file.isEmpty()) x.file = path;
     if (err) *err = x;
     return std::unique_ptr<Database>();
   };
@@ -295,6 +327,13 @@ std::unique_ptr<Database> Database::connect(const QString& path, const QString& 
     e.kind = ErrorKind::Missing;
     e.code = SQLITE_CANTOPEN;
     e.message = QStringLiteral("File not found: %1").arg(path);
+    return fail(e);
+  }
+  // SQLite takes an empty file for a new database; ours are never empty.
+  if (fi.size() == 0) {
+    e.kind = ErrorKind::NotADatabase;
+    e.code = SQLITE_NOTADB;
+    e.message = QStringLiteral("The file is empty: %1").arg(path);
     return fail(e);
   }
 
@@ -333,12 +372,14 @@ std::unique_ptr<Database> Database::connect(const QString& path, const QString& 
     e.code = SQLITE_NOTADB;
     if (isPlainDatabaseFile(path)) {
       // A plain file refuses any key: the password given is not its password.
-      e.kind = key.isEmpty() ? ErrorKind::NotADatabase : ErrorKind::WrongPassword;
+      // Without a key, a plain file that cannot be read is a damaged one.
+      e.kind = key.isEmpty() ? ErrorKind::Damaged : ErrorKind::WrongPassword;
     } else if (!couldBeEncrypted(path)) {
       e.kind = ErrorKind::NotADatabase;
     } else {
       e.kind = key.isEmpty() ? ErrorKind::NeedsPassword : ErrorKind::WrongPassword;
     }
+    e.file = path;
     e.message = errorText(e);
     return fail(e);
   }
@@ -467,6 +508,12 @@ bool Database::changePassword(const QString& path, const QString& oldKey, const 
   if (!source->exec(QStringLiteral("PRAGMA main.locking_mode = EXCLUSIVE"), {}, &e) ||
       !source->exec(QStringLiteral("COMMIT"), {}, &e))
     return fail(e);
+  // A database without tables holds nothing to protect: not one of ours.
+  const QVariant tables =
+      source->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table'"), {}, &e);
+  if (e) return fail(e);
+  if (tables.toInt() == 0)
+    return fail(Error{ErrorKind::NotADatabase, SQLITE_NOTADB, QStringLiteral("The database holds no tables"), path});
   const QFileInfo original(source->path_);
   const QByteArray originalName = QFile::encodeName(original.absoluteFilePath());
 
@@ -477,8 +524,10 @@ bool Database::changePassword(const QString& path, const QString& oldKey, const 
                      QStringLiteral(".XXXXXX"));
     t.setAutoRemove(false);
     if (!t.open())
-      return fail(failure(QStringLiteral("A new file cannot be written in the folder %1: %2")
-                              .arg(original.absolutePath(), t.errorString())));
+      return fail(Error{ErrorKind::ReadOnly, SQLITE_CANTOPEN,
+                        QStringLiteral("A new file cannot be written in the folder %1: %2")
+                            .arg(original.absolutePath(), t.errorString()),
+                        original.absoluteFilePath()});
     copyPath = t.fileName();
   }
   CopyRemover remover{copyPath};

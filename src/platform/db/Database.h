@@ -21,7 +21,9 @@ enum class ErrorKind {
   Missing,        // the file does not exist
   NeedsPassword,  // encrypted (or unreadable) and no password was given
   WrongPassword,  // a password was given and does not open the file
-  NotADatabase,   // the file is not a database at all
+  NotADatabase,   // the file is not a database at all, or not the one expected
+  Damaged,        // a database whose pages are damaged (truncated, overwritten)
+  ReadOnly,       // the file or its folder cannot be written
   Busy,           // locked by another process
   InUse,          // another program holds the file open (exclusive open refused)
   Constraint,     // a value broke a column rule (too long, not null, unique)
@@ -33,6 +35,7 @@ struct Error {
   ErrorKind kind = ErrorKind::None;
   int code = 0;   // SQLite result code
   QString message;
+  QString file;   // the database file concerned, where known
   explicit operator bool() const { return kind != ErrorKind::None; }
 };
 
