@@ -188,19 +188,33 @@ TEST_P(RecordFormTest, EditAndSaveDoesNotReloadTheTree) {
   EXPECT_TRUE(loadersStarted.empty());
 }
 
-TEST_P(RecordFormTest, FailedSaveShowsTheErrorAndKeepsWhatWasTyped) {
+// The edits take no more than their column holds; a longer text that came
+// another way (a chosen file's name or path) is refused naming the field
+// and its width, and stays to be corrected.
+TEST_P(RecordFormTest, TextsLongerThanTheirColumnAreStoppedOrRefusedByName) {
   const QString path = makeFile(QStringLiteral("a.dat"), "x");
   TRecordForm form(kind);
   form.show();  // empty table: a new record
   const QString longName(60, QLatin1Char('n'));
   type(form.DBEdit2, longName);
+  EXPECT_EQ(form.DBEdit2->text(), longName.left(50));
+  type(form.DBEdit5, longName);
+  EXPECT_EQ(form.DBEdit5->text(), longName.left(50));
+  form.GroupBox->lineEdit()->selectAll();
+  QTest::keyClicks(form.GroupBox->lineEdit(), longName);
+  EXPECT_EQ(form.GroupBox->currentText(), longName.left(50));
   type(form.DBEdit4, QStringLiteral("d"));
   type(form.DBEdit3, path);
+
+  ASSERT_TRUE(form.Binder->write(form.DBEdit2, longName));  // as the path field's file chooser writes
+  form.Binder->refresh();
   form.TSaveBtnClick();
   ASSERT_EQ(notes->messages.size(), 1u);
   EXPECT_EQ(notes->messages[0].caption, notices::ErrorCaption);
+  EXPECT_TRUE(notes->messages[0].text.contains(item.itemNameField) && notes->messages[0].text.contains("50"))
+      << notes->messages[0].text.toStdString();
   EXPECT_EQ(form.ADODataSet1->state(), db::DataSetState::Insert);
-  EXPECT_EQ(form.DBEdit2->text(), longName);
+  EXPECT_TRUE(form.DBEdit2->text() == longName);  // shown whole, not cut
   EXPECT_EQ(count(kind), 0);
   // Corrected, the same record saves.
   type(form.DBEdit2, QStringLiteral("short"));

@@ -170,6 +170,10 @@ TEST_F(DataSetTest, FailedPostKeepsTheEditAndStoredRowIntact) {
   ds->setValue("PictureName", QString(51, QLatin1Char('x')));  // wider than the column
   EXPECT_FALSE(ds->post());
   EXPECT_EQ(ds->lastError().kind, db::ErrorKind::Constraint);
+  // The refusal names the field and its width, not just the table.
+  EXPECT_TRUE(ds->lastErrorText().contains(QStringLiteral("PictureName")) &&
+              ds->lastErrorText().contains(QStringLiteral("50")))
+      << ds->lastErrorText().toStdString();
   EXPECT_EQ(ds->state(), db::DataSetState::Edit);
   EXPECT_EQ(ds->asString("PictureName"), QString(51, QLatin1Char('x')));
   ds->cancel();
@@ -201,6 +205,19 @@ TEST_F(DataSetTest, UpdateOrDeleteOfARowGoneElsewhereFails) {
   EXPECT_EQ(ds->lastError().kind, db::ErrorKind::RowMissing);
   EXPECT_TRUE(ds->lastErrorText().contains(QStringLiteral("cannot be located for deleting")));
   EXPECT_EQ(database->scalar("SELECT count(*) FROM Pictures").toInt(), 0);
+}
+
+// The widths the catalogue enforces, as the editors need them; characters
+// count as the database counts them (a non-Latin letter is one).
+TEST_F(DataSetTest, FieldSizesAreTheColumnWidths) {
+  auto ds = openPictures();
+  const std::pair<const char*, int> sizes[] = {
+      {"PhotoAlbum", 25}, {"PictureName", 50}, {"PictPathName", 250}, {"pictdesc", 150}, {"PictComments", 0},
+      {"Picture", 0},     {"ID", 0},           {"NoSuchField", 0}};
+  for (const auto& [field, size] : sizes) EXPECT_EQ(ds->fieldSize(QString::fromLatin1(field)), size) << field;
+  ASSERT_TRUE(ds->append());
+  ds->setValue("PictureName", QString(50, QChar(0x4E2D)));  // fifty CJK letters fit
+  EXPECT_TRUE(ds->post()) << ds->lastErrorText().toStdString();
 }
 
 TEST_F(DataSetTest, BlobsAreReadOnlyWhenAsked) {
