@@ -362,6 +362,11 @@ bool LoadColors() {
   return true;
 }
 
+void RemoveSettingsLeftovers() {
+  textfiles::removeLeftovers(paths::join(AppGlobals.ProgramFolder, OptionsFile));
+  textfiles::removeLeftovers(colorsPath());
+}
+
 bool SaveColors() {
   if (!textfiles::writeLines(colorsPath(), ColorsLines())) return false;
   AppGlobals.ColorsChanged = true;

@@ -44,6 +44,10 @@ bool LoadColors();
 // false (flag untouched) on any error.
 bool SaveColors();
 
+// Removes what writes of the two files cut short by a crash or a kill left
+// in the program folder. Only for the one running copy of the program.
+void RemoveSettingsLeftovers();
+
 // The two files' lines as they are written (for the writers and tests).
 QStringList OptionsLines(const TMainWindowSettings& window);
 QStringList ColorsLines();

@@ -104,6 +104,8 @@ TVaskel1::~TVaskel1() = default;
 
 void TVaskel1::FormLoad(const QStringList& arguments) {
   Text1->setText(vaskel::PathFromArguments(arguments));
+  // A change cut short by a crash or a kill left its copy beside the file.
+  if (!Text1->text().trimmed().isEmpty()) db::Database::removeLeftovers(Text1->text().trimmed());
   Text2->setText(QStringLiteral("Administrator"));
 }
 

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <map>
@@ -454,6 +455,15 @@ struct CopyRemover {
   }
 };
 
+// The hidden copy a password change makes beside the file:
+// ".<name>.XXXXXX.pwcopy". No other file is named so, which lets
+// removeLeftovers() take only what a change cut short left behind.
+const QString kCopySuffix = QStringLiteral(".pwcopy");
+
+QString copyTemplate(const QFileInfo& original) {
+  return original.absolutePath() + QStringLiteral("/.") + original.fileName() + QStringLiteral(".XXXXXX") + kCopySuffix;
+}
+
 Error failure(const QString& message) { return Error{ErrorKind::Other, SQLITE_ERROR, message}; }
 
 QString quotedName(QString name) {
@@ -520,8 +530,7 @@ bool Database::changePassword(const QString& path, const QString& oldKey, const 
   // Beside the original, so that the final rename stays on one file system.
   QString copyPath;
   {
-    QTemporaryFile t(original.absolutePath() + QStringLiteral("/.") + original.fileName() +
-                     QStringLiteral(".XXXXXX"));
+    QTemporaryFile t(copyTemplate(original));
     t.setAutoRemove(false);
     if (!t.open())
       return fail(Error{ErrorKind::ReadOnly, SQLITE_CANTOPEN,
@@ -577,6 +586,23 @@ bool Database::changePassword(const QString& path, const QString& oldKey, const 
   syncFolder(original.absolutePath());
   if (err) *err = Error{};
   return true;
+}
+
+int Database::removeLeftovers(const QString& path) {
+  const QFileInfo original(canonical(path));
+  if (!original.isFile()) return 0;
+  // A change in progress holds the file's use lock exclusively; holding it
+  // shared meanwhile keeps a new change from starting.
+  if (!acquireUse(original.absoluteFilePath(), false)) return 0;
+  const QRegularExpression ours(QStringLiteral("^\\.") + QRegularExpression::escape(original.fileName()) +
+                                QStringLiteral("\\.[A-Za-z0-9]{6}") + QRegularExpression::escape(kCopySuffix) +
+                                QStringLiteral("(-journal)?$"));
+  QDir folder = original.dir();
+  int removed = 0;
+  for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+    if (ours.match(name).hasMatch() && folder.remove(name)) ++removed;
+  releaseUse(original.absoluteFilePath());
+  return removed;
 }
 
 bool Database::createFromSchema(const QString& path, const QString& schemaSql, Error* err) {

@@ -100,6 +100,11 @@ class Database {
   static bool changePassword(const QString& path, const QString& oldKey, const QString& newKey, Error* err,
                              const std::function<bool(PasswordStep)>& beforeStep = {});
 
+  // Removes the hidden copy (and its journal) that a password change cut
+  // short by a crash or a kill left beside the file; nothing else, and
+  // nothing while a change of the file is running. Returns how many.
+  static int removeLeftovers(const QString& path);
+
   // Creates a plain database file from schema SQL; does nothing and returns
   // true when the file already exists.
   static bool createFromSchema(const QString& path, const QString& schemaSql, Error* err);
