@@ -49,6 +49,12 @@ bool FileExistsAt(const QString& path) {
   return !path.isEmpty() && fi.exists() && fi.isFile();
 }
 
+QString ExistingFileOf(const QString& typed) {
+  if (FileExistsAt(typed)) return typed;
+  const QString bare = typed.trimmed();
+  return FileExistsAt(bare) ? bare : QString();
+}
+
 WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
 

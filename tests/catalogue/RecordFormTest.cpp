@@ -404,6 +404,43 @@ TEST_F(RecordFormSingle, MovingOffAnEditedRecordSavesAndStampsWithoutChecks) {
   EXPECT_EQ(column(Kind::Video, id, QStringLiteral("FileSize")).toLongLong(), 4);
 }
 
+// A new record's texts start as one blank. Clicking into a field and typing
+// replaces that blank, so the name and the path are what was typed; and a
+// path with blanks around it still finds its file, stamped and stored bare.
+TEST_F(RecordFormSingle, ClickingIntoANewRecordAndTypingReplacesTheBlank) {
+  const QDateTime mtime(QDate(2021, 5, 6), QTime(7, 8, 9));
+  const QString path = makeFile(QStringLiteral("beach.jpg"), "12345", mtime);
+  TRecordForm form(Kind::Picture);
+  form.show();
+  QApplication::setActiveWindow(&form);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_EQ(form.ADODataSet1->state(), db::DataSetState::Insert);
+  const std::pair<QLineEdit*, QString> typed[] = {
+      {form.DBEdit2, QStringLiteral("Beach")}, {form.DBEdit3, path},
+      {form.DBEdit4, QStringLiteral("Sand")},  {form.DBEdit5, QStringLiteral("sea")}};
+  for (const auto& [edit, text] : typed) {
+    ASSERT_EQ(edit->text(), QStringLiteral(" "));
+    // The click lands after the blank, as a user's click into the field does.
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
+    QTest::keyClicks(edit, text);
+    EXPECT_TRUE(edit->text() == text) << edit->text().toStdString();
+  }
+  form.TSaveBtnClick();
+  EXPECT_TRUE(notes->messages.empty()) << notes->messages[0].text.toStdString();
+  ASSERT_EQ(count(Kind::Picture), 1);
+  const qint64 id = form.ADODataSet1->id();
+  EXPECT_EQ(column(Kind::Picture, id, QStringLiteral("PictureName")).toString(), QStringLiteral("Beach"));
+
+  // Blanks around an existing file's path: found, stamped, stored without them.
+  const QString other = makeFile(QStringLiteral("dunes.jpg"), "123", mtime);
+  type(form.DBEdit3, QStringLiteral(" ") + other + QStringLiteral("  "));
+  form.TSaveBtnClick();
+  EXPECT_TRUE(notes->messages.empty()) << notes->messages[0].text.toStdString();
+  EXPECT_EQ(column(Kind::Picture, id, QStringLiteral("PictPathName")).toString(), other);
+  EXPECT_EQ(column(Kind::Picture, id, QStringLiteral("PictFileName")).toString(), QStringLiteral("dunes.jpg"));
+  EXPECT_EQ(column(Kind::Picture, id, QStringLiteral("PictureSize")).toLongLong(), 3);
+}
+
 TEST_F(RecordFormSingle, AnEditLeftPendingWhileHiddenIsKept) {
   const qint64 id = addItem(Kind::Music, QStringLiteral("L"), QStringLiteral("a"));
   TRecordForm form(Kind::Music);
