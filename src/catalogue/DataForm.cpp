@@ -1,6 +1,7 @@
 #include "catalogue/DataForm.h"
 
 #include "platform/Notices.h"
+#include "platform/ScreenFit.h"
 #include "platform/StyledWidgets.h"
 #include "shell/ColorScheme.h"
 #include "shell/Globals.h"
@@ -195,7 +196,10 @@ bool TDataForm::refuse(const QString& text, QWidget* focus) {
 
 void TDataForm::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  if (!e->spontaneous()) FormShow();
+  if (e->spontaneous()) return;
+  FormShow();
+  // The showing gives the form its size where it stands: keep it on the screen.
+  screenfit::fitOnScreen(this);
 }
 
 void TDataForm::closeEvent(QCloseEvent* e) {

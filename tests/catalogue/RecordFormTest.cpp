@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "catalogue/PriorityText.h"
+#include "catalogue/ListEditor.h"
 #include "catalogue/RecordForm.h"
 #include "shell/Globals.h"
 
@@ -10,6 +11,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,7 +102,7 @@ TEST_P(RecordFormTest, EmptyTableStartsANewRecordWithTheFirstEntries) {
   form.show();
   db::DataSet& ds = *form.ADODataSet1;
   ASSERT_EQ(ds.state(), db::DataSetState::Insert);
-  EXPECT_EQ(form.size(), QSize(info.width, info.height));
+  EXPECT_EQ(form.size(), sizeOnScreen(&form, QSize(info.width, info.height)));
   EXPECT_EQ(form.windowTitle(), info.caption);
   EXPECT_EQ(form.DBEdit1->text(), AppGlobals.*(info.currentList));
   EXPECT_EQ(ds.asString(item.itemNameField), QStringLiteral(" "));
@@ -439,6 +442,32 @@ TEST_F(RecordFormSingle, ClickingIntoANewRecordAndTypingReplacesTheBlank) {
   EXPECT_EQ(column(Kind::Picture, id, QStringLiteral("PictPathName")).toString(), other);
   EXPECT_EQ(column(Kind::Picture, id, QStringLiteral("PictFileName")).toString(), QStringLiteral("dunes.jpg"));
   EXPECT_EQ(column(Kind::Picture, id, QStringLiteral("PictureSize")).toLongLong(), 3);
+}
+
+// A form shown where it would cross the screen's edge (the test screen is
+// 800 x 600; here near its bottom right corner) is moved on whole, at its
+// own size where that fits; only what is larger than the screen gives way.
+// A form that fits stays where it is.
+TEST_F(RecordFormSingle, FormsOpenWhollyOnTheScreen) {
+  const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+  TRecordForm picture(Kind::Picture);
+  TListEditor albums(ListTable::Albums);
+  const std::pair<TDataForm*, QSize> cases[] = {{&picture, QSize(782, 512)}, {&albums, QSize(800, 417)}};
+  for (const auto& [form, size] : cases) {
+    SCOPED_TRACE(form->objectName().toStdString());
+    form->move(avail.bottomRight() - QPoint(300, 200));
+    form->show();
+    QCoreApplication::processEvents();
+    const QRect frame = form->frameGeometry();
+    EXPECT_TRUE(avail.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_EQ(form->size(), sizeOnScreen(form, size));
+    form->close();
+  }
+  picture.move(avail.topLeft() + QPoint(5, 7));
+  picture.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(picture.frameGeometry().topLeft(), avail.topLeft() + QPoint(5, 7));
+  EXPECT_EQ(picture.size(), QSize(782, 512));
 }
 
 TEST_F(RecordFormSingle, AnEditLeftPendingWhileHiddenIsKept) {

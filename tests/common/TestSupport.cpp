@@ -9,6 +9,8 @@
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScreen>
+#include <QWidget>
 #include <QtTest/QTest>
 
 #include <sqlite3.h>
@@ -93,6 +95,11 @@ AsOrdinaryUser::AsOrdinaryUser() {
 
 AsOrdinaryUser::~AsOrdinaryUser() {
   if (switched_ && ::seteuid(0) != 0) std::abort();  // the other tests need their rights back
+}
+
+QSize sizeOnScreen(const QWidget* window, const QSize& wanted) {
+  const QSize margins = window->frameGeometry().size() - window->size();
+  return wanted.boundedTo(window->screen()->availableGeometry().size() - margins);
 }
 
 void typeInto(QLineEdit* edit, const QString& text) {

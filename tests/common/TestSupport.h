@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 
 class QLineEdit;
+class QSize;
+class QWidget;
 class QProcess;
 
 #include <deque>
@@ -67,6 +69,10 @@ class AsOrdinaryUser {
   bool ok_ = true;
   bool switched_ = false;
 };
+
+// The size a window given `wanted` at its showing ends up with: the same,
+// unless the screen's available area (less the window's frame) is smaller.
+QSize sizeOnScreen(const QWidget* window, const QSize& wanted);
 
 // Replaces an edit's text by typing, as a user would (key events reach the
 // bound field the way real typing does).
