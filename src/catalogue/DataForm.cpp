@@ -1,6 +1,7 @@
 #include "catalogue/DataForm.h"
 
 #include "platform/Notices.h"
+#include "platform/ScreenFit.h"
 #include "platform/StyledWidgets.h"
 #include "shell/ColorScheme.h"
 #include "shell/Globals.h"
@@ -47,6 +48,12 @@ void StartKindLoader(Kind k) { loaderStarter()(k); }
 bool FileExistsAt(const QString& path) {
   const QFileInfo fi(path);
   return !path.isEmpty() && fi.exists() && fi.isFile();
+}
+
+QString ExistingFileOf(const QString& typed) {
+  if (FileExistsAt(typed)) return typed;
+  const QString bare = typed.trimmed();
+  return FileExistsAt(bare) ? bare : QString();
 }
 
 WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -189,7 +196,10 @@ bool TDataForm::refuse(const QString& text, QWidget* focus) {
 
 void TDataForm::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  if (!e->spontaneous()) FormShow();
+  if (e->spontaneous()) return;
+  FormShow();
+  // The showing gives the form its size where it stands: keep it on the screen.
+  screenfit::fitOnScreen(this);
 }
 
 void TDataForm::closeEvent(QCloseEvent* e) {
