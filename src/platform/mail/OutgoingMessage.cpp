@@ -1,0 +1,179 @@
+#include "platform/mail/OutgoingMessage.h"
+
+#include "platform/mail/AttachmentFiles.h"
+#include "platform/mail/GMimeSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QTemporaryFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace mail {
+
+using namespace detail;
+
+namespace {
+
+// A header value on one line: no control character survives to start a new one.
+QString oneLine(QString s) {
+  for (QChar& c : s)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = u' ';
+  return s.trimmed();
+}
+
+bool plainAddress(const QString& a) {
+  const int at = int(a.indexOf(u'@'));
+  if (at <= 0 || at == a.size() - 1 || a.indexOf(u'@', at + 1) >= 0) return false;
+  for (QChar c : a)
+    if (c.unicode() <= 0x20 || c.unicode() == 0x7F || QStringLiteral("<>()[],;:\"\\").contains(c)) return false;
+  return true;
+}
+
+// Exactly one mailbox with a plain address, or nothing.
+GPtr<InternetAddressMailbox> parseMailbox(const QString& text) {
+  initGMime();
+  const QByteArray utf8 = oneLine(text).toUtf8();
+  GPtr<InternetAddressList> list(internet_address_list_parse(nullptr, utf8.constData()));
+  if (!list || internet_address_list_length(list.get()) != 1) return nullptr;
+  InternetAddress* a = internet_address_list_get_address(list.get(), 0);
+  if (!INTERNET_ADDRESS_IS_MAILBOX(a)) return nullptr;
+  if (!plainAddress(fromUtf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(a))))) return nullptr;
+  g_object_ref(a);
+  return GPtr<InternetAddressMailbox>(INTERNET_ADDRESS_MAILBOX(a));
+}
+
+Error badAddress(const QString& what, const QString& text) {
+  return {ErrorKind::BadAddress, QStringLiteral("The %1 address \"%2\" cannot be used.").arg(what, oneLine(text)), {}};
+}
+
+void addTo(InternetAddressList* list, InternetAddressMailbox* mailbox) {
+  internet_address_list_add(list, INTERNET_ADDRESS(mailbox));
+}
+
+GPtr<GMimeObject> attachmentPart(const QString& path, int fd) {
+  static const QMimeDatabase types;
+  const QString type = types.mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
+  const QByteArray major = type.section(u'/', 0, 0).toLatin1();
+  const QByteArray minor = type.section(u'/', 1).toLatin1();
+  GPtr<GMimePart> part(g_mime_part_new_with_type(major.isEmpty() ? "application" : major.constData(),
+                                                 minor.isEmpty() ? "octet-stream" : minor.constData()));
+  GPtr<GMimeStream> file(g_mime_stream_fs_new(fd));
+  GPtr<GMimeDataWrapper> content(g_mime_data_wrapper_new_with_stream(file.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+  g_mime_part_set_content(part.get(), content.get());
+  g_mime_object_set_disposition(GMIME_OBJECT(part.get()), "attachment");
+  const QString name = oneLine(safeBaseName(QFileInfo(path).fileName()));
+  g_mime_part_set_filename(part.get(), name.toUtf8().constData());
+  g_mime_part_set_content_encoding(part.get(), GMIME_CONTENT_ENCODING_BASE64);
+  return GPtr<GMimeObject>(GMIME_OBJECT(part.release()));
+}
+
+GPtr<GMimeObject> textPart(const QString& text) {
+  QString t = text;
+  t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  t.replace(u'\r', u'\n');
+  GPtr<GMimeTextPart> part(g_mime_text_part_new_with_subtype("plain"));
+  g_mime_text_part_set_text(part.get(), t.toUtf8().constData());
+  g_mime_part_set_content_encoding(
+      GMIME_PART(part.get()), g_mime_part_get_best_content_encoding(GMIME_PART(part.get()), GMIME_ENCODING_CONSTRAINT_7BIT));
+  return GPtr<GMimeObject>(GMIME_OBJECT(part.release()));
+}
+
+}  // namespace
+
+OutgoingMessage::~OutgoingMessage() = default;
+
+Result<QString> OutgoingMessage::envelopeAddress(const QString& address) {
+  auto mailbox = parseMailbox(address);
+  if (!mailbox) return badAddress(QStringLiteral("recipient"), address);
+  return fromUtf8(internet_address_mailbox_get_addr(mailbox.get()));
+}
+
+Result<std::unique_ptr<OutgoingMessage>> OutgoingMessage::prepare(const Draft& draft, work::Control& control) {
+  initGMime();
+  std::unique_ptr<OutgoingMessage> m(new OutgoingMessage);
+  m->draft_ = draft;
+  auto from = parseMailbox(draft.from);
+  if (!from) return badAddress(QStringLiteral("sender"), draft.from);
+  m->senderAddress_ = fromUtf8(internet_address_mailbox_get_addr(from.get()));
+  if (!draft.replyTo.trimmed().isEmpty() && !parseMailbox(draft.replyTo))
+    return badAddress(QStringLiteral("reply"), draft.replyTo);
+
+  std::vector<int> fds;
+  auto closeAll = [&] {
+    for (int fd : fds) ::close(fd);
+  };
+  for (const QString& path : draft.attachments) {
+    const int fd = QFileInfo(path).isFile() ? ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC) : -1;
+    if (fd < 0) {
+      closeAll();
+      return Error{ErrorKind::File, QStringLiteral("The file \"%1\" cannot be attached: it cannot be read.").arg(path),
+                   {}};
+    }
+    fds.push_back(fd);
+  }
+  GPtr<GMimeObject> body = textPart(draft.text);
+  if (!draft.attachments.isEmpty()) {
+    GPtr<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
+    g_mime_multipart_add(mixed.get(), body.get());
+    for (qsizetype i = 0; i < draft.attachments.size(); ++i)
+      g_mime_multipart_add(mixed.get(), attachmentPart(draft.attachments[i], fds[size_t(i)]).get());
+    fds.clear();  // the parts' streams own them now
+    body.reset(GMIME_OBJECT(mixed.release()));
+  }
+  if (control.cancelled()) return Error{ErrorKind::Cancelled, QStringLiteral("Stopped before sending."), {}};
+
+  m->body_ = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("pelmora-mail-XXXXXX.eml")));
+  if (!m->body_->open())
+    return Error{ErrorKind::File, QStringLiteral("The message cannot be built: no room in the temporary folder."),
+                 m->body_->errorString()};
+  GPtr<GMimeStream> out(g_mime_stream_fs_new(::dup(int(m->body_->handle()))));
+  const bool written = g_mime_object_write_to_stream(body.get(), wireFormat(), out.get()) >= 0 &&
+                       g_mime_stream_flush(out.get()) == 0;
+  out.reset();
+  if (!written)
+    return Error{ErrorKind::File,
+                 QStringLiteral("The message cannot be built: an attachment could not be read, or the temporary "
+                                "folder is full."),
+                 {}};
+  return m;
+}
+
+Result<QByteArray> OutgoingMessage::headersFor(const QString& recipient) const {
+  auto to = parseMailbox(recipient);
+  if (!to) return badAddress(QStringLiteral("recipient"), recipient);
+  GPtr<GMimeMessage> message(g_mime_message_new(FALSE));
+  addTo(g_mime_message_get_from(message.get()), parseMailbox(draft_.from).get());
+  auto replyTo = parseMailbox(draft_.replyTo.trimmed().isEmpty() ? draft_.from : draft_.replyTo);
+  addTo(g_mime_message_get_reply_to(message.get()), replyTo.get());
+  addTo(g_mime_message_get_addresses(message.get(), GMIME_ADDRESS_TYPE_TO), to.get());
+  g_mime_message_set_subject(message.get(), oneLine(draft_.subject).toUtf8().constData(), "utf-8");
+  GDateTime* now = g_date_time_new_now_local();
+  g_mime_message_set_date(message.get(), now);
+  g_date_time_unref(now);
+  const QByteArray domain = senderAddress_.section(u'@', -1).toUtf8();
+  GString id(g_mime_utils_generate_message_id(domain.constData()));
+  g_mime_message_set_message_id(message.get(), id.get());
+  g_mime_object_set_header(GMIME_OBJECT(message.get()), "MIME-Version", "1.0", nullptr);
+  QByteArray headers(GString(g_mime_object_get_headers(GMIME_OBJECT(message.get()), wireFormat())).get());
+  if (!headers.endsWith("\r\n")) headers += "\r\n";
+  return headers;
+}
+
+QString OutgoingMessage::bodyPath() const { return body_->fileName(); }
+
+qint64 OutgoingMessage::bodySize() const { return QFileInfo(body_->fileName()).size(); }
+
+Result<QByteArray> OutgoingMessage::bytesFor(const QString& recipient) const {
+  auto headers = headersFor(recipient);
+  if (!headers) return headers.error();
+  QFile body(bodyPath());
+  if (!body.open(QIODevice::ReadOnly))
+    return Error{ErrorKind::File, QStringLiteral("The built message cannot be read."), body.errorString()};
+  return headers.value() + body.readAll();
+}
+
+}  // namespace mail
