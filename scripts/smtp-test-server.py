@@ -57,7 +57,7 @@ def main():
         ok = (isinstance(auth_data, LoginPassword)
               and auth_data.login == a.user.encode()
               and auth_data.password == a.password.encode())
-        return AuthResult(success=ok)
+        return AuthResult(success=ok, handled=False)
 
     handler = MaildirWriter(a.maildir)
     loop = asyncio.new_event_loop()

@@ -19,7 +19,7 @@ namespace {
 
 bool validUtf8(const QByteArray& bytes) {
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  (void)utf8.decode(bytes);
+  const QString decoded = utf8.decode(bytes);  // decode() is lazy: convert to run it
   return !utf8.hasError();
 }
 
@@ -125,9 +125,18 @@ QDateTime dateOf(GMimeMessage* message) {
   return QDateTime::fromSecsSinceEpoch(g_date_time_to_unix(d), Qt::OffsetFromUTC, offset);
 }
 
-void appendText(QString& to, const QString& text) {
+void appendText(QString& to, QString text) {
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   if (!to.isEmpty() && !to.endsWith(u'\n')) to += u'\n';
   to += text;
+}
+
+// What follows the header block, for a message whose parts show nothing.
+QByteArray rawBody(const QByteArray& raw) {
+  const qsizetype lf = raw.indexOf("\n\n");
+  const qsizetype crlf = raw.indexOf("\r\n\r\n");
+  if (crlf >= 0 && (lf < 0 || crlf < lf)) return raw.mid(crlf + 4);
+  return lf >= 0 ? raw.mid(lf + 2) : QByteArray();
 }
 
 struct Walk {
@@ -234,6 +243,15 @@ ParsedMessage parseMessage(const QByteArray& raw) {
   Walk walk{out, {}};
   walk.walk(g_mime_message_get_mime_part(message.get()), 0);
   walk.placeInlineParts();
+  if (out.text.trimmed().isEmpty() && out.html.trimmed().isEmpty() && out.attachments.empty()) {
+    // Nothing readable as MIME (a boundary that never comes, say): show the body as written.
+    const QByteArray body = rawBody(raw);
+    if (!body.trimmed().isEmpty()) {
+      out.structureDamaged = true;
+      out.text.clear();
+      appendText(out.text, decodeText(body, {}));
+    }
+  }
   return out;
 }
 

@@ -35,8 +35,8 @@ struct ParsedMessage {
   QString html;          // the HTML parts shown in the body, in order, joined
   // Parts the HTML refers to as cid:<contentId> (pictures in the text).
   std::vector<MessagePart> inlineParts;
-  // Everything else the message carries: files, forwarded messages, inline
-  // pieces the HTML does not show.
+  // Everything else the message carries, in order: files, forwarded
+  // messages; then the inline pieces the HTML does not show.
   std::vector<MessagePart> attachments;
   bool structureDamaged = false;  // the message was read, but not as MIME
 };

@@ -33,9 +33,12 @@ bool plainAddress(const QString& a) {
   return true;
 }
 
-// Exactly one mailbox with a plain address, or nothing.
+// Exactly one mailbox with a plain address, or nothing. A line break is
+// never part of an address: text holding one is refused, not repaired.
 GPtr<InternetAddressMailbox> parseMailbox(const QString& text) {
   initGMime();
+  for (QChar c : text.trimmed())
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) return nullptr;
   const QByteArray utf8 = oneLine(text).toUtf8();
   GPtr<InternetAddressList> list(internet_address_list_parse(nullptr, utf8.constData()));
   if (!list || internet_address_list_length(list.get()) != 1) return nullptr;
