@@ -1,14 +1,15 @@
 #include "platform/credentials/SecretStore.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QPointer>
 #include <QThread>
-#include <QTimer>
 
 #include <qt6keychain/keychain.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 namespace credentials {
 
@@ -85,31 +86,35 @@ void runAsync(Op op, const QString& service, const QString& key, const QString& 
 }
 
 Answer runBlocking(Op op, const QString& service, const QString& key, const QString& secret,
-                   std::chrono::milliseconds wait) {
-  const QCoreApplication* app = QCoreApplication::instance();
+                   const work::Control* control, std::chrono::milliseconds wait) {
+  QCoreApplication* app = QCoreApplication::instance();
   if (!app || QThread::currentThread() == app->thread())
     return {Status::Failed, {}, QStringLiteral("The password store was asked to wait on the window's thread.")};
-  QEventLoop loop;
-  QKeychain::Job* job = makeJob(op, service, key, secret);
-  job->setAutoDelete(false);
-  Answer answer;
-  bool finished = false;
-  QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job* j) {
-    answer = answerOf(op, j);
-    finished = true;
-    loop.quit();
-  });
-  QTimer::singleShot(wait, &loop, &QEventLoop::quit);
-  job->start();
-  loop.exec();
-  if (!finished) {
-    // The store still holds the job: let it delete itself if an answer ever comes.
-    QObject::disconnect(job, nullptr, &loop, nullptr);
-    job->setAutoDelete(true);
-    return {Status::Unavailable, {}, QStringLiteral("The desktop's password store did not answer in time.")};
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable answered;
+    std::optional<Answer> answer;
+  };
+  auto shared = std::make_shared<Shared>();  // outlives this call if the store answers late
+  QMetaObject::invokeMethod(
+      app,
+      [=] {
+        runAsync(op, service, key, secret, nullptr, [shared](const Answer& a) {
+          const std::lock_guard lock(shared->mutex);
+          shared->answer = a;
+          shared->answered.notify_all();
+        });
+      },
+      Qt::QueuedConnection);
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  std::unique_lock lock(shared->mutex);
+  while (!shared->answer) {
+    if (control && control->cancelled()) return {Status::Cancelled, {}, QStringLiteral("Stopped.")};
+    if (std::chrono::steady_clock::now() >= deadline)
+      return {Status::Unavailable, {}, QStringLiteral("The desktop's password store did not answer in time.")};
+    shared->answered.wait_for(lock, std::chrono::milliseconds(50));
   }
-  delete job;  // finished has been emitted and returned
-  return answer;
+  return *shared->answer;
 }
 
 }  // namespace
@@ -127,17 +132,19 @@ void deleteSecret(const QString& service, const QString& key, QObject* context, 
   runAsync(Op::Delete, service, key, {}, context, std::move(done));
 }
 
-Answer readSecretBlocking(const QString& service, const QString& key, std::chrono::milliseconds wait) {
-  return runBlocking(Op::Read, service, key, {}, wait);
+Answer readSecretBlocking(const QString& service, const QString& key, const work::Control* control,
+                          std::chrono::milliseconds wait) {
+  return runBlocking(Op::Read, service, key, {}, control, wait);
 }
 
 Answer writeSecretBlocking(const QString& service, const QString& key, const QString& secret,
-                           std::chrono::milliseconds wait) {
-  return runBlocking(Op::Write, service, key, secret, wait);
+                           const work::Control* control, std::chrono::milliseconds wait) {
+  return runBlocking(Op::Write, service, key, secret, control, wait);
 }
 
-Answer deleteSecretBlocking(const QString& service, const QString& key, std::chrono::milliseconds wait) {
-  return runBlocking(Op::Delete, service, key, {}, wait);
+Answer deleteSecretBlocking(const QString& service, const QString& key, const work::Control* control,
+                            std::chrono::milliseconds wait) {
+  return runBlocking(Op::Delete, service, key, {}, control, wait);
 }
 
 }  // namespace credentials

@@ -11,9 +11,13 @@
 // - asynchronous (the GUI thread, or any thread running an event loop):
 //   `done` runs on `context`'s thread once the store answered, and not at
 //   all when `context` is gone by then;
-// - blocking, for worker threads only: waits in a private event loop of the
-//   calling thread. On the GUI thread it refuses at once (Status::Failed)
-//   rather than nesting an event loop there.
+// - blocking, for worker threads only: the store's jobs run on the GUI
+//   thread (the library keeps one queue there), so the call hands its job
+//   to the GUI thread's event loop and waits, up to `wait`, or until
+//   control (optional) is cancelled. On the GUI thread it refuses at once
+//   (Status::Failed) rather than nesting an event loop there.
+
+#include "platform/WorkControl.h"
 
 #include <QObject>
 #include <QString>
@@ -28,6 +32,7 @@ enum class Status {
   NotFound,     // nothing stored under (service, key)
   Unavailable,  // no password store can be reached
   Denied,       // the store (or the user) refused access
+  Cancelled,    // a blocking call's control was cancelled while it waited
   Failed,       // anything else, told in message
 };
 
@@ -46,9 +51,11 @@ void writeSecret(const QString& service, const QString& key, const QString& secr
 void deleteSecret(const QString& service, const QString& key, QObject* context, Callback done);
 
 constexpr std::chrono::milliseconds kDefaultWait{30000};
-Answer readSecretBlocking(const QString& service, const QString& key, std::chrono::milliseconds wait = kDefaultWait);
+Answer readSecretBlocking(const QString& service, const QString& key, const work::Control* control = nullptr,
+                          std::chrono::milliseconds wait = kDefaultWait);
 Answer writeSecretBlocking(const QString& service, const QString& key, const QString& secret,
-                           std::chrono::milliseconds wait = kDefaultWait);
-Answer deleteSecretBlocking(const QString& service, const QString& key, std::chrono::milliseconds wait = kDefaultWait);
+                           const work::Control* control = nullptr, std::chrono::milliseconds wait = kDefaultWait);
+Answer deleteSecretBlocking(const QString& service, const QString& key, const work::Control* control = nullptr,
+                            std::chrono::milliseconds wait = kDefaultWait);
 
 }  // namespace credentials
