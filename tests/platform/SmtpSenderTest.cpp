@@ -184,5 +184,17 @@ TEST(SmtpSender, StopsAtTheFirstFailureAndTellsWhatWasSent) {
 
   r = sendToEach(server.account(), draft, {}, control);
   EXPECT_TRUE(r.ok());
+
+  // Stopped while the attachment is on its way: nothing arrives, nothing hangs.
+  struct StopMidway : work::Control {
+    bool stop = false;
+    bool cancelled() const override { return stop; }
+    void progress(qint64 done, qint64, const QString&) override { stop = stop || done > 0; }
+  } midway;
+  QTemporaryDir files;
+  draft.attachments = {writeFile(files, "big.bin", binaryBytes(8 << 20))};
+  r = sendToEach(server.account(), draft, {"ann@example.test", "bob@example.test"}, midway);
+  EXPECT_EQ(r.error.kind, ErrorKind::Cancelled) << r.error.message.toStdString();
+  EXPECT_TRUE(r.sent.isEmpty());
   EXPECT_EQ(server.received().size(), 1);
 }

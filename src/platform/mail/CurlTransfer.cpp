@@ -109,8 +109,9 @@ void CurlTransfer::collectBody(qint64 limit, qint64 expectedSize) {
 
 QByteArray CurlTransfer::takeBody() { return std::exchange(body_, {}); }
 
-void CurlTransfer::setUpload(std::function<qint64(char*, qint64)> read, qint64 size) {
+void CurlTransfer::setUpload(std::function<qint64(char*, qint64)> read, qint64 size, qint64 progressTotal) {
   read_ = std::move(read);
+  uploadTotal_ = size >= 0 ? size : progressTotal;
   curl_easy_setopt(curl_, CURLOPT_READFUNCTION, &CurlTransfer::onRead);
   curl_easy_setopt(curl_, CURLOPT_READDATA, this);
   curl_easy_setopt(curl_, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
@@ -127,7 +128,6 @@ CURLcode CurlTransfer::perform(work::Control& control, bool reportBytes) {
   long connects = 0;
   curl_easy_getinfo(curl_, CURLINFO_NUM_CONNECTS, &connects);
   openedConnection_ = connects > 0;
-  if (openedConnection_ && code == CURLE_OK) everConnected_ = true;
   control_ = nullptr;
   return code;
 }
@@ -159,8 +159,8 @@ int CurlTransfer::onProgress(void* self, curl_off_t dlTotal, curl_off_t dlNow, c
   if (!t->control_) return 0;
   if (t->control_->cancelled()) return 1;
   if (t->reportBytes_) {
-    if (ulTotal > 0)
-      t->control_->progress(ulNow, ulTotal);
+    if (t->read_ && (ulTotal > 0 || t->uploadTotal_ > 0))
+      t->control_->progress(ulNow, ulTotal > 0 ? ulTotal : std::max<qint64>(t->uploadTotal_, ulNow));
     else if (dlNow > 0)
       t->control_->progress(dlNow, dlTotal > 0 ? dlTotal : std::max<qint64>(t->expectedSize_, dlNow));
   }

@@ -35,15 +35,15 @@ class CurlTransfer {
   void collectBody(qint64 limit, qint64 expectedSize = 0);
   QByteArray takeBody();
   bool bodyTruncated() const { return truncated_; }
-  // Upload source: called for more bytes (returns count, 0 at the end, -1 on error).
-  void setUpload(std::function<qint64(char*, qint64)> read, qint64 size);
+  // Upload source: called for more bytes (returns count, 0 at the end, -1 on
+  // error). size -1: not known beforehand; progressTotal: an estimate then.
+  void setUpload(std::function<qint64(char*, qint64)> read, qint64 size, qint64 progressTotal);
 
   // One transfer. Byte progress goes to control when reportBytes is set;
   // a cancel is checked throughout.
   CURLcode perform(work::Control& control, bool reportBytes);
   // The last perform had to open a new connection (new server session).
   bool openedConnection() const { return openedConnection_; }
-  bool everConnected() const { return everConnected_; }
   // The server's last reply line ("+OK ...", "-ERR ...", "250 ...").
   const QByteArray& lastReply() const { return lastReply_; }
 
@@ -65,12 +65,12 @@ class CurlTransfer {
   QByteArray body_;
   qint64 bodyLimit_ = 0;
   qint64 expectedSize_ = 0;  // for progress when the protocol gives no total
+  qint64 uploadTotal_ = 0;
   bool truncated_ = false;
   std::function<qint64(char*, qint64)> read_;
   work::Control* control_ = nullptr;
   bool reportBytes_ = false;
   bool openedConnection_ = false;
-  bool everConnected_ = false;
 };
 
 }  // namespace mail::detail

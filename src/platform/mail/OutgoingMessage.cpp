@@ -3,11 +3,11 @@
 #include "platform/mail/AttachmentFiles.h"
 #include "platform/mail/GMimeSupport.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QTemporaryFile>
+
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -87,6 +87,12 @@ GPtr<GMimeObject> textPart(const QString& text) {
 
 }  // namespace
 
+struct OutgoingMessage::Body {
+  GPtr<GMimeObject> object;
+};
+
+OutgoingMessage::OutgoingMessage() : body_(std::make_unique<Body>()) {}
+
 OutgoingMessage::~OutgoingMessage() = default;
 
 Result<QString> OutgoingMessage::envelopeAddress(const QString& address) {
@@ -105,44 +111,36 @@ Result<std::unique_ptr<OutgoingMessage>> OutgoingMessage::prepare(const Draft& d
   if (!draft.replyTo.trimmed().isEmpty() && !parseMailbox(draft.replyTo))
     return badAddress(QStringLiteral("reply"), draft.replyTo);
 
-  std::vector<int> fds;
-  auto closeAll = [&] {
-    for (int fd : fds) ::close(fd);
-  };
-  for (const QString& path : draft.attachments) {
-    const int fd = QFileInfo(path).isFile() ? ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC) : -1;
-    if (fd < 0) {
-      closeAll();
-      return Error{ErrorKind::File, QStringLiteral("The file \"%1\" cannot be attached: it cannot be read.").arg(path),
-                   {}};
-    }
-    fds.push_back(fd);
-  }
   GPtr<GMimeObject> body = textPart(draft.text);
+  m->estimatedBodySize_ = draft.text.toUtf8().size() * 3 / 2 + 512;
   if (!draft.attachments.isEmpty()) {
     GPtr<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
     g_mime_multipart_add(mixed.get(), body.get());
-    for (qsizetype i = 0; i < draft.attachments.size(); ++i)
-      g_mime_multipart_add(mixed.get(), attachmentPart(draft.attachments[i], fds[size_t(i)]).get());
-    fds.clear();  // the parts' streams own them now
+    for (const QString& path : draft.attachments) {
+      const QFileInfo info(path);
+      const int fd = info.isFile() ? ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC) : -1;
+      if (fd < 0)
+        return Error{ErrorKind::File,
+                     QStringLiteral("The file \"%1\" cannot be attached: it cannot be read.").arg(path), {}};
+      g_mime_multipart_add(mixed.get(), attachmentPart(path, fd).get());  // the part's stream owns fd
+      m->estimatedBodySize_ += info.size() * 4 / 3 * 78 / 76 + 512;
+    }
     body.reset(GMIME_OBJECT(mixed.release()));
   }
   if (control.cancelled()) return Error{ErrorKind::Cancelled, QStringLiteral("Stopped before sending."), {}};
-
-  m->body_ = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("pelmora-mail-XXXXXX.eml")));
-  if (!m->body_->open())
-    return Error{ErrorKind::File, QStringLiteral("The message cannot be built: no room in the temporary folder."),
-                 m->body_->errorString()};
-  GPtr<GMimeStream> out(g_mime_stream_fs_new(::dup(int(m->body_->handle()))));
-  const bool written = g_mime_object_write_to_stream(body.get(), wireFormat(), out.get()) >= 0 &&
-                       g_mime_stream_flush(out.get()) == 0;
-  out.reset();
-  if (!written)
-    return Error{ErrorKind::File,
-                 QStringLiteral("The message cannot be built: an attachment could not be read, or the temporary "
-                                "folder is full."),
-                 {}};
+  m->body_->object = std::move(body);
   return m;
+}
+
+Result<Done> OutgoingMessage::writeBody(int fd) const {
+  GPtr<GMimeStream> out(g_mime_stream_pipe_new(fd));  // owns fd: closing it ends the reader's input
+  GPtr<GMimeStream> buffered(g_mime_stream_buffer_new(out.get(), GMIME_STREAM_BUFFER_BLOCK_WRITE));
+  const bool written = g_mime_object_write_to_stream(body_->object.get(), wireFormat(), buffered.get()) >= 0 &&
+                       g_mime_stream_flush(buffered.get()) == 0;
+  if (!written)
+    return Error{ErrorKind::File, QStringLiteral("The message could not be sent: an attachment could not be read."),
+                 QString::fromLocal8Bit(strerror(errno))};
+  return Done{};
 }
 
 Result<QByteArray> OutgoingMessage::headersFor(const QString& recipient) const {
@@ -166,17 +164,15 @@ Result<QByteArray> OutgoingMessage::headersFor(const QString& recipient) const {
   return headers;
 }
 
-QString OutgoingMessage::bodyPath() const { return body_->fileName(); }
-
-qint64 OutgoingMessage::bodySize() const { return QFileInfo(body_->fileName()).size(); }
-
 Result<QByteArray> OutgoingMessage::bytesFor(const QString& recipient) const {
   auto headers = headersFor(recipient);
   if (!headers) return headers.error();
-  QFile body(bodyPath());
-  if (!body.open(QIODevice::ReadOnly))
-    return Error{ErrorKind::File, QStringLiteral("The built message cannot be read."), body.errorString()};
-  return headers.value() + body.readAll();
+  GPtr<GMimeStream> mem(g_mime_stream_mem_new());
+  if (g_mime_object_write_to_stream(body_->object.get(), wireFormat(), mem.get()) < 0)
+    return Error{ErrorKind::File, QStringLiteral("The message could not be built: an attachment could not be read."),
+                 {}};
+  GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem.get()));
+  return headers.value() + QByteArray(reinterpret_cast<const char*>(bytes->data), qsizetype(bytes->len));
 }
 
 }  // namespace mail

@@ -1,9 +1,10 @@
 #pragma once
 // A message to send, built with GMime: a UTF-8 text body (quoted-printable
 // when it needs to be) and files attached as base64 under their base names.
-// The body is built once into a temporary file and shared by every
-// recipient; each recipient gets its own header block (To, Date,
-// Message-ID). Header values are single lines: CR, LF and other control
+// The body is put together once and shared by every recipient; it is
+// encoded while it is sent, straight from the files, so a large attachment
+// costs neither memory nor a temporary copy. Each recipient gets its own
+// header block (To, Date, Message-ID). Header values are single lines: CR, LF and other control
 // characters in them become blanks, so no value can add a header, and every
 // address must be one plain mailbox.
 
@@ -15,8 +16,6 @@
 #include <QStringList>
 
 #include <memory>
-
-class QTemporaryFile;
 
 namespace mail {
 
@@ -45,18 +44,23 @@ class OutgoingMessage {
   QString senderAddress() const { return senderAddress_; }
   static Result<QString> envelopeAddress(const QString& address);
 
-  // The body (its own MIME headers, then the content), CR LF ended.
-  QString bodyPath() const;
-  qint64 bodySize() const;
+  // Writes the body (its own MIME headers, then the content, CR LF ended)
+  // to a file descriptor, which it closes. File error when an attachment
+  // could not be read or the descriptor not written. One writer at a time.
+  Result<Done> writeBody(int fd) const;
+  // About the size of the body, for progress.
+  qint64 estimatedBodySize() const { return estimatedBodySize_; }
 
   // The whole message for one recipient, in memory.
   Result<QByteArray> bytesFor(const QString& recipient) const;
 
  private:
-  OutgoingMessage() = default;
+  struct Body;
+  OutgoingMessage();
   Draft draft_;
   QString senderAddress_;
-  std::unique_ptr<QTemporaryFile> body_;
+  std::unique_ptr<Body> body_;
+  qint64 estimatedBodySize_ = 0;
 };
 
 }  // namespace mail

@@ -2,7 +2,14 @@
 
 #include "platform/mail/CurlTransfer.h"
 
-#include <QFile>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <thread>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
 
 namespace mail {
 
@@ -27,18 +34,69 @@ SmtpSession::SmtpSession(const Server& server) : server_(server) {}
 
 SmtpSession::~SmtpSession() = default;
 
+namespace {
+
+// The body, encoded on a thread of its own into a pipe while libcurl reads
+// the other end: sending starts at once and nothing is buffered whole.
+class BodyPump {
+ public:
+  explicit BodyPump(const OutgoingMessage& message) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return;
+    readEnd_ = fds[0];
+    writer_ = std::thread([this, &message, fd = fds[1]] {
+      // A reader that gives up closes its end: see EPIPE here, not a signal.
+      sigset_t pipe;
+      sigemptyset(&pipe);
+      sigaddset(&pipe, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+      auto written = message.writeBody(fd);
+      if (!written) error_ = written.error();
+    });
+  }
+  ~BodyPump() { finish(); }
+  bool started() const { return readEnd_ >= 0; }
+
+  // Bytes of the body; 0 at its end; -1 when the body could not be made.
+  qint64 read(char* buffer, qint64 room) {
+    qint64 n;
+    do n = ::read(readEnd_, buffer, size_t(room));
+    while (n < 0 && errno == EINTR);
+    if (n == 0) {
+      finish();
+      if (error_.kind != ErrorKind::None) return -1;  // never a cut-off body passed off as whole
+    }
+    return n;
+  }
+  // Stops the writer (closing our end wakes it) and waits for it.
+  void finish() {
+    if (readEnd_ >= 0) {
+      ::close(readEnd_);
+      readEnd_ = -1;
+    }
+    if (writer_.joinable()) writer_.join();
+  }
+  const Error& error() const { return error_; }
+
+ private:
+  int readEnd_ = -1;
+  std::thread writer_;
+  Error error_;
+};
+
+}  // namespace
+
 Result<Done> SmtpSession::send(const OutgoingMessage& message, const QString& recipient, work::Control& control) {
   auto rcpt = OutgoingMessage::envelopeAddress(recipient);
   if (!rcpt) return rcpt.error();
   auto headers = message.headersFor(recipient);
   if (!headers) return headers.error();
-  QFile body(message.bodyPath());
-  if (!body.open(QIODevice::ReadOnly))
-    return Error{ErrorKind::File, QStringLiteral("The built message cannot be read."), body.errorString()};
 
   if (!transfer_) transfer_ = std::make_unique<detail::CurlTransfer>(server_, detail::Protocol::Smtp);
   detail::CurlTransfer& t = *transfer_;
   if (t.settingsError().kind != ErrorKind::None) return t.settingsError();
+  BodyPump body(message);
+  if (!body.started()) return Error{ErrorKind::File, QStringLiteral("The message cannot be sent: no pipe."), {}};
   CURL* c = t.handle();
   curl_easy_setopt(c, CURLOPT_URL, t.url().constData());
   const QByteArray from = '<' + message.senderAddress().toUtf8() + '>';
@@ -50,7 +108,7 @@ Result<Done> SmtpSession::send(const OutgoingMessage& message, const QString& re
 
   const QByteArray head = headers.value();
   qint64 headDone = 0;
-  bool readFailed = false;
+  bool bodyFailed = false;
   t.setUpload(
       [&](char* buffer, qint64 room) -> qint64 {
         if (headDone < head.size()) {
@@ -60,17 +118,20 @@ Result<Done> SmtpSession::send(const OutgoingMessage& message, const QString& re
           return n;
         }
         const qint64 n = body.read(buffer, room);
-        if (n < 0) readFailed = true;
+        if (n < 0) bodyFailed = true;
         return n;
       },
-      head.size() + body.size());
+      -1, head.size() + message.estimatedBodySize());
   const CURLcode code = t.perform(control, true);
+  body.finish();
   curl_easy_setopt(c, CURLOPT_MAIL_RCPT, nullptr);
   curl_slist_free_all(rcpts);
-  t.setUpload({}, 0);
-  if (readFailed)
-    return Error{ErrorKind::File, QStringLiteral("The built message could not be read while sending it."),
-                 body.errorString()};
+  t.setUpload({}, -1, 0);
+  if (bodyFailed) {
+    // The body could not be made: the transfer was stopped before its end.
+    if (body.error().kind != ErrorKind::None) return body.error();
+    return Error{ErrorKind::File, QStringLiteral("The message could not be read while sending it."), {}};
+  }
   if (code != CURLE_OK) return t.errorFor(code);
   return Done{};
 }
@@ -86,7 +147,7 @@ SendReport sendToEach(const Server& server, const Draft& draft, const QStringLis
     return report;
   }
   const OutgoingMessage& m = *message.value();
-  const qint64 each = m.bodySize() + 1024;  // the header block is small
+  const qint64 each = m.estimatedBodySize() + 1024;  // the header block is small
   SmtpSession session(server);
   for (qsizetype i = 0; i < recipients.size(); ++i) {
     OffsetControl part(control, i * each, each * recipients.size());
