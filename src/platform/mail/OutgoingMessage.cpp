@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 
+#include <algorithm>
 #include <cstring>
 
 #include <fcntl.h>
@@ -74,14 +75,22 @@ GPtr<GMimeObject> attachmentPart(const QString& path, int fd) {
   return GPtr<GMimeObject>(GMIME_OBJECT(part.release()));
 }
 
+// UTF-8 always (not the smallest charset that fits), quoted-printable
+// whenever plain 7-bit lines would not carry it.
 GPtr<GMimeObject> textPart(const QString& text) {
   QString t = text;
   t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   t.replace(u'\r', u'\n');
+  const QByteArray utf8 = t.toUtf8();
+  bool sevenBit = std::all_of(utf8.begin(), utf8.end(), [](char c) { return uchar(c) < 0x80 && c != 0; });
+  for (const QByteArray& line : utf8.split('\n')) sevenBit = sevenBit && line.size() <= 998;
   GPtr<GMimeTextPart> part(g_mime_text_part_new_with_subtype("plain"));
-  g_mime_text_part_set_text(part.get(), t.toUtf8().constData());
-  g_mime_part_set_content_encoding(
-      GMIME_PART(part.get()), g_mime_part_get_best_content_encoding(GMIME_PART(part.get()), GMIME_ENCODING_CONSTRAINT_7BIT));
+  GPtr<GMimeStream> bytes(g_mime_stream_mem_new_with_buffer(utf8.constData(), size_t(utf8.size())));
+  GPtr<GMimeDataWrapper> content(g_mime_data_wrapper_new_with_stream(bytes.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+  g_mime_part_set_content(GMIME_PART(part.get()), content.get());
+  g_mime_text_part_set_charset(part.get(), "utf-8");
+  g_mime_part_set_content_encoding(GMIME_PART(part.get()),
+                                   sevenBit ? GMIME_CONTENT_ENCODING_7BIT : GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
   return GPtr<GMimeObject>(GMIME_OBJECT(part.release()));
 }
 
