@@ -47,10 +47,34 @@ bool listening(int port) {
   return ok;
 }
 
-// Waits until every port accepts, or the process ends.
+// True when process pid holds the socket listening on 127.0.0.1:port (and
+// not a server of a test running beside us that took the port first).
+bool ownsListener(qint64 pid, int port) {
+  QFile tcp(QStringLiteral("/proc/net/tcp"));
+  if (!tcp.open(QIODevice::ReadOnly)) return true;  // cannot tell: trust the connect
+  const QByteArray local = "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+  QByteArray inode;
+  for (const QByteArray& line : tcp.readAll().split('\n')) {
+    const QList<QByteArray> f = line.simplified().split(' ');
+    if (f.size() > 9 && f[1] == local && f[3] == "0A") inode = f[9];
+  }
+  if (inode.isEmpty()) return false;
+  const QByteArray wanted = "socket:[" + inode + "]";
+  const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+  for (const QString& fd : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+    char target[64];
+    const ssize_t n = ::readlink(QFile::encodeName(fds + u'/' + fd).constData(), target, sizeof target);
+    if (n > 0 && QByteArray(target, n) == wanted) return true;
+  }
+  return false;
+}
+
+// Waits until the process listens on every port, or ends.
 bool waitForPorts(QProcess& p, std::initializer_list<int> ports) {
   for (int waited = 0; waited < kStartWaitMs; waited += 5) {
-    if (std::all_of(ports.begin(), ports.end(), [](int port) { return port == 0 || listening(port); })) return true;
+    if (std::all_of(ports.begin(), ports.end(), [](int port) { return port == 0 || listening(port); }))
+      return std::all_of(ports.begin(), ports.end(),
+                         [&](int port) { return port == 0 || ownsListener(p.processId(), port); });
     if (p.state() == QProcess::NotRunning || p.waitForFinished(5)) return false;
   }
   return false;
