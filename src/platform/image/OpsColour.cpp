@@ -1,0 +1,328 @@
+// Per-pixel colour maps: tables where a channel maps on its own, short
+// loops where the channels mix.
+#include "platform/image/OpsSupport.h"
+
+#include <atomic>
+#include <vector>
+
+namespace imageops::detail {
+namespace {
+
+// ---- HSL / HSV, all in 0..1 with hue in degrees
+
+struct Hsl {
+  float h, s, l;
+};
+
+Hsl toHsl(QRgb p) {
+  const float r = qRed(p) / 255.f, g = qGreen(p) / 255.f, b = qBlue(p) / 255.f;
+  const float mx = std::max({r, g, b}), mn = std::min({r, g, b});
+  const float l = (mx + mn) / 2;
+  if (mx == mn) return {0, 0, l};
+  const float d = mx - mn;
+  const float s = l > 0.5f ? d / (2 - mx - mn) : d / (mx + mn);
+  float h;
+  if (mx == r)
+    h = (g - b) / d + (g < b ? 6 : 0);
+  else if (mx == g)
+    h = (b - r) / d + 2;
+  else
+    h = (r - g) / d + 4;
+  return {h * 60, s, l};
+}
+
+float hueChannel(float p, float q, float t) {
+  if (t < 0) t += 1;
+  if (t > 1) t -= 1;
+  if (t < 1.f / 6) return p + (q - p) * 6 * t;
+  if (t < 0.5f) return q;
+  if (t < 2.f / 3) return p + (q - p) * (2.f / 3 - t) * 6;
+  return p;
+}
+
+QRgb fromHsl(Hsl c, int alpha) {
+  float r, g, b;
+  if (c.s <= 0) {
+    r = g = b = c.l;
+  } else {
+    const float q = c.l < 0.5f ? c.l * (1 + c.s) : c.l + c.s - c.l * c.s;
+    const float p = 2 * c.l - q;
+    const float h = c.h / 360;
+    r = hueChannel(p, q, h + 1.f / 3);
+    g = hueChannel(p, q, h);
+    b = hueChannel(p, q, h - 1.f / 3);
+  }
+  return qRgba(int(r * 255 + 0.5f), int(g * 255 + 0.5f), int(b * 255 + 0.5f), alpha);
+}
+
+float wrapHue(float h) {
+  h = std::fmod(h, 360.f);
+  return h < 0 ? h + 360 : h;
+}
+
+float unit(float v) { return std::clamp(v, 0.f, 1.f); }
+
+QRgb hsvShift(QRgb p, float dh, float ds, float dv) {
+  const float r = qRed(p) / 255.f, g = qGreen(p) / 255.f, b = qBlue(p) / 255.f;
+  const float mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
+  float h = 0;
+  if (d > 0) {
+    if (mx == r)
+      h = 60 * std::fmod((g - b) / d + 6, 6.f);
+    else if (mx == g)
+      h = 60 * ((b - r) / d + 2);
+    else
+      h = 60 * ((r - g) / d + 4);
+  }
+  const float s = unit((mx > 0 ? d / mx : 0) + ds);
+  const float v = unit(mx + dv);
+  h = wrapHue(h + dh);
+  const float c = v * s, x = c * (1 - std::fabs(std::fmod(h / 60, 2.f) - 1)), m = v - c;
+  float rr, gg, bb;
+  switch (int(h / 60) % 6) {
+    case 0: rr = c, gg = x, bb = 0; break;
+    case 1: rr = x, gg = c, bb = 0; break;
+    case 2: rr = 0, gg = c, bb = x; break;
+    case 3: rr = 0, gg = x, bb = c; break;
+    case 4: rr = x, gg = 0, bb = c; break;
+    default: rr = c, gg = 0, bb = x; break;
+  }
+  return qRgba(int((rr + m) * 255 + 0.5f), int((gg + m) * 255 + 0.5f), int((bb + m) * 255 + 0.5f), qAlpha(p));
+}
+
+// Otsu's threshold over a level histogram: the level splitting it into two
+// classes of least spread.
+int otsu(const std::array<qint64, 256>& hist) {
+  qint64 total = 0;
+  double sum = 0;
+  for (int v = 0; v < 256; ++v) {
+    total += hist[v];
+    sum += double(v) * double(hist[v]);
+  }
+  double sumBelow = 0, best = -1;
+  qint64 below = 0;
+  int threshold = 127;
+  for (int t = 0; t < 256; ++t) {
+    below += hist[t];
+    if (below == 0) continue;
+    const qint64 above = total - below;
+    if (above == 0) break;
+    sumBelow += double(t) * double(hist[t]);
+    const double m0 = sumBelow / double(below), m1 = (sum - sumBelow) / double(above);
+    const double between = double(below) * double(above) * (m0 - m1) * (m0 - m1);
+    if (between > best) {
+      best = between;
+      threshold = t;
+    }
+  }
+  return threshold;
+}
+
+}  // namespace
+
+bool run(QImage& image, const Negative&, work::Control&) {
+  image.invertPixels(QImage::InvertRgb);  // Qt's own loop: fast, alpha kept
+  return true;
+}
+
+bool run(QImage& image, const WhiteBalance& op, work::Control&) {
+  Lut lut;
+  for (int v = 0; v < 256; ++v) {
+    lut.red[v] = clamp255(v * std::max(0.0, op.red));
+    lut.green[v] = clamp255(v * std::max(0.0, op.green));
+    lut.blue[v] = clamp255(v * std::max(0.0, op.blue));
+  }
+  applyLut(image, lut);
+  return true;
+}
+
+bool run(QImage& image, const Contrast& op, work::Control&) {
+  const double factor = std::max(0.0, (100 + op.amount) / 100);
+  applyLut(image, Lut::same([&](int v) { return clamp255(128 + (v - 128) * factor); }));
+  return true;
+}
+
+bool run(QImage& image, const IntensityRgb& op, work::Control&) {
+  Lut lut;
+  for (int v = 0; v < 256; ++v) {
+    lut.red[v] = clamp255(v + op.red);
+    lut.green[v] = clamp255(v + op.green);
+    lut.blue[v] = clamp255(v + op.blue);
+  }
+  applyLut(image, lut);
+  return true;
+}
+
+bool run(QImage& image, const GammaCorrect& op, work::Control&) {
+  if (!(op.gamma > 0)) return false;
+  Lut lut = Lut::identity();
+  std::array<uchar, 256> curve;
+  for (int v = 0; v < 256; ++v) curve[v] = clamp255(255.0 * std::pow(v / 255.0, 1.0 / op.gamma));
+  if (op.channels & 1) lut.red = curve;
+  if (op.channels & 2) lut.green = curve;
+  if (op.channels & 4) lut.blue = curve;
+  applyLut(image, lut);
+  return true;
+}
+
+bool run(QImage& image, const Tint& op, work::Control&) {
+  const int half = op.amount / 2;
+  Lut lut;
+  for (int v = 0; v < 256; ++v) {
+    lut.red[v] = lut.blue[v] = clamp255(v + half);
+    lut.green[v] = clamp255(v - half);
+  }
+  applyLut(image, lut);
+  return true;
+}
+
+bool run(QImage& image, const HslChange& op, work::Control&) {
+  if (op.hue == 0 && op.saturation == 0 && op.luminosity == 0) return true;
+  const float dh = float(op.hue), ds = op.saturation / 100.f, dl = op.luminosity / 100.f;
+  mapPixels(image, [&](QRgb p) {
+    Hsl c = toHsl(p);
+    c.h = wrapHue(c.h + dh);
+    c.s = unit(c.s + ds);
+    c.l = unit(c.l + dl);
+    return fromHsl(c, qAlpha(p));
+  });
+  return true;
+}
+
+bool run(QImage& image, const HsvChange& op, work::Control&) {
+  if (op.hue == 0 && op.saturation == 0 && op.value == 0) return true;
+  const float dh = float(op.hue), ds = op.saturation / 100.f, dv = op.value / 100.f;
+  mapPixels(image, [&](QRgb p) { return hsvShift(p, dh, ds, dv); });
+  return true;
+}
+
+bool run(QImage& image, const Saturation& op, work::Control&) {
+  // Fixed point: factor in 1/256 steps, luma by the same weights as Grey.
+  const int factor = int(std::lround(256 * (1 + std::max(-100, op.amount) / 100.0)));
+  mapPixels(image, [&](QRgb p) {
+    const int grey = luma(p);
+    auto channel = [&](int v) { return clamp255(grey + (((v - grey) * factor) >> 8)); };
+    return qRgba(channel(qRed(p)), channel(qGreen(p)), channel(qBlue(p)), qAlpha(p));
+  });
+  return true;
+}
+
+bool run(QImage& image, const Colorize& op, work::Control&) {
+  const float hue = wrapHue(float(op.hue));
+  const float sat = unit(op.saturation / 100.f);
+  const float lum = unit(float(op.luminosity));
+  mapPixels(image, [&](QRgb p) {
+    float l = toHsl(p).l;
+    l = lum < 0.5f ? l * lum * 2 : l + (1 - l) * (lum - 0.5f) * 2;
+    return fromHsl({hue, sat, l}, qAlpha(p));
+  });
+  return true;
+}
+
+bool run(QImage& image, const CastColorRange& op, work::Control&) {
+  const int r0 = std::min(op.begin.red(), op.end.red()), r1 = std::max(op.begin.red(), op.end.red());
+  const int g0 = std::min(op.begin.green(), op.end.green()), g1 = std::max(op.begin.green(), op.end.green());
+  const int b0 = std::min(op.begin.blue(), op.end.blue()), b1 = std::max(op.begin.blue(), op.end.blue());
+  const QRgb cast = op.cast.rgb() & 0x00ffffffu;
+  mapPixels(image, [&](QRgb p) {
+    const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+    const bool inside = r >= r0 && r <= r1 && g >= g0 && g <= g1 && b >= b0 && b <= b1;
+    return inside ? (p & 0xff000000u) | cast : p;
+  });
+  return true;
+}
+
+bool run(QImage& image, const BlackWhite& op, work::Control&) {
+  const int threshold = op.threshold < 0 ? otsu(histograms(image).luma) : op.threshold;
+  mapPixels(image, [&](QRgb p) { return (p & 0xff000000u) | (luma(p) > threshold ? 0x00ffffffu : 0u); });
+  return true;
+}
+
+bool run(QImage& image, const Grey&, work::Control&) {
+  mapPixels(image, [](QRgb p) {
+    const int g = luma(p);
+    return qRgba(g, g, g, qAlpha(p));
+  });
+  return true;
+}
+
+bool run(QImage& image, const HistEqualize& op, work::Control&) {
+  const Histograms h = histograms(image);
+  auto equalise = [](const std::array<qint64, 256>& hist, int low, int high, std::array<uchar, 256>& table) {
+    if (low > high) std::swap(low, high);
+    for (int v = 0; v < 256; ++v) table[v] = uchar(v);
+    qint64 count = 0, first = -1;
+    for (int v = low; v <= high; ++v) {
+      if (first < 0 && hist[v] > 0) first = hist[v];
+      count += hist[v];
+    }
+    if (count == 0 || count == first) return;
+    qint64 cumulative = 0;
+    for (int v = low; v <= high; ++v) {
+      cumulative += hist[v];
+      table[v] = uchar(low + std::llround(double(cumulative - first) * (high - low) / double(count - first)));
+    }
+  };
+  Lut lut;
+  equalise(h.red, op.low.red(), op.high.red(), lut.red);
+  equalise(h.green, op.low.green(), op.high.green(), lut.green);
+  equalise(h.blue, op.low.blue(), op.high.blue(), lut.blue);
+  applyLut(image, lut);
+  return true;
+}
+
+bool run(QImage& image, const AutoEnhance&, work::Control&) {
+  const Histograms h = histograms(image);
+  const qint64 total = qint64(image.width()) * image.height();
+  const qint64 clip = total / 200;
+  int low = 0, high = 255;
+  for (qint64 seen = 0; low < 255 && seen + h.luma[low] <= clip; ++low) seen += h.luma[low];
+  for (qint64 seen = 0; high > 0 && seen + h.luma[high] <= clip; --high) seen += h.luma[high];
+  if (high <= low) return true;  // a flat picture has nothing to stretch
+  const double scale = 255.0 / (high - low);
+  applyLut(image, Lut::same([&](int v) { return clamp255((v - low) * scale); }));
+  return true;
+}
+
+bool run(QImage& image, const Fill& op, work::Control&) {
+  if (!op.colour.isValid()) return false;
+  image.fill(op.colour.rgba());
+  return true;
+}
+
+bool run(QImage& image, const RedEye&, work::Control&) {
+  mapPixels(image, [](QRgb p) {
+    const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+    const int mean = (g + b) / 2;
+    if (r > 60 && 2 * r > 3 * mean + 40) return qRgba(mean, g, b, qAlpha(p));
+    return p;
+  });
+  return true;
+}
+
+}  // namespace imageops::detail
+
+namespace imageops {
+
+qint64 countColours(const QImage& source) {
+  const QImage image = source.format() == QImage::Format_ARGB32 || source.format() == QImage::Format_RGB32
+                           ? source
+                           : source.convertToFormat(QImage::Format_ARGB32);
+  std::vector<quint64> seen((1u << 24) / 64, 0);
+  detail::forRows(image.height(), [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      for (int x = 0; x < image.width(); ++x) {
+        const quint32 c = row[x] & 0x00ffffffu;
+        const quint64 bit = quint64(1) << (c & 63);
+        std::atomic_ref<quint64> word(seen[c >> 6]);
+        if (!(word.load(std::memory_order_relaxed) & bit)) word.fetch_or(bit, std::memory_order_relaxed);
+      }
+    }
+  });
+  qint64 count = 0;
+  for (quint64 w : seen) count += __builtin_popcountll(w);
+  return count;
+}
+
+}  // namespace imageops
