@@ -360,6 +360,39 @@ TEST(ImageOps, PerPixelMaps) {
   EXPECT_LT(qRed(tinted.pixel(0, 0)), 60);
 }
 
+TEST(ImageOps, HueSaturationAndLightnessAgreeWithQColor) {
+  const QImage src = noise(32, 32, 9);
+  struct Case {
+    const char* name;
+    Operation op;
+    bool hsv;
+    float dh, ds, dl;
+  };
+  const Case cases[] = {{"hue alone", HslChange{37, 0, 0}, false, 37, 0, 0},
+                        {"hue backwards", HslChange{-200, 0, 0}, false, -200, 0, 0},
+                        {"all three", HslChange{100, 20, -10}, false, 100, 0.2f, -0.1f},
+                        {"hsv", HsvChange{-45, -30, 15}, true, -45, -0.3f, 0.15f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage out = run(src, c.op);
+    int worst = 0;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const QColor in = QColor::fromRgba(src.pixel(x, y));
+        float h, s, l, a;
+        c.hsv ? in.getHsvF(&h, &s, &l, &a) : in.getHslF(&h, &s, &l, &a);
+        h = h < 0 ? 0 : std::fmod(h + c.dh / 360 + 2, 1.f);
+        s = std::clamp(s + c.ds, 0.f, 1.f);
+        l = std::clamp(l + c.dl, 0.f, 1.f);
+        const QColor want = c.hsv ? QColor::fromHsvF(h, s, l, a) : QColor::fromHslF(h, s, l, a);
+        const QRgb got = out.pixel(x, y);
+        worst = std::max({worst, std::abs(qRed(got) - want.red()), std::abs(qGreen(got) - want.green()),
+                          std::abs(qBlue(got) - want.blue()), std::abs(qAlpha(got) - want.alpha())});
+      }
+    EXPECT_LE(worst, 1);
+  }
+}
+
 TEST(ImageOps, HistogramBasedMaps) {
   // Half dark, half light: the chosen threshold splits them.
   QImage halves = filled(10, 2, qRgb(40, 40, 40));
@@ -555,7 +588,7 @@ TEST(ImageOps, CancelledOperationLeavesThePictureAlone) {
   EXPECT_FALSE(apply(image, Negative{}, {}, stopped));
   EXPECT_EQ(image, src);
   // Long kernels stop between bands, reporting progress until then.
-  for (const Operation& op : {Operation(Median{9}), Operation(Blur{3}), Operation(*Filter3x3::preset(1))}) {
+  for (const Operation& op : {Operation(Median{9}), Operation(Sharpen{50, 4}), Operation(*Filter3x3::preset(1))}) {
     CancelAtFirstProgress control;
     image = src;
     EXPECT_FALSE(apply(image, op, {}, control));

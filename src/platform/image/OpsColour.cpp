@@ -8,86 +8,97 @@
 namespace imageops::detail {
 namespace {
 
-// ---- HSL / HSV, all in 0..1 with hue in degrees
+// ---- HSL and HSV. Hue is kept in sixths of a turn (0..6), the unit in
+// which the conversions work, so no angle arithmetic is needed per pixel.
 
 struct Hsl {
   float h, s, l;
 };
 
-Hsl toHsl(QRgb p) {
-  const float r = qRed(p) / 255.f, g = qGreen(p) / 255.f, b = qBlue(p) / 255.f;
-  const float mx = std::max({r, g, b}), mn = std::min({r, g, b});
-  const float l = (mx + mn) / 2;
-  if (mx == mn) return {0, 0, l};
-  const float d = mx - mn;
-  const float s = l > 0.5f ? d / (2 - mx - mn) : d / (mx + mn);
-  float h;
-  if (mx == r)
-    h = (g - b) / d + (g < b ? 6 : 0);
-  else if (mx == g)
-    h = (b - r) / d + 2;
-  else
-    h = (r - g) / d + 4;
-  return {h * 60, s, l};
+// Hue in sixths from the largest and smallest channel and their spread.
+inline float hueOf(int r, int g, int b, int mx, int d) {
+  const float inv = 1.f / float(d);
+  if (mx == r) return float(g - b) * inv + (g < b ? 6.f : 0.f);
+  if (mx == g) return float(b - r) * inv + 2.f;
+  return float(r - g) * inv + 4.f;
 }
 
-float hueChannel(float p, float q, float t) {
-  if (t < 0) t += 1;
-  if (t > 1) t -= 1;
-  if (t < 1.f / 6) return p + (q - p) * 6 * t;
-  if (t < 0.5f) return q;
-  if (t < 2.f / 3) return p + (q - p) * (2.f / 3 - t) * 6;
-  return p;
+inline Hsl toHsl(QRgb p) {
+  const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+  const int mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
+  const float l = float(mx + mn) * (1.f / 510.f);
+  if (d == 0) return {0, 0, l};
+  return {hueOf(r, g, b, mx, d), float(d) / float(255 - std::abs(mx + mn - 255)), l};
 }
 
-QRgb fromHsl(Hsl c, int alpha) {
+inline float wrapSixths(float h) {
+  while (h >= 6) h -= 6;
+  while (h < 0) h += 6;
+  return h;
+}
+
+// Red, green and blue (0..1) from chroma c, the value m added to all, and
+// the hue in sixths.
+inline QRgb fromChroma(float h, float c, float m, int alpha) {
+  const int sector = std::min(5, int(h));
+  const float x = c * (1 - std::fabs(h - float(sector & ~1) - 1));
   float r, g, b;
-  if (c.s <= 0) {
-    r = g = b = c.l;
-  } else {
-    const float q = c.l < 0.5f ? c.l * (1 + c.s) : c.l + c.s - c.l * c.s;
-    const float p = 2 * c.l - q;
-    const float h = c.h / 360;
-    r = hueChannel(p, q, h + 1.f / 3);
-    g = hueChannel(p, q, h);
-    b = hueChannel(p, q, h - 1.f / 3);
+  switch (sector) {
+    case 0: r = c, g = x, b = 0; break;
+    case 1: r = x, g = c, b = 0; break;
+    case 2: r = 0, g = c, b = x; break;
+    case 3: r = 0, g = x, b = c; break;
+    case 4: r = x, g = 0, b = c; break;
+    default: r = c, g = 0, b = x; break;
   }
-  return qRgba(int(r * 255 + 0.5f), int(g * 255 + 0.5f), int(b * 255 + 0.5f), alpha);
+  auto level = [m](float v) { return int((v + m) * 255.f + 0.5f); };
+  return qRgba(level(r), level(g), level(b), alpha);
 }
 
-float wrapHue(float h) {
-  h = std::fmod(h, 360.f);
-  return h < 0 ? h + 360 : h;
+inline QRgb fromHsl(Hsl c, int alpha) {
+  const float chroma = (1 - std::fabs(2 * c.l - 1)) * c.s;
+  return fromChroma(c.h, chroma, c.l - chroma / 2, alpha);
 }
 
-float unit(float v) { return std::clamp(v, 0.f, 1.f); }
+inline float unit(float v) { return std::clamp(v, 0.f, 1.f); }
 
-QRgb hsvShift(QRgb p, float dh, float ds, float dv) {
-  const float r = qRed(p) / 255.f, g = qGreen(p) / 255.f, b = qBlue(p) / 255.f;
-  const float mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
-  float h = 0;
-  if (d > 0) {
-    if (mx == r)
-      h = 60 * std::fmod((g - b) / d + 6, 6.f);
-    else if (mx == g)
-      h = 60 * ((b - r) / d + 2);
-    else
-      h = 60 * ((r - g) / d + 4);
+// A hue turn alone keeps each pixel's largest and smallest channel and moves
+// only the middle one: in integers, hue in 1/256 sixths (0..1535).
+inline QRgb turnHue(QRgb p, int turn, const std::array<int, 256>& reciprocal) {
+  const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+  const int mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
+  if (d == 0) return p;
+  auto part = [&](int v) { return (v * reciprocal[size_t(d)] + 32768) >> 16; };  // v * 256 / d
+  int h;
+  if (mx == r)
+    h = g >= b ? part(g - b) : 1536 - part(b - g);
+  else if (mx == g)
+    h = b >= r ? 512 + part(b - r) : 512 - part(r - b);
+  else
+    h = r >= g ? 1024 + part(r - g) : 1024 - part(g - r);
+  h += turn;
+  if (h >= 1536) h -= 1536;
+  const int step = (d * (h & 255) + 128) >> 8;
+  const int rising = mn + step, falling = mx - step;
+  int nr, ng, nb;
+  switch (h >> 8) {
+    case 0: nr = mx, ng = rising, nb = mn; break;
+    case 1: nr = falling, ng = mx, nb = mn; break;
+    case 2: nr = mn, ng = mx, nb = rising; break;
+    case 3: nr = mn, ng = falling, nb = mx; break;
+    case 4: nr = rising, ng = mn, nb = mx; break;
+    default: nr = mx, ng = mn, nb = falling; break;
   }
-  const float s = unit((mx > 0 ? d / mx : 0) + ds);
-  const float v = unit(mx + dv);
-  h = wrapHue(h + dh);
-  const float c = v * s, x = c * (1 - std::fabs(std::fmod(h / 60, 2.f) - 1)), m = v - c;
-  float rr, gg, bb;
-  switch (int(h / 60) % 6) {
-    case 0: rr = c, gg = x, bb = 0; break;
-    case 1: rr = x, gg = c, bb = 0; break;
-    case 2: rr = 0, gg = c, bb = x; break;
-    case 3: rr = 0, gg = x, bb = c; break;
-    case 4: rr = x, gg = 0, bb = c; break;
-    default: rr = c, gg = 0, bb = x; break;
-  }
-  return qRgba(int((rr + m) * 255 + 0.5f), int((gg + m) * 255 + 0.5f), int((bb + m) * 255 + 0.5f), qAlpha(p));
+  return qRgba(nr, ng, nb, qAlpha(p));
+}
+
+inline QRgb hsvShift(QRgb p, float dh, float ds, float dv) {
+  const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+  const int mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
+  const float h = d == 0 ? 0.f : wrapSixths(hueOf(r, g, b, mx, d) + dh);
+  const float s = unit((mx > 0 ? float(d) / float(mx) : 0.f) + ds);
+  const float v = unit(float(mx) / 255.f + dv);
+  return fromChroma(h, v * s, v - v * s, qAlpha(p));
 }
 
 // Otsu's threshold over a level histogram: the level splitting it into two
@@ -178,10 +189,17 @@ bool run(QImage& image, const Tint& op, work::Control&) {
 
 bool run(QImage& image, const HslChange& op, work::Control&) {
   if (op.hue == 0 && op.saturation == 0 && op.luminosity == 0) return true;
-  const float dh = float(op.hue), ds = op.saturation / 100.f, dl = op.luminosity / 100.f;
+  if (op.saturation == 0 && op.luminosity == 0) {
+    const int turn = int(std::lround((op.hue % 360 + 360) % 360 * 256 / 60.0)) % 1536;
+    std::array<int, 256> reciprocal{};
+    for (int d = 1; d < 256; ++d) reciprocal[size_t(d)] = (256 << 16) / d;
+    mapPixels(image, [&](QRgb p) { return turnHue(p, turn, reciprocal); });
+    return true;
+  }
+  const float dh = float(op.hue % 360) / 60.f, ds = op.saturation / 100.f, dl = op.luminosity / 100.f;
   mapPixels(image, [&](QRgb p) {
     Hsl c = toHsl(p);
-    c.h = wrapHue(c.h + dh);
+    c.h = wrapSixths(c.h + dh);
     c.s = unit(c.s + ds);
     c.l = unit(c.l + dl);
     return fromHsl(c, qAlpha(p));
@@ -191,7 +209,7 @@ bool run(QImage& image, const HslChange& op, work::Control&) {
 
 bool run(QImage& image, const HsvChange& op, work::Control&) {
   if (op.hue == 0 && op.saturation == 0 && op.value == 0) return true;
-  const float dh = float(op.hue), ds = op.saturation / 100.f, dv = op.value / 100.f;
+  const float dh = float(op.hue % 360) / 60.f, ds = op.saturation / 100.f, dv = op.value / 100.f;
   mapPixels(image, [&](QRgb p) { return hsvShift(p, dh, ds, dv); });
   return true;
 }
@@ -208,13 +226,20 @@ bool run(QImage& image, const Saturation& op, work::Control&) {
 }
 
 bool run(QImage& image, const Colorize& op, work::Control&) {
-  const float hue = wrapHue(float(op.hue));
+  // The result depends on a pixel's lightness alone, that is on its largest
+  // plus smallest channel (0..510): one colour per sum.
+  const float hue = wrapSixths(float(op.hue % 360) / 60.f);
   const float sat = unit(op.saturation / 100.f);
   const float lum = unit(float(op.luminosity));
-  mapPixels(image, [&](QRgb p) {
-    float l = toHsl(p).l;
+  std::array<QRgb, 511> colours;
+  for (int sum = 0; sum <= 510; ++sum) {
+    float l = float(sum) / 510.f;
     l = lum < 0.5f ? l * lum * 2 : l + (1 - l) * (lum - 0.5f) * 2;
-    return fromHsl({hue, sat, l}, qAlpha(p));
+    colours[size_t(sum)] = fromHsl({hue, sat, l}, 0) & 0x00ffffffu;
+  }
+  mapPixels(image, [&](QRgb p) {
+    const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+    return (p & 0xff000000u) | colours[size_t(std::max({r, g, b}) + std::min({r, g, b}))];
   });
   return true;
 }

@@ -123,9 +123,15 @@ bool run(QImage& image, const Blur& op, work::Control& control) {
   QImage result = sameSize(image);
   const cv::Mat src = constMat(image);
   cv::Mat dst = mat(result);
-  // The box route blurs its own output, so it needs real margins.
-  const int margin = op.radius <= 20 ? 0 : gaussianReach(op.radius) + 1;
-  const bool done = banded(src, dst, margin, control, [&](const cv::Mat& in, cv::Mat& out) { gaussian(in, out, op.radius); });
+  // Up to a sigma of 20 one call: OpenCV's fixed-point blur is threaded,
+  // and fast enough not to need stopping; it is only used on a whole picture.
+  if (op.radius <= 20) {
+    gaussian(src, dst, op.radius);
+    return finish(image, result, true);
+  }
+  // The box route blurs its own output, so its bands need real margins.
+  const bool done = banded(src, dst, gaussianReach(op.radius) + 1, control,
+                           [&](const cv::Mat& in, cv::Mat& out) { gaussian(in, out, op.radius); });
   return finish(image, result, done);
 }
 
@@ -162,31 +168,33 @@ bool run(QImage& image, const Sharpen& op, work::Control& control) {
 
 bool run(QImage& image, const UnsharpMask& op, work::Control& control) {
   if (op.amount == 0 || !(op.radius > 0)) return true;
-  const float amount = float(op.amount / 100);
+  const int amount = int(std::lround(op.amount / 100 * 256));  // fixed point, 1/256 steps
   const int threshold = int(std::lround(std::max(0.0, op.threshold)));
-  QImage result = sameSize(image);
   const cv::Mat src = constMat(image);
+  cv::Mat blurred(src.size(), src.type());
+  if (op.radius <= 20)
+    gaussian(src, blurred, op.radius);  // whole picture: see Blur
+  else if (!banded(src, blurred, gaussianReach(op.radius) + 1, control,
+                   [&](const cv::Mat& in, cv::Mat& out) { gaussian(in, out, op.radius); }))
+    return false;
+  if (control.cancelled()) return false;
+  QImage result = sameSize(image);
   cv::Mat dst = mat(result);
-  const bool done = banded(src, dst, gaussianReach(op.radius) + 1, control, [&](const cv::Mat& in, cv::Mat& out) {
-    cv::Mat blurred;
-    gaussian(in, blurred, op.radius);
-    out.create(in.size(), in.type());
-    forRows(in.rows, [&](int y0, int y1) {
-      for (int y = y0; y < y1; ++y) {
-        const uchar* s = in.ptr<uchar>(y);
-        const uchar* b = blurred.ptr<uchar>(y);
-        uchar* o = out.ptr<uchar>(y);
-        for (int x = 0; x < in.cols * 4; x += 4) {
-          for (int c = 0; c < 3; ++c) {
-            const int d = s[x + c] - b[x + c];
-            o[x + c] = std::abs(d) > threshold ? clamp255(int(std::lround(s[x + c] + amount * d))) : s[x + c];
-          }
-          o[x + 3] = s[x + 3];
+  forRows(src.rows, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const uchar* s = src.ptr<uchar>(y);
+      const uchar* b = blurred.ptr<uchar>(y);
+      uchar* o = dst.ptr<uchar>(y);
+      for (int x = 0; x < src.cols * 4; x += 4) {
+        for (int c = 0; c < 3; ++c) {
+          const int d = s[x + c] - b[x + c];
+          o[x + c] = std::abs(d) > threshold ? clamp255(s[x + c] + ((amount * d + 128) >> 8)) : s[x + c];
         }
+        o[x + 3] = s[x + 3];
       }
-    });
+    }
   });
-  return finish(image, result, done);
+  return finish(image, result, true);
 }
 
 bool run(QImage& image, const RemoveNoise& op, work::Control& control) {

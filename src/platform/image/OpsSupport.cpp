@@ -103,24 +103,32 @@ bool inRegion(QImage& image, const Region& region, int margin, const std::functi
 
 bool banded(const cv::Mat& src, cv::Mat& dst, int margin, work::Control& control,
             const std::function<void(const cv::Mat& in, cv::Mat& out)>& filter) {
+  // Bands run side by side (OpenCV's filters are mostly single-threaded);
+  // groups of bands run one after the other, so progress and a cancel are
+  // seen on the calling thread between groups.
   const int h = src.rows;
-  const int bandRows = std::max(16, (h + 15) / 16);
+  const int bandRows = std::max(16, (h + 63) / 64);
   const int bands = (h + bandRows - 1) / bandRows;
-  cv::Mat scratch;
-  for (int b = 0; b < bands; ++b) {
+  const int groups = std::min(bands, 8);
+  for (int g = 0; g < groups; ++g) {
     if (control.cancelled()) return false;
-    const int y0 = b * bandRows;
-    const int y1 = std::min(h, y0 + bandRows);
-    if (margin == 0) {
-      cv::Mat out = dst.rowRange(y0, y1);
-      filter(src.rowRange(y0, y1), out);
-    } else {
-      const int top = std::max(0, y0 - margin);
-      const int bottom = std::min(h, y1 + margin);
-      filter(src.rowRange(top, bottom), scratch);
-      scratch.rowRange(y0 - top, y1 - top).copyTo(dst.rowRange(y0, y1));
-    }
-    control.progress(b + 1, bands);
+    cv::parallel_for_(cv::Range(g * bands / groups, (g + 1) * bands / groups), [&](const cv::Range& range) {
+      cv::Mat scratch;
+      for (int b = range.start; b < range.end; ++b) {
+        const int y0 = b * bandRows;
+        const int y1 = std::min(h, y0 + bandRows);
+        if (margin == 0) {
+          cv::Mat out = dst.rowRange(y0, y1);
+          filter(src.rowRange(y0, y1), out);
+        } else {
+          const int top = std::max(0, y0 - margin);
+          const int bottom = std::min(h, y1 + margin);
+          filter(src.rowRange(top, bottom), scratch);
+          scratch.rowRange(y0 - top, y1 - top).copyTo(dst.rowRange(y0, y1));
+        }
+      }
+    });
+    control.progress(g + 1, groups);
   }
   return true;
 }
