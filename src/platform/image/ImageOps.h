@@ -144,7 +144,8 @@ struct IntensityRgb {
 };
 
 // v' = 255 * (v / 255) ^ (1 / gamma) on the channels of the set (1 red,
-// 2 green, 4 blue; 7 all): gamma above 1 lightens the middle tones.
+// 2 green, 4 blue; 7 all): gamma above 1 lightens the middle tones. A gamma
+// of 0 or less is refused.
 struct GammaCorrect {
   double gamma = 1.0;
   int channels = 7;
@@ -195,7 +196,7 @@ struct HistEqualize {
 // (colours keep their balance).
 struct AutoEnhance {};
 
-// Fills with colour, alpha included.
+// Fills with colour, alpha included (an invalid colour is refused).
 struct Fill {
   QColor colour;
 };
@@ -209,7 +210,8 @@ struct RedEye {};
 // A 3x3 filter: each colour channel becomes |sum of kernel x neighbourhood|
 // divided by divisor in integer arithmetic, limited to 255. Rows: the line
 // above, the pixel's line, the line below. Neighbours outside the picture
-// repeat the nearest edge pixel. Alpha is kept.
+// repeat the nearest edge pixel. Alpha is kept. Kernels whose weights add
+// up (in absolute value) to more than 128 are refused.
 struct Filter3x3 {
   std::array<int, 9> kernel{0, 0, 0, 0, 1, 0, 0, 0, 0};
   int divisor = 1;
@@ -271,8 +273,8 @@ struct Morphology {
 // ---- Distortions and shadows -------------------------------------------------
 
 // A lens over the ellipse at (left, top) of width x height: the middle is
-// magnified by refraction (1 or less changes nothing... below 1 shrinks;
-// 0 changes nothing), fading to no change at the rim.
+// magnified refraction times, fading to no change at the rim; refraction
+// between 0 and 1 shrinks instead, and 0 or 1 changes nothing.
 struct Lens {
   int top = 0;
   int left = 0;

@@ -102,6 +102,7 @@ QtOutcome readWithQt(QIODevice* device, const QString& name, const QString& exte
   }
   if (!r.storedSize.isValid()) r.storedSize = image.size();
   r.image = std::move(image);
+  finish(r, options);
   return QtOutcome::Read;
 }
 
@@ -137,15 +138,7 @@ ReadResult readBytes(const QByteArray& bytes, const QString& name, const QString
   QByteArray copy = bytes;  // QBuffer wants a non-const array; this shares, not copies
   QBuffer buffer(&copy);
   buffer.open(QIODevice::ReadOnly);
-  switch (readWithQt(&buffer, name, extension, options, r)) {
-    case QtOutcome::Read:
-      finish(r, options);
-      return r;
-    case QtOutcome::Refused:
-      return r;
-    case QtOutcome::NotQt:
-      break;
-  }
+  if (readWithQt(&buffer, name, extension, options, r) != QtOutcome::NotQt) return r;
   readWithMagick(bytes, name, extension, options, r.error, r);
   return r;
 }
@@ -176,15 +169,7 @@ ReadResult ReadImage(const QString& path, const ReadOptions& options) {
     return r;
   }
   // Qt streams from the file itself; only ImageMagick needs the whole file in memory.
-  switch (readWithQt(&file, name, extension, options, r)) {
-    case QtOutcome::Read:
-      finish(r, options);
-      return r;
-    case QtOutcome::Refused:
-      return r;
-    case QtOutcome::NotQt:
-      break;
-  }
+  if (readWithQt(&file, name, extension, options, r) != QtOutcome::NotQt) return r;
   if (file.size() > kMaxFileBytes) {
     r.error = tooLargeMessage(name, r.storedSize);
     return r;

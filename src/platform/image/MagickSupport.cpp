@@ -113,6 +113,22 @@ bool exceeds(size_t w, size_t h, qint64 maxPixels, int maxSide) {
   return w > size_t(maxSide) || h > size_t(maxSide) || qint64(w) * qint64(h) > maxPixels;
 }
 
+// A fresh picture that reads only the first picture of the bytes, with coder.
+void prepare(Magick::Image& picture, const QByteArray& coder) {
+  picture.quiet(true);
+  forceCoder(picture.imageInfo(), coder);
+  picture.subImage(0);
+  picture.subRange(1);
+}
+
+// The first picture's size from its header alone (nothing decoded).
+QSize headerSize(const Magick::Blob& blob, const QByteArray& coder) {
+  Magick::Image header;
+  prepare(header, coder);
+  header.ping(blob);
+  return QSize(int(std::min<size_t>(header.columns(), INT_MAX)), int(std::min<size_t>(header.rows(), INT_MAX)));
+}
+
 }  // namespace
 
 void Initialise() {
@@ -153,22 +169,13 @@ Decoded Decode(const QByteArray& bytes, const QByteArray& coder, qint64 maxPixel
   Decoded out;
   try {
     Magick::Blob blob(bytes.constData(), size_t(bytes.size()));
-    Magick::Image header;
-    header.quiet(true);
-    forceCoder(header.imageInfo(), coder);
-    header.subImage(0);
-    header.subRange(1);
-    header.ping(blob);
-    out.storedSize = QSize(int(std::min<size_t>(header.columns(), INT_MAX)), int(std::min<size_t>(header.rows(), INT_MAX)));
-    if (exceeds(header.columns(), header.rows(), maxPixels, maxSide)) {
+    out.storedSize = headerSize(blob, coder);
+    if (exceeds(size_t(out.storedSize.width()), size_t(out.storedSize.height()), maxPixels, maxSide)) {
       out.tooLarge = true;
       return out;
     }
     Magick::Image picture;
-    picture.quiet(true);
-    forceCoder(picture.imageInfo(), coder);
-    picture.subImage(0);
-    picture.subRange(1);
+    prepare(picture, coder);
     picture.read(blob);
     if (exceeds(picture.columns(), picture.rows(), maxPixels, maxSide)) {
       out.tooLarge = true;
@@ -194,13 +201,8 @@ DecodedLayers DecodeAll(const QByteArray& bytes, const QByteArray& coder, qint64
     Magick::Blob blob(bytes.constData(), size_t(bytes.size()));
     // The header check covers the first picture (a PSD file's canvas, which
     // bounds its layers); the loop below checks every picture read.
-    Magick::Image header;
-    header.quiet(true);
-    forceCoder(header.imageInfo(), coder);
-    header.subImage(0);
-    header.subRange(1);
-    header.ping(blob);
-    if (exceeds(header.columns(), header.rows(), maxPixels, maxSide)) {
+    const QSize first = headerSize(blob, coder);
+    if (exceeds(size_t(first.width()), size_t(first.height()), maxPixels, maxSide)) {
       out.tooLarge = true;
       return out;
     }
