@@ -315,6 +315,9 @@ TEST(ImageFiles, BadInputGetsAClearMessage) {
   QByteArray hugePcx = EncodeImage(sample(8, 8), QStringLiteral("pcx"));
   qToLittleEndian<quint16>(65534, hugePcx.data() + 8);
   qToLittleEndian<quint16>(65534, hugePcx.data() + 10);
+  // Few pixels, but wider than ImageMagick decodes.
+  QByteArray widePcx = EncodeImage(sample(8, 8), QStringLiteral("pcx"));
+  qToLittleEndian<quint16>(39999, widePcx.data() + 8);
   // Vector drawing commands that would reach for a file, named as a picture.
   const QByteArray script = "push graphic-context\nviewbox 0 0 640 480\nimage over 0,0 0,0 'file:///etc/passwd'\npop "
                             "graphic-context\n";
@@ -335,6 +338,7 @@ TEST(ImageFiles, BadInputGetsAClearMessage) {
       {"huge PNG", hugePng, "png", "100000 x 100000 pixels"},
       {"huge BMP", hugeBmp, "bmp", "too large to open"},
       {"huge PCX", hugePcx, "pcx", "65535 x 65535 pixels"},
+      {"wide PCX", widePcx, "pcx", "too large to open"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

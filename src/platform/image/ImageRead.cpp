@@ -33,13 +33,14 @@ QString subject(const QString& name) {
   return name.isEmpty() ? QStringLiteral("The stored picture") : QStringLiteral("The picture \"%1\"").arg(name);
 }
 
-QString tooLargeMessage(const QString& name, QSize size) {
-  return QStringLiteral("%1 is too large to open: %2 x %3 pixels (at most %4 megapixels and %5 pixels a side).")
+QString tooLargeMessage(const QString& name, QSize size, int maxSide = kMaxSide) {
+  const QString limits = QStringLiteral("at most %1 megapixels and %2 pixels a side").arg(kMaxPixels / 1'000'000).arg(maxSide);
+  if (!size.isValid() || size.isEmpty()) return QStringLiteral("%1 is too large to open (%2).").arg(subject(name), limits);
+  return QStringLiteral("%1 is too large to open: %2 x %3 pixels (%4).")
       .arg(subject(name))
       .arg(size.width())
       .arg(size.height())
-      .arg(kMaxPixels / 1'000'000)
-      .arg(kMaxSide);
+      .arg(limits);
 }
 
 QString damagedMessage(const QString& name, const QString& reason) {
@@ -113,9 +114,10 @@ void readWithMagick(const QByteArray& bytes, const QString& name, const QString&
     r.error = qtReason.isEmpty() ? unknownMessage(name, extension) : damagedMessage(name, qtReason);
     return;
   }
-  magick::Decoded d = magick::Decode(bytes, coder, kMaxPixels, kMaxSide);
+  const int maxSide = std::min(kMaxSide, magick::MaxSide());
+  magick::Decoded d = magick::Decode(bytes, coder, kMaxPixels, maxSide);
   if (d.tooLarge) {
-    r.error = tooLargeMessage(name, d.storedSize);
+    r.error = tooLargeMessage(name, d.storedSize, maxSide);
     return;
   }
   if (d.image.isNull()) {
@@ -171,7 +173,7 @@ ReadResult ReadImage(const QString& path, const ReadOptions& options) {
   // Qt streams from the file itself; only ImageMagick needs the whole file in memory.
   if (readWithQt(&file, name, extension, options, r) != QtOutcome::NotQt) return r;
   if (file.size() > kMaxFileBytes) {
-    r.error = tooLargeMessage(name, r.storedSize);
+    r.error = tooLargeMessage(name, QSize());
     return r;
   }
   file.seek(0);
@@ -194,9 +196,10 @@ LayersResult ReadLayersData(const QByteArray& bytes, const QString& name, const 
   const QByteArray coder = bytes.isEmpty() ? QByteArray() : magick::CoderFor(bytes, extension);
   if (!coder.isEmpty() && magick::IsLayered(coder)) {
     constexpr int kMaxLayers = 500;
-    magick::DecodedLayers d = magick::DecodeAll(bytes, coder, kMaxPixels, kMaxSide, kMaxLayers);
+    const int maxSide = std::min(kMaxSide, magick::MaxSide());
+    magick::DecodedLayers d = magick::DecodeAll(bytes, coder, kMaxPixels, maxSide, kMaxLayers);
     if (d.tooLarge) {
-      out.error = QStringLiteral("%1 is too large to open.").arg(subject(name));
+      out.error = tooLargeMessage(name, QSize(), maxSide);
       return out;
     }
     if (d.layers.empty()) {
@@ -231,7 +234,7 @@ LayersResult ReadLayers(const QString& path) {
   }
   if (file.size() > kMaxFileBytes) {
     LayersResult out;
-    out.error = QStringLiteral("%1 is too large to open.").arg(subject(info.fileName()));
+    out.error = tooLargeMessage(info.fileName(), QSize());
     return out;
   }
   return ReadLayersData(file.readAll(), info.fileName(), info.suffix());

@@ -63,8 +63,15 @@ QString reasonOf(const std::exception& e) {
   return text.trimmed();
 }
 
-// Our own limits are stricter than these; these stop what the header check
-// cannot see (a coder allocating per layer or per strip on its own).
+// ImageMagick's own refusal of a picture over its limits.
+bool overLimit(const Magick::Exception& e) {
+  return dynamic_cast<const Magick::ErrorResourceLimit*>(&e) != nullptr ||
+         QByteArray(e.what()).contains("exceeds limit");
+}
+
+// These back up the header check: they stop what it cannot see (a coder
+// allocating per layer or per strip on its own). The system's policy file
+// may lower them further (Debian's allows 16,384 pixels a side).
 void setLimits() {
   using L = Magick::ResourceLimits;
   L::memory(MagickCore::MagickSizeType(512) << 20);
@@ -153,6 +160,12 @@ QByteArray CoderFor(const QByteArray& bytes, const QString& extension) {
   return {};
 }
 
+int MaxSide() {
+  Initialise();
+  using L = Magick::ResourceLimits;
+  return int(std::min<MagickCore::MagickSizeType>({L::width(), L::height(), MagickCore::MagickSizeType(INT_MAX)}));
+}
+
 bool KnowsExtension(const QString& extension) {
   const QByteArray ext = extension.toLower().toLatin1();
   return std::any_of(std::begin(kExtensionCoders), std::end(kExtensionCoders),
@@ -186,6 +199,7 @@ Decoded Decode(const QByteArray& bytes, const QByteArray& coder, qint64 maxPixel
   } catch (const Magick::Exception& e) {
     out.image = QImage();
     out.error = reasonOf(e);
+    out.tooLarge = overLimit(e);
   } catch (const std::bad_alloc&) {
     out.image = QImage();
     out.error = QStringLiteral("not enough memory");
@@ -233,6 +247,7 @@ DecodedLayers DecodeAll(const QByteArray& bytes, const QByteArray& coder, qint64
   } catch (const Magick::Exception& e) {
     out.layers.clear();
     out.error = reasonOf(e);
+    out.tooLarge = overLimit(e);
   } catch (const std::bad_alloc&) {
     out.layers.clear();
     out.error = QStringLiteral("not enough memory");

@@ -29,6 +29,10 @@ struct Decoded {
   bool tooLarge = false;
 };
 
+// The widest (and tallest) picture ImageMagick will decode here: its
+// system policy may set less than we ask.
+int MaxSide();
+
 // Whether ImageMagick reads pictures with this extension here.
 bool KnowsExtension(const QString& extension);
 
