@@ -2,13 +2,14 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <opencv2/core.hpp>
+#include <unistd.h>
 #include <zstd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -16,10 +17,12 @@
 namespace imagefiles {
 namespace {
 
-constexpr char kMagic[8] = {'P', 'L', 'M', 'S', 'N', 'A', 'P', 1};
+constexpr char kMagic[8] = {'P', 'L', 'M', 'S', 'N', 'A', 'P', 2};
 constexpr int kBandBytes = 1 << 20;  // about 1 MB of pixels a band: dozens of bands for a photo
 constexpr int kLevel = 1;
 
+// The file: the header, one entry per band (where its compressed bytes lie),
+// then the bands in the order they were finished.
 struct Header {
   char magic[8];
   quint32 width;
@@ -28,6 +31,11 @@ struct Header {
   quint32 bandCount;
 };
 static_assert(sizeof(Header) == 24);
+struct BandEntry {
+  quint64 offset;
+  quint64 size;
+};
+static_assert(sizeof(BandEntry) == 16);
 
 // Byte-wise difference to the pixel before: neighbouring pixels of a photo
 // are alike, so the differences compress far better than the pixels.
@@ -73,38 +81,50 @@ bool WriteSnapshot(const QImage& source, const QString& path, QString* error) {
     if (error) *error = writeError(path, QStringLiteral("there is no picture"));
     return false;
   }
+  // A scratch file, rewritten whole: no atomic rename and no flush to disk
+  // (which would cost more than the compression); the checksums catch a
+  // file cut short by a crash.
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    if (error) *error = writeError(path, file.errorString());
+    return false;
+  }
+  const int fd = file.handle();
   const int w = image.width();
   const int h = image.height();
   const size_t rowBytes = size_t(w) * 4;  // ARGB32 rows are never padded
   const int bandRows = std::max(1, int(kBandBytes / rowBytes));
   const int bandCount = (h + bandRows - 1) / bandRows;
+  const qint64 dataStart = qint64(sizeof(Header)) + qint64(bandCount) * qint64(sizeof(BandEntry));
 
-  std::vector<std::vector<char>> bands(static_cast<size_t>(bandCount));
+  // Each band is compressed and written by whichever core is free, at the
+  // next free place in the file.
+  std::vector<BandEntry> entries(static_cast<size_t>(bandCount));
+  std::atomic<qint64> next{dataStart};
   std::atomic<bool> failed{false};
   cv::parallel_for_(cv::Range(0, bandCount), [&](const cv::Range& range) {
     thread_local CContext cctx;
     std::vector<quint32> delta;
-    for (int b = range.start; b < range.end; ++b) {
+    std::vector<char> packed;
+    for (int b = range.start; b < range.end && !failed; ++b) {
       const int y0 = b * bandRows;
-      const int rows = std::min(bandRows, h - y0);
-      const size_t pixels = size_t(rows) * size_t(w);
+      const size_t pixels = size_t(std::min(bandRows, h - y0)) * size_t(w);
       delta.resize(pixels);
       deltaEncode(reinterpret_cast<const quint32*>(image.constScanLine(y0)), delta.data(), pixels);
-      std::vector<char>& out = bands[size_t(b)];
-      out.resize(ZSTD_compressBound(pixels * 4));
-      const size_t n = ZSTD_compress2(cctx.ctx, out.data(), out.size(), delta.data(), pixels * 4);
+      packed.resize(ZSTD_compressBound(pixels * 4));
+      const size_t n = ZSTD_compress2(cctx.ctx, packed.data(), packed.size(), delta.data(), pixels * 4);
       if (ZSTD_isError(n)) {
         failed = true;
-        out.clear();
-      } else {
-        out.resize(n);
+        break;
       }
+      const qint64 at = next.fetch_add(qint64(n));
+      if (::pwrite(fd, packed.data(), n, at) != ssize_t(n)) {
+        failed = true;
+        break;
+      }
+      entries[size_t(b)] = BandEntry{qToLittleEndian(quint64(at)), qToLittleEndian(quint64(n))};
     }
   });
-  if (failed) {
-    if (error) *error = writeError(path, QStringLiteral("compression failed"));
-    return false;
-  }
 
   Header header{};
   std::memcpy(header.magic, kMagic, sizeof kMagic);
@@ -112,17 +132,13 @@ bool WriteSnapshot(const QImage& source, const QString& path, QString* error) {
   header.height = qToLittleEndian(quint32(h));
   header.bandRows = qToLittleEndian(quint32(bandRows));
   header.bandCount = qToLittleEndian(quint32(bandCount));
-  std::vector<quint32> sizes(static_cast<size_t>(bandCount));
-  for (int b = 0; b < bandCount; ++b) sizes[size_t(b)] = qToLittleEndian(quint32(bands[size_t(b)].size()));
-
-  QSaveFile file(path);
-  bool ok = file.open(QIODevice::WriteOnly) &&
-            file.write(reinterpret_cast<const char*>(&header), sizeof header) == qint64(sizeof header) &&
-            file.write(reinterpret_cast<const char*>(sizes.data()), qint64(sizes.size() * 4)) == qint64(sizes.size() * 4);
-  for (int b = 0; ok && b < bandCount; ++b)
-    ok = file.write(bands[size_t(b)].data(), qint64(bands[size_t(b)].size())) == qint64(bands[size_t(b)].size());
-  if (!ok || !file.commit()) {
-    if (error) *error = writeError(path, file.errorString());
+  const size_t tableBytes = entries.size() * sizeof(BandEntry);
+  if (failed || ::pwrite(fd, &header, sizeof header, 0) != ssize_t(sizeof header) ||
+      ::pwrite(fd, entries.data(), tableBytes, sizeof header) != ssize_t(tableBytes)) {
+    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    file.close();
+    file.remove();
+    if (error) *error = writeError(path, reason);
     return false;
   }
   return true;
@@ -131,10 +147,13 @@ bool WriteSnapshot(const QImage& source, const QString& path, QString* error) {
 ReadResult ReadSnapshot(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return readError(path, file.errorString());
-  Header header{};
-  if (file.read(reinterpret_cast<char*>(&header), sizeof header) != qint64(sizeof header) ||
-      std::memcmp(header.magic, kMagic, sizeof kMagic) != 0)
-    return readError(path, QStringLiteral("it is not an undo file"));
+  const qint64 fileSize = file.size();
+  if (fileSize < qint64(sizeof(Header))) return readError(path, QStringLiteral("it is not an undo file"));
+  const uchar* bytes = file.map(0, fileSize);
+  if (!bytes) return readError(path, file.errorString());
+  Header header;
+  std::memcpy(&header, bytes, sizeof header);
+  if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0) return readError(path, QStringLiteral("it is not an undo file"));
   const qint64 w = qFromLittleEndian(header.width);
   const qint64 h = qFromLittleEndian(header.height);
   const qint64 bandRows = qFromLittleEndian(header.bandRows);
@@ -142,20 +161,19 @@ ReadResult ReadSnapshot(const QString& path) {
   if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide || w * h > kMaxPixels || bandRows < 1 ||
       bandCount != (h + bandRows - 1) / bandRows)
     return readError(path, QStringLiteral("its header is damaged"));
+  const qint64 dataStart = qint64(sizeof(Header)) + bandCount * qint64(sizeof(BandEntry));
+  if (fileSize < dataStart) return readError(path, QStringLiteral("it is cut short"));
+  std::vector<BandEntry> entries(static_cast<size_t>(bandCount));
+  std::memcpy(entries.data(), bytes + sizeof(Header), entries.size() * sizeof(BandEntry));
+  for (BandEntry& e : entries) {
+    e.offset = qFromLittleEndian(e.offset);
+    e.size = qFromLittleEndian(e.size);
+    if (e.offset < quint64(dataStart) || e.size > quint64(fileSize) || e.offset > quint64(fileSize) - e.size)
+      return readError(path, QStringLiteral("it is cut short or damaged"));
+  }
 
-  std::vector<quint32> sizes(static_cast<size_t>(bandCount));
-  if (file.read(reinterpret_cast<char*>(sizes.data()), bandCount * 4) != bandCount * 4)
-    return readError(path, QStringLiteral("it is cut short"));
-  std::vector<qint64> offsets(static_cast<size_t>(bandCount) + 1, 0);
-  for (qint64 b = 0; b < bandCount; ++b) offsets[size_t(b) + 1] = offsets[size_t(b)] + qFromLittleEndian(sizes[size_t(b)]);
-  const qint64 dataStart = qint64(sizeof header) + bandCount * 4;
-  if (file.size() != dataStart + offsets.back()) return readError(path, QStringLiteral("it is cut short or too long"));
-
-  const QByteArray data = file.read(offsets.back());
-  if (data.size() != offsets.back()) return readError(path, file.errorString());
   QImage image(int(w), int(h), QImage::Format_ARGB32);
   if (image.isNull()) return readError(path, QStringLiteral("not enough memory"));
-
   std::atomic<bool> damaged{false};
   uchar* bits = image.bits();
   cv::parallel_for_(cv::Range(0, int(bandCount)), [&](const cv::Range& range) {
@@ -163,10 +181,9 @@ ReadResult ReadSnapshot(const QString& path) {
       const qint64 y0 = b * bandRows;
       const size_t pixels = size_t(std::min(bandRows, h - y0)) * size_t(w);
       quint32* out = reinterpret_cast<quint32*>(bits + size_t(y0) * size_t(w) * 4);
-      const char* in = data.constData() + offsets[size_t(b)];
-      const size_t inBytes = size_t(offsets[size_t(b) + 1] - offsets[size_t(b)]);
-      if (ZSTD_getFrameContentSize(in, inBytes) != pixels * 4 ||
-          ZSTD_decompress(out, pixels * 4, in, inBytes) != pixels * 4) {
+      const void* in = bytes + entries[size_t(b)].offset;
+      const size_t inBytes = size_t(entries[size_t(b)].size);
+      if (ZSTD_getFrameContentSize(in, inBytes) != pixels * 4 || ZSTD_decompress(out, pixels * 4, in, inBytes) != pixels * 4) {
         damaged = true;
         continue;
       }

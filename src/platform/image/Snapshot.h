@@ -13,8 +13,10 @@
 
 namespace imagefiles {
 
-// Writes image (any format; stored as Format_ARGB32) atomically to path.
-// False, with error set for the user, when it could not be written.
+// Writes image (any format; stored as Format_ARGB32) to path, replacing it.
+// Not flushed to disk: snapshots are scratch files, and one cut short by a
+// crash reads back as an error. False, with error set for the user, when it
+// could not be written (a partial file is then removed).
 bool WriteSnapshot(const QImage& image, const QString& path, QString* error = nullptr);
 
 // Reads a snapshot back: the very pixels written, Format_ARGB32.
