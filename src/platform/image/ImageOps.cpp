@@ -55,13 +55,26 @@ bool keepsSize(const Operation& op) {
 
 bool apply(QImage& image, const Operation& op, const Region& region, work::Control& control) {
   if (image.isNull() || control.cancelled()) return false;
-  if (image.format() != QImage::Format_ARGB32) image = std::move(image).convertToFormat(QImage::Format_ARGB32);
-  return std::visit(
-      [&](const auto& o) {
-        if (!keepsSize(op)) return detail::run(image, o, control);
-        return detail::inRegion(image, region, reachOf(op), [&](QImage& target) { return detail::run(target, o, control); });
-      },
-      op);
+  if (image.format() != QImage::Format_ARGB32) {
+    QImage converted = image.convertToFormat(QImage::Format_ARGB32);
+    if (converted.isNull()) return false;
+    image = std::move(converted);
+  }
+  // The operations build their result beside the picture and swap it in at
+  // the end, so a failure on the way (no memory) leaves the picture whole.
+  try {
+    return std::visit(
+        [&](const auto& o) {
+          if (!keepsSize(op)) return detail::run(image, o, control);
+          return detail::inRegion(image, region, reachOf(op),
+                                  [&](QImage& target) { return detail::run(target, o, control); });
+        },
+        op);
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const cv::Exception&) {
+    return false;
+  }
 }
 
 }  // namespace imageops

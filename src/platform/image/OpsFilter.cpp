@@ -27,7 +27,7 @@ namespace {
 
 // A new picture of the same size for an out-of-place filter; the caller
 // swaps it in only when the filter ran to the end.
-QImage sameSize(const QImage& image) { return QImage(image.size(), QImage::Format_ARGB32); }
+QImage sameSize(const QImage& image) { return allocate(image.width(), image.height()); }
 
 bool finish(QImage& image, QImage& result, bool done) {
   if (done) image = std::move(result);

@@ -13,8 +13,8 @@ constexpr int kMaxSide = 65'000;
 bool sizeAllowed(qint64 w, qint64 h) { return w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels; }
 
 QImage blank(int w, int h, QRgb fill) {
-  QImage image(w, h, QImage::Format_ARGB32);
-  if (!image.isNull()) image.fill(fill);
+  QImage image = allocate(w, h);
+  image.fill(fill);
   return image;
 }
 
@@ -39,7 +39,7 @@ cv::Mat alphaOf(const QImage& image) {
 }  // namespace
 
 bool run(QImage& image, const Flip& op, work::Control&) {
-  QImage result(image.size(), QImage::Format_ARGB32);
+  QImage result = allocate(image.width(), image.height());
   cv::Mat dst = mat(result);
   cv::flip(constMat(image), dst, op.direction == 0 ? 1 : 0);
   image = std::move(result);
@@ -53,7 +53,7 @@ bool run(QImage& image, const Rotate& op, work::Control&) {
   const cv::Mat src = constMat(image);
   if (angle == 90 || angle == 180 || angle == 270) {
     const bool quarter = angle != 180;
-    QImage result(quarter ? image.height() : image.width(), quarter ? image.width() : image.height(), QImage::Format_ARGB32);
+    QImage result = allocate(quarter ? image.height() : image.width(), quarter ? image.width() : image.height());
     cv::Mat dst = mat(result);
     cv::rotate(src, dst,
                angle == 90 ? cv::ROTATE_90_COUNTERCLOCKWISE : angle == 180 ? cv::ROTATE_180 : cv::ROTATE_90_CLOCKWISE);
@@ -70,20 +70,21 @@ bool run(QImage& image, const Rotate& op, work::Control&) {
   m.at<double>(1, 2) += (h - 1) / 2.0 - (image.height() - 1) / 2.0;
   const int interpolation = !op.antialias ? cv::INTER_NEAREST : op.mode == 2 ? cv::INTER_CUBIC : cv::INTER_LINEAR;
   const QColor background = op.background.isValid() ? op.background : QColor(0, 0, 0, 0);
-  QImage result(w, h, QImage::Format_ARGB32);
+  QImage result;
   if (background.alpha() == 255) {
+    result = allocate(w, h);
     cv::Mat dst = mat(result);
     cv::warpAffine(src, dst, m, cv::Size(w, h), interpolation, cv::BORDER_CONSTANT, scalar(background));
   } else {
     // Interpolating towards a transparent corner must weigh colours by their
     // alpha, or the edges darken: rotate premultiplied.
-    QImage pre = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    result = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+    const QImage pre = checked(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    result = allocate(w, h, QImage::Format_ARGB32_Premultiplied);
     const QRgb bg = qPremultiply(background.rgba());
     cv::Mat dst = mat(result);
     cv::warpAffine(constMat(pre), dst, m, cv::Size(w, h), interpolation, cv::BORDER_CONSTANT,
                    cv::Scalar(qBlue(bg), qGreen(bg), qRed(bg), qAlpha(bg)));
-    result = std::move(result).convertToFormat(QImage::Format_ARGB32);
+    result = checked(std::move(result).convertToFormat(QImage::Format_ARGB32));
   }
   image = std::move(result);
   return true;
@@ -95,7 +96,7 @@ bool run(QImage& image, const Resample& op, work::Control&) {
   static constexpr int interpolations[] = {cv::INTER_NEAREST, cv::INTER_LINEAR, cv::INTER_CUBIC, cv::INTER_LANCZOS4,
                                            cv::INTER_AREA};
   const int f = std::clamp(int(op.filter), 0, 4);
-  QImage result(op.width, op.height, QImage::Format_ARGB32);
+  QImage result = allocate(op.width, op.height);
   cv::Mat dst = mat(result);
   cv::resize(constMat(image), dst, cv::Size(op.width, op.height), 0, 0, interpolations[f]);
   image = std::move(result);
@@ -121,7 +122,7 @@ bool run(QImage& image, const ImageResize& op, work::Control&) {
 bool run(QImage& image, const Crop& op, work::Control&) {
   const QRect r = op.rect.normalized() & image.rect();
   if (r.isEmpty()) return false;
-  if (r != image.rect()) image = image.copy(r);
+  if (r != image.rect()) image = checked(image.copy(r));
   return true;
 }
 
@@ -157,7 +158,7 @@ bool run(QImage& image, const Reflection& op, work::Control&) {
   if (rows <= 0) return true;
   const int w = image.width(), h = image.height();
   if (!sizeAllowed(w, qint64(h) + rows)) return false;
-  QImage result(w, h + rows, QImage::Format_ARGB32);
+  QImage result = allocate(w, h + rows);
   for (int y = 0; y < h; ++y)
     std::memcpy(result.scanLine(y), image.constScanLine(y), size_t(w) * 4);
   const int maxA = std::clamp(op.maxAlpha, 0, 255), minA = std::clamp(op.minAlpha, 0, 255);
@@ -196,7 +197,7 @@ bool run(QImage& image, const Lens& op, work::Control&) {
       my[x] = float(cy + py * scale - 0.5);
     }
   }
-  const QImage original = image.copy();
+  const QImage original = checked(image.copy());
   cv::Mat dst = mat(image)(cv::Rect(box.x(), box.y(), box.width(), box.height()));
   cv::remap(constMat(original), dst, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
   return true;
@@ -204,7 +205,7 @@ bool run(QImage& image, const Lens& op, work::Control&) {
 
 bool run(QImage& image, const Wave& op, work::Control&) {
   if (op.amplitude == 0 || op.wavelength == 0) return true;
-  const QImage original = image.copy();
+  const QImage original = checked(image.copy());
   const int w = image.width();
   const double phase = op.phase * CV_PI / 180;
   forRows(image.height(), [&](int y0, int y1) {
@@ -250,7 +251,7 @@ bool run(QImage& image, const SoftShadow& op, work::Control&) {
   if (radius > 0) cv::GaussianBlur(shadow, shadow, cv::Size(0, 0), radius, radius, cv::BORDER_CONSTANT);
   const int strength = std::clamp(op.intensity, 0, 100) * op.colour.alpha() / 100;
   const QRgb colour = op.colour.rgb() & 0x00ffffffu;
-  QImage result(cw, ch, QImage::Format_ARGB32);
+  QImage result = allocate(cw, ch);
   forRows(ch, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       const uchar* s = shadow.ptr<uchar>(y);

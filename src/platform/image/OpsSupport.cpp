@@ -6,6 +6,13 @@
 
 namespace imageops::detail {
 
+QImage allocate(int w, int h, QImage::Format format) { return checked(QImage(w, h, format)); }
+
+QImage checked(QImage image) {
+  if (image.isNull()) throw std::bad_alloc();
+  return image;
+}
+
 void forRows(int rows, const std::function<void(int, int)>& fn) {
   if (rows <= 0) return;
   // Small pictures (previews, selections) are not worth waking the pool for.
@@ -70,7 +77,7 @@ bool inRegion(QImage& image, const Region& region, int margin, const std::functi
   const QRect inner = region.rect.normalized() & image.rect();
   if (inner.isEmpty()) return true;  // nothing of the picture is selected
   const QRect outer = inner.adjusted(-margin, -margin, margin, margin) & image.rect();
-  QImage part = image.copy(outer);
+  QImage part = checked(image.copy(outer));
   if (!fn(part)) return false;
   const QImage mask = maskFor(region);
   const QPoint from = inner.topLeft() - outer.topLeft();

@@ -30,6 +30,11 @@ inline cv::Mat constMat(const QImage& image) {
 // The same colour as an OpenCV scalar (B, G, R, A).
 inline cv::Scalar scalar(const QColor& c) { return cv::Scalar(c.blue(), c.green(), c.red(), c.alpha()); }
 
+// A new ARGB32 picture, or std::bad_alloc (which apply turns into a refusal)
+// when there is no memory for it: a null QImage must never reach OpenCV.
+QImage allocate(int w, int h, QImage::Format format = QImage::Format_ARGB32);
+QImage checked(QImage image);  // a copy just made: bad_alloc when it came back null
+
 inline uchar clamp255(double v) { return uchar(std::clamp(std::lround(v), 0L, 255L)); }
 inline uchar clamp255(int v) { return uchar(std::clamp(v, 0, 255)); }
 
