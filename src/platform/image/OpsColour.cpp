@@ -258,7 +258,7 @@ bool run(QImage& image, const CastColorRange& op, work::Control&) {
 }
 
 bool run(QImage& image, const BlackWhite& op, work::Control&) {
-  const int threshold = op.threshold < 0 ? otsu(histograms(image).luma) : op.threshold;
+  const int threshold = op.threshold < 0 ? otsu(histograms(image, Count::Luma).luma) : op.threshold;
   mapPixels(image, [&](QRgb p) { return (p & 0xff000000u) | (luma(p) > threshold ? 0x00ffffffu : 0u); });
   return true;
 }
@@ -272,7 +272,7 @@ bool run(QImage& image, const Grey&, work::Control&) {
 }
 
 bool run(QImage& image, const HistEqualize& op, work::Control&) {
-  const Histograms h = histograms(image);
+  const Histograms h = histograms(image, Count::Channels);
   auto equalise = [](const std::array<qint64, 256>& hist, int low, int high, std::array<uchar, 256>& table) {
     if (low > high) std::swap(low, high);
     for (int v = 0; v < 256; ++v) table[v] = uchar(v);
@@ -297,7 +297,7 @@ bool run(QImage& image, const HistEqualize& op, work::Control&) {
 }
 
 bool run(QImage& image, const AutoEnhance&, work::Control&) {
-  const Histograms h = histograms(image);
+  const Histograms h = histograms(image, Count::Luma);
   const qint64 total = qint64(image.width()) * image.height();
   const qint64 clip = total / 200;
   int low = 0, high = 255;

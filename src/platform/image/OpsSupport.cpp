@@ -33,19 +33,22 @@ void applyLut(QImage& image, const Lut& lut) {
   });
 }
 
-Histograms histograms(const QImage& image) {
+Histograms histograms(const QImage& image, Count what) {
   Histograms total;
   std::mutex merge;
   forRows(image.height(), [&](int y0, int y1) {
     Histograms h;
     for (int y = y0; y < y1; ++y) {
       const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      if (what == Count::Luma) {
+        for (int x = 0; x < image.width(); ++x) ++h.luma[luma(row[x])];
+        continue;
+      }
       for (int x = 0; x < image.width(); ++x) {
         const QRgb p = row[x];
         ++h.red[qRed(p)];
         ++h.green[qGreen(p)];
         ++h.blue[qBlue(p)];
-        ++h.luma[luma(p)];
       }
     }
     const std::lock_guard<std::mutex> lock(merge);

@@ -72,7 +72,8 @@ void applyLut(QImage& image, const Lut& lut);
 struct Histograms {
   std::array<qint64, 256> red{}, green{}, blue{}, luma{};
 };
-Histograms histograms(const QImage& image);
+enum class Count { Channels, Luma };
+Histograms histograms(const QImage& image, Count what);
 inline int luma(QRgb p) { return (299 * qRed(p) + 587 * qGreen(p) + 114 * qBlue(p) + 500) / 1000; }
 
 // Runs fn on the pixels a same-size operation touches: the whole picture in
