@@ -10,12 +10,12 @@ PKGS=(
   libgl1-mesa-dev libxkbcommon-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsqlcipher-dev sqlite3
-  libmagick++-dev libopenjp2-7-dev libopencv-imgproc-dev
+  libmagick++-dev libopenjp2-7-dev libopencv-imgproc-dev libzstd-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-libav gstreamer1.0-tools
   libzip-dev zipcmp zipmerge ziptool
-  libcurl4-openssl-dev libgmime-3.0-dev dovecot-pop3d python3-aiosmtpd
+  libcurl4-openssl-dev libgmime-3.0-dev dovecot-pop3d python3-aiosmtpd openssl curl
   libsane-dev sane-utils
   qtkeychain-qt6-dev gnome-keyring dbus dbus-x11
   poppler-utils xvfb xauth imagemagick fonts-dejavu-core

@@ -1,6 +1,7 @@
 #include "catalogue/DataForm.h"
 
 #include "platform/Notices.h"
+#include "platform/ScreenFit.h"
 #include "platform/StyledWidgets.h"
 #include "core/ColorScheme.h"
 #include "core/Globals.h"
@@ -37,6 +38,11 @@ bool FileExistsAt(const QString& path) {
   return !path.isEmpty() && fi.exists() && fi.isFile();
 }
 
+QString ExistingFileOf(const QString& typed) {
+  if (FileExistsAt(typed)) return typed;
+  const QString bare = typed.trimmed();
+  return FileExistsAt(bare) ? bare : QString();
+}
 
 TDataForm::TDataForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Tool | Qt::WindowStaysOnTopHint) {
   ADODataSet1 = new db::DataSet(this);
@@ -175,7 +181,10 @@ bool TDataForm::refuse(const QString& text, QWidget* focus) {
 
 void TDataForm::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  if (!e->spontaneous()) FormShow();
+  if (e->spontaneous()) return;
+  FormShow();
+  // The showing gives the form its size where it stands: keep it on the screen.
+  screenfit::fitOnScreen(this);
 }
 
 void TDataForm::closeEvent(QCloseEvent* e) {

@@ -139,4 +139,7 @@ class TDataForm : public QWidget {
 
 // A file (not a folder) at the path.
 bool FileExistsAt(const QString& path);
+// The file a typed path names: the text as typed, else without the blanks
+// around it; empty when neither is a file.
+QString ExistingFileOf(const QString& typed);
 

@@ -115,9 +115,9 @@ void TRecordForm::buildControls() {
   DBEdit1->setReadOnly(true);
   panelEdit(DBEdit2, "DBEdit2");
   panelEdit(DBEdit3, "DBEdit3");
-  DBEdit3->installEventFilter(this);
   panelEdit(DBEdit4, "DBEdit4");
   panelEdit(DBEdit5, "DBEdit5");
+  for (QLineEdit* e : {DBEdit2, DBEdit3, DBEdit4, DBEdit5}) e->installEventFilter(this);
   GroupBox = new QComboBox(Frame1);
   GroupBox->setObjectName(k_.groupBoxName);
   PriorityBox = new QComboBox(Frame1);
@@ -194,9 +194,16 @@ void TRecordForm::connectDataSet() {
     RecordsChanged = true;
   };
   ds.beforePost = [this](db::DataSet& d) {
-    const QString path = d.asString(item_.itemPathField);
+    QString path = d.asString(item_.itemPathField);
+    // A file found only without the blanks around the typed path is stored
+    // by the path it has, so it opens from the record later.
+    const QString file = ExistingFileOf(path);
+    if (!file.isEmpty() && file != path) {
+      d.setValue(item_.itemPathField, file);
+      path = file;
+    }
     d.setValue(item_.itemFileNameField, FileNameOfPath(path));
-    if (!path.trimmed().isEmpty() && FileExistsAt(path)) StampFileInfo(path);
+    if (!file.isEmpty()) StampFileInfo(file);
     return true;
   };
   ds.afterDelete = [this](db::DataSet&) { RecordsChanged = true; };
@@ -373,7 +380,7 @@ bool TRecordForm::ValidateRecord() {
   if (DBEdit3->text().trimmed().isEmpty()) return refuse(BlankMessage(k_, QStringLiteral("Path")), DBEdit3);
   const QString path = DBEdit3->text();
   if (k_.webAddressesAllowed && isWebAddress(path)) return true;
-  if (FileExistsAt(path)) return true;
+  if (!ExistingFileOf(path).isEmpty()) return true;
   refuse(NotFoundMessage(k_), DBEdit3);
   if (!k_.askSaveAnyway || ADODataSet1->state() != db::DataSetState::Edit) return false;
   return notices::question(SaveAnywayQuestion, this);
@@ -415,6 +422,13 @@ void TRecordForm::AddRecordForFile() {
 // ----------------------------------------------------------- path, picture
 
 bool TRecordForm::eventFilter(QObject* watched, QEvent* e) {
+  // A new record's texts start as one blank: a field holding only it, once
+  // focused or clicked, has it selected so that typing replaces it (a click
+  // would otherwise put the cursor after it).
+  if (e->type() == QEvent::FocusIn || e->type() == QEvent::MouseButtonRelease) {
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit && edit != DBEdit1 && edit->text() == QLatin1String(" ") && !edit->hasSelectedText()) edit->selectAll();
+  }
   if (e->type() == QEvent::MouseButtonDblClick) {
     if (watched == DBEdit3) DBEdit3DblClick();
     if (GroupBox && watched == GroupBox->lineEdit()) GroupBoxDblClick();

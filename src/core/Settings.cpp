@@ -336,11 +336,13 @@ QString LoadOptions(const QString& path, TMainWindowSettings& window) {
   const auto lines = textfiles::readLines(path);
   if (!lines) return {};
   const std::vector<Line> layout = optionsLayout(window);
-  for (size_t i = 0; i < layout.size(); ++i) {
-    // A file that ends early is a read error like a bad value.
-    if (qsizetype(i) >= lines->size() || !readLine(layout[i], lines->at(qsizetype(i)))) return {};
-  }
-  return path;
+  // A bad line keeps its start value and the reading goes on: the file is
+  // rewritten at start-up when it was not read whole, and stopping would
+  // then lose every later setting. A file that ends early is not read whole.
+  bool whole = lines->size() >= qsizetype(layout.size());
+  for (size_t i = 0; i < layout.size() && qsizetype(i) < lines->size(); ++i)
+    if (!readLine(layout[i], lines->at(qsizetype(i)))) whole = false;
+  return whole ? path : QString();
 }
 
 bool SaveOptions(const QString& path, const TMainWindowSettings& window) {
@@ -358,6 +360,11 @@ bool LoadColors() {
     *layout[i] = TColor(*v);
   }
   return true;
+}
+
+void RemoveSettingsLeftovers() {
+  textfiles::removeLeftovers(paths::join(AppGlobals.ProgramFolder, OptionsFile));
+  textfiles::removeLeftovers(colorsPath());
 }
 
 bool SaveColors() {

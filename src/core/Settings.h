@@ -1,8 +1,9 @@
 #pragma once
 // Start values of AppGlobals and the two settings files of the program
 // folder, one value a line without keys: "Options.INI" (44 lines) and
-// "Colors.Ini" (33 colour values). Reading stops at the first bad line and
-// keeps what was read; files are rewritten whole and atomically.
+// "Colors.Ini" (33 colour values). A bad line of "Options.INI" keeps its
+// start value while the rest is read; reading "Colors.Ini" stops at its first
+// bad line. Files are rewritten whole and atomically.
 
 #include <QString>
 #include <QStringList>
@@ -32,8 +33,8 @@ void DefaultColors();
 void DefaultOptions();
 
 // Reads "Options.INI" at path into AppGlobals and window. Returns path when
-// the file was read to its end, empty when it is missing or a line is bad
-// (the lines before it are kept, the rest keep their values).
+// the file was read to its end, empty when it is missing, short or a line is
+// bad (that line's field keeps its value; every other line is read).
 QString LoadOptions(const QString& path, TMainWindowSettings& window);
 // Writes the 44 lines; false on any error.
 bool SaveOptions(const QString& path, const TMainWindowSettings& window);
@@ -42,6 +43,10 @@ bool LoadColors();
 // Writes ProgramFolder + "\Colors.Ini" and sets AppGlobals.ColorsChanged;
 // false (flag untouched) on any error.
 bool SaveColors();
+
+// Removes what writes of the two files cut short by a crash or a kill left
+// in the program folder. Only for the one running copy of the program.
+void RemoveSettingsLeftovers();
 
 // The two files' lines as they are written (for the writers and tests).
 QStringList OptionsLines(const TMainWindowSettings& window);

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <algorithm>
+
 FieldBinder::FieldBinder(db::DataSet* dataSet, QObject* parent) : QObject(parent), ds_(dataSet) {
   connect(ds_, &db::DataSet::currentChanged, this, &FieldBinder::refresh);
   connect(ds_, &db::DataSet::stateChanged, this, &FieldBinder::refresh);
@@ -69,11 +71,20 @@ void FieldBinder::show(const Binding& b) {
   const bool was = refreshing_;
   refreshing_ = true;
   const QString text = ds_ && ds_->active() ? DataSetModel::displayText(ds_->value(b.field)) : QString();
+  // Typing stops at the column's width, as in data-bound edits; a longer
+  // value that came another way is shown whole (never cut) for the save to
+  // refuse by name.
+  const auto limit = [&](QLineEdit* e) {
+    const int size = ds_ && ds_->active() ? ds_->fieldSize(b.field) : 0;
+    e->setMaxLength(size > 0 ? std::max(size, int(text.size())) : 32767);
+  };
   if (auto* e = qobject_cast<QLineEdit*>(b.widget.data())) {
+    limit(e);
     if (e->text() != text) e->setText(text);
   } else if (auto* m = qobject_cast<QPlainTextEdit*>(b.widget.data())) {
     if (m->toPlainText() != text) m->setPlainText(text);
   } else if (auto* c = qobject_cast<QComboBox*>(b.widget.data())) {
+    if (c->lineEdit()) limit(c->lineEdit());
     // A stored text that matches no entry is shown as it is.
     const int i = c->findText(text, Qt::MatchExactly);
     if (c->currentIndex() != i) c->setCurrentIndex(i);

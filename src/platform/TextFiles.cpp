@@ -1,8 +1,15 @@
 #include "platform/TextFiles.h"
 
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTemporaryFile>
+
+#include <cstdio>
+
+#include <unistd.h>
 
 namespace textfiles {
 namespace {
@@ -63,17 +70,50 @@ std::optional<QStringList> readLines(const QString& path) {
   return splitLines(*text);
 }
 
+namespace {
+
+// The writer's own temporary files, beside the file they replace:
+// "<name>.XXXXXX.partial". No other file is named so, which lets
+// removeLeftovers() take only what a write cut short left behind.
+const QString kPartial = QStringLiteral(".partial");
+
+QString realTarget(const QString& path) {
+  // A link is followed, as a plain write would: the file it names is replaced.
+  const QFileInfo fi(path);
+  return fi.isSymLink() ? fi.symLinkTarget() : fi.absoluteFilePath();
+}
+
+}  // namespace
+
 bool writeText(const QString& path, const QString& text) {
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
+  const QString target = realTarget(path);
+  QTemporaryFile f(target + QStringLiteral(".XXXXXX") + kPartial);
+  if (!f.open()) return false;
   const QByteArray bytes = text.toUtf8();
-  // QSaveFile::commit() does not notice a failure of its final flush (a full
-  // disk), so flush here and give up while the old file is still in place.
-  if (f.write(bytes) != bytes.size() || !f.flush() || f.error() != QFileDevice::NoError) {
-    f.cancelWriting();
+  // Written and on disk before it takes the old file's place; any failure
+  // leaves the old file whole (the temporary one removes itself).
+  if (f.write(bytes) != bytes.size() || !f.flush() || ::fsync(f.handle()) != 0) return false;
+  const QFileInfo old(target);
+  f.setPermissions(old.exists() ? old.permissions()
+                                : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                      QFileDevice::ReadOther);
+  const QString temporary = f.fileName();  // gives an unnamed file its name
+  if (temporary.isEmpty() || ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0)
     return false;
-  }
-  return f.commit();
+  f.setAutoRemove(false);
+  return true;
+}
+
+int removeLeftovers(const QString& path) {
+  const QFileInfo target(realTarget(path));
+  const QRegularExpression ours(QStringLiteral("^") + QRegularExpression::escape(target.fileName()) +
+                                QStringLiteral("\\.[A-Za-z0-9]{6}") + QRegularExpression::escape(kPartial) +
+                                QStringLiteral("$"));
+  QDir folder = target.dir();
+  int removed = 0;
+  for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+    if (ours.match(name).hasMatch() && folder.remove(name)) ++removed;
+  return removed;
 }
 
 bool writeLines(const QString& path, const QStringList& lines) {

@@ -28,4 +28,9 @@ std::optional<QStringList> readLines(const QString& path);
 bool writeText(const QString& path, const QString& text);
 bool writeLines(const QString& path, const QStringList& lines);
 
+// Removes the temporary files that writes of this file cut short (a crash,
+// a kill) left beside it; nothing else. Only for a file no other running
+// program writes meanwhile. Returns how many were removed.
+int removeLeftovers(const QString& path);
+
 }  // namespace textfiles

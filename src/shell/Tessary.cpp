@@ -567,6 +567,7 @@ void TTessary1::FormShow() {
   instanceLock_ = std::make_unique<QLockFile>(QDir(AppGlobals.ProgramFolder).filePath(QStringLiteral("Pelmora.lck")));
   instanceLock_->setStaleLockTime(0);
   if (!instanceLock_->tryLock(0)) instanceLock_.reset();
+  if (instanceLock_) RemoveSettingsLeftovers();  // another copy may be writing them
 
   LoadColors();
   ApplyColors();

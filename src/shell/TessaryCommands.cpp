@@ -6,7 +6,7 @@
 #include "shell/TessaryCommands.h"
 
 #include "platform/DateText.h"
-#include "platform/ImageWrite.h"
+#include "platform/image/ImageWrite.h"
 #include "platform/Notices.h"
 #include "platform/Paths.h"
 #include "platform/Scanner.h"

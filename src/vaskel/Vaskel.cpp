@@ -104,6 +104,8 @@ TVaskel1::~TVaskel1() = default;
 
 void TVaskel1::FormLoad(const QStringList& arguments) {
   Text1->setText(vaskel::PathFromArguments(arguments));
+  // A change cut short by a crash or a kill left its copy beside the file.
+  if (!Text1->text().trimmed().isEmpty()) db::Database::removeLeftovers(Text1->text().trimmed());
   Text2->setText(QStringLiteral("Administrator"));
 }
 
@@ -160,6 +162,10 @@ QString TVaskel1::ErrorDescription(const db::Error& e, const QString& path) {
       return QStringLiteral("The Old Password is not correct for this database file");
     case db::ErrorKind::NotADatabase:
       return QStringLiteral("The file is not a Pelmora database file");
+    case db::ErrorKind::Damaged:
+      return QStringLiteral("The database file is damaged");
+    case db::ErrorKind::ReadOnly:
+      return QStringLiteral("The database file or its folder cannot be written");
     default:
       return e.message;
   }

@@ -206,7 +206,7 @@ TEST_P(ListEditorTest, CreateDescribeSaveAndTheNameLock) {
   form.show();  // empty table: a new row at once, not yet a change
   db::DataSet& ds = *form.ADODataSet1;
   ASSERT_EQ(ds.state(), db::DataSetState::Insert);
-  if (k.width) EXPECT_EQ(form.size(), QSize(k.width, k.height));
+  if (k.width) EXPECT_EQ(form.size(), sizeOnScreen(&form, QSize(k.width, k.height)));
   EXPECT_FALSE(ds.isNull(QStringLiteral("DateCreated")));
   EXPECT_FALSE(form.RecordsChanged);
   EXPECT_FALSE(form.DBEdit1->isReadOnly());

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "catalogue/PriorityText.h"
+#include "catalogue/ListEditor.h"
 #include "catalogue/RecordForm.h"
 #include "core/Globals.h"
 
@@ -10,6 +11,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -135,7 +138,7 @@ TEST_P(RecordFormTest, EmptyTableStartsANewRecordWithTheFirstEntries) {
   form.show();
   db::DataSet& ds = *form.ADODataSet1;
   ASSERT_EQ(ds.state(), db::DataSetState::Insert);
-  EXPECT_EQ(form.size(), QSize(texts.width, texts.height));
+  EXPECT_EQ(form.size(), sizeOnScreen(&form, QSize(texts.width, texts.height)));
   EXPECT_EQ(form.windowTitle(), QString::fromLatin1(texts.caption));
   EXPECT_EQ(form.DBEdit1->text(), QString::fromLatin1(texts.currentList));
   EXPECT_EQ(ds.asString(item.itemNameField), QStringLiteral(" "));
@@ -223,19 +226,33 @@ TEST_P(RecordFormTest, EditAndSaveDoesNotReloadTheTree) {
   EXPECT_TRUE(loadersStarted.empty());
 }
 
-TEST_P(RecordFormTest, FailedSaveShowsTheErrorAndKeepsWhatWasTyped) {
+// The edits take no more than their column holds; a longer text that came
+// another way (a chosen file's name or path) is refused naming the field
+// and its width, and stays to be corrected.
+TEST_P(RecordFormTest, TextsLongerThanTheirColumnAreStoppedOrRefusedByName) {
   const QString path = makeFile(QStringLiteral("a.dat"), "x");
   TRecordForm form(kind);
   form.show();  // empty table: a new record
   const QString longName(60, QLatin1Char('n'));
   type(form.DBEdit2, longName);
+  EXPECT_EQ(form.DBEdit2->text(), longName.left(50));
+  type(form.DBEdit5, longName);
+  EXPECT_EQ(form.DBEdit5->text(), longName.left(50));
+  form.GroupBox->lineEdit()->selectAll();
+  QTest::keyClicks(form.GroupBox->lineEdit(), longName);
+  EXPECT_EQ(form.GroupBox->currentText(), longName.left(50));
   type(form.DBEdit4, QStringLiteral("d"));
   type(form.DBEdit3, path);
+
+  ASSERT_TRUE(form.Binder->write(form.DBEdit2, longName));  // as the path field's file chooser writes
+  form.Binder->refresh();
   form.TSaveBtnClick();
   ASSERT_EQ(notes->messages.size(), 1u);
   EXPECT_EQ(notes->messages[0].caption, notices::ErrorCaption);
+  EXPECT_TRUE(notes->messages[0].text.contains(item.itemNameField) && notes->messages[0].text.contains("50"))
+      << notes->messages[0].text.toStdString();
   EXPECT_EQ(form.ADODataSet1->state(), db::DataSetState::Insert);
-  EXPECT_EQ(form.DBEdit2->text(), longName);
+  EXPECT_TRUE(form.DBEdit2->text() == longName);  // shown whole, not cut
   EXPECT_EQ(count(kind), 0);
   // Corrected, the same record saves.
   type(form.DBEdit2, QStringLiteral("short"));
@@ -427,6 +444,69 @@ TEST_F(RecordFormSingle, MovingOffAnEditedRecordSavesAndStampsWithoutChecks) {
   EXPECT_EQ(column(Kind::Video, id, QStringLiteral("FileSize")).toLongLong(), 4);
 }
 
+// A new record's texts start as one blank. Clicking into a field and typing
+// replaces that blank, so the name and the path are what was typed; and a
+// path with blanks around it still finds its file, stamped and stored bare.
+TEST_F(RecordFormSingle, ClickingIntoANewRecordAndTypingReplacesTheBlank) {
+  const QDateTime mtime(QDate(2021, 5, 6), QTime(7, 8, 9));
+  const QString path = makeFile(QStringLiteral("beach.jpg"), "12345", mtime);
+  TRecordForm form(Kind::Picture);
+  form.show();
+  QApplication::setActiveWindow(&form);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_EQ(form.ADODataSet1->state(), db::DataSetState::Insert);
+  const std::pair<QLineEdit*, QString> typed[] = {
+      {form.DBEdit2, QStringLiteral("Beach")}, {form.DBEdit3, path},
+      {form.DBEdit4, QStringLiteral("Sand")},  {form.DBEdit5, QStringLiteral("sea")}};
+  for (const auto& [edit, text] : typed) {
+    ASSERT_EQ(edit->text(), QStringLiteral(" "));
+    // The click lands after the blank, as a user's click into the field does.
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
+    QTest::keyClicks(edit, text);
+    EXPECT_TRUE(edit->text() == text) << edit->text().toStdString();
+  }
+  form.TSaveBtnClick();
+  EXPECT_TRUE(notes->messages.empty()) << notes->messages[0].text.toStdString();
+  ASSERT_EQ(count(Kind::Picture), 1);
+  const qint64 id = form.ADODataSet1->id();
+  EXPECT_EQ(column(Kind::Picture, id, QStringLiteral("PictureName")).toString(), QStringLiteral("Beach"));
+
+  // Blanks around an existing file's path: found, stamped, stored without them.
+  const QString other = makeFile(QStringLiteral("dunes.jpg"), "123", mtime);
+  type(form.DBEdit3, QStringLiteral(" ") + other + QStringLiteral("  "));
+  form.TSaveBtnClick();
+  EXPECT_TRUE(notes->messages.empty()) << notes->messages[0].text.toStdString();
+  EXPECT_EQ(column(Kind::Picture, id, QStringLiteral("PictPathName")).toString(), other);
+  EXPECT_EQ(column(Kind::Picture, id, QStringLiteral("PictFileName")).toString(), QStringLiteral("dunes.jpg"));
+  EXPECT_EQ(column(Kind::Picture, id, QStringLiteral("PictureSize")).toLongLong(), 3);
+}
+
+// A form shown where it would cross the screen's edge (the test screen is
+// 800 x 600; here near its bottom right corner) is moved on whole, at its
+// own size where that fits; only what is larger than the screen gives way.
+// A form that fits stays where it is.
+TEST_F(RecordFormSingle, FormsOpenWhollyOnTheScreen) {
+  const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+  TRecordForm picture(Kind::Picture);
+  TListEditor albums(ListTable::Albums);
+  const std::pair<TDataForm*, QSize> cases[] = {{&picture, QSize(782, 512)}, {&albums, QSize(800, 417)}};
+  for (const auto& [form, size] : cases) {
+    SCOPED_TRACE(form->objectName().toStdString());
+    form->move(avail.bottomRight() - QPoint(300, 200));
+    form->show();
+    QCoreApplication::processEvents();
+    const QRect frame = form->frameGeometry();
+    EXPECT_TRUE(avail.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_EQ(form->size(), sizeOnScreen(form, size));
+    form->close();
+  }
+  picture.move(avail.topLeft() + QPoint(5, 7));
+  picture.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(picture.frameGeometry().topLeft(), avail.topLeft() + QPoint(5, 7));
+  EXPECT_EQ(picture.size(), QSize(782, 512));
+}
+
 TEST_F(RecordFormSingle, AnEditLeftPendingWhileHiddenIsKept) {
   const qint64 id = addItem(Kind::Music, QStringLiteral("L"), QStringLiteral("a"));
   TRecordForm form(Kind::Music);
@@ -500,6 +580,23 @@ TEST_F(RecordFormSingle, SaveOnALockedCatalogueKeepsTheEdit) {
   EXPECT_EQ(form.DBEdit4->text(), QStringLiteral("typed while locked"));
   form.TSaveBtnClick();
   EXPECT_EQ(column(Kind::Picture, id, QStringLiteral("PictDesc")).toString(), QStringLiteral("typed while locked"));
+}
+
+TEST_F(RecordFormSingle, SaveOfARecordDeletedElsewhereSaysSoAndKeepsTheEdit) {
+  const QString path = makeFile(QStringLiteral("a.dat"), "x");
+  addItem(Kind::Picture, QStringLiteral("L"), QStringLiteral("Alpha"), path);
+  TRecordForm form(Kind::Picture);
+  form.show();
+  type(form.DBEdit4, QStringLiteral("my new description"));
+  OtherProgram other(folder.catalog());
+  ASSERT_TRUE(other.run(QStringLiteral("DELETE FROM Pictures;"))) << other.errors.toStdString();
+  form.TSaveBtnClick();
+  ASSERT_EQ(notes->messages.size(), 1u);
+  EXPECT_EQ(notes->messages[0].caption, notices::ErrorCaption);
+  EXPECT_TRUE(notes->messages[0].text.contains(QStringLiteral("cannot be located"))) << notes->messages[0].text.toStdString();
+  EXPECT_EQ(form.ADODataSet1->state(), db::DataSetState::Edit);
+  EXPECT_EQ(form.DBEdit4->text(), QStringLiteral("my new description"));
+  EXPECT_EQ(count(Kind::Picture), 0);
 }
 
 class CapturingChooser : public ScriptedNotices {

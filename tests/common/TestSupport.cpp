@@ -7,10 +7,17 @@
 #include "core/Globals.h"
 
 #include <QFile>
+#include <QDeadlineTimer>
 #include <QLineEdit>
+#include <QProcess>
+#include <QScreen>
+#include <QWidget>
 #include <QtTest/QTest>
 
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 namespace testing_support {
 
@@ -49,6 +56,49 @@ bool encryptFile(const QString& path, const QString& key) {
   if (!ok) return false;
   QFile::remove(path);
   return QFile::rename(tmp, path);
+}
+
+OtherProgram::OtherProgram(const QString& databasePath) : shell_(std::make_unique<QProcess>()) {
+  // Errors come in order with the output; -bail is not used, so an error
+  // does not end the shell and its transaction.
+  shell_->setProcessChannelMode(QProcess::MergedChannels);
+  shell_->start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), databasePath});
+  if (!shell_->waitForStarted(10000)) errors = QStringLiteral("sqlite3 did not start");
+}
+
+OtherProgram::~OtherProgram() {
+  if (shell_->state() == QProcess::NotRunning) return;
+  shell_->closeWriteChannel();
+  if (!shell_->waitForFinished(10000)) shell_->kill();
+  shell_->waitForFinished(10000);
+}
+
+bool OtherProgram::run(const QString& sql) {
+  // A marker printed after the script tells when the shell has done it.
+  const QByteArray marker = "-- done " + QByteArray::number(++scripts_);
+  shell_->write(sql.toUtf8() + "\n.print '" + marker + "'\n");
+  QByteArray out;
+  QDeadlineTimer deadline(20000);
+  while (!out.contains(marker) && !deadline.hasExpired() && shell_->state() == QProcess::Running)
+    if (shell_->waitForReadyRead(int(deadline.remainingTime()))) out += shell_->readAll();
+  const bool done = out.contains(marker);
+  out = out.left(out.indexOf(marker)).trimmed();
+  errors += QString::fromUtf8(out);
+  return done && !out.contains("rror");
+}
+
+AsOrdinaryUser::AsOrdinaryUser() {
+  if (::geteuid() != 0) return;
+  ok_ = switched_ = ::seteuid(65534) == 0;  // nobody
+}
+
+AsOrdinaryUser::~AsOrdinaryUser() {
+  if (switched_ && ::seteuid(0) != 0) std::abort();  // the other tests need their rights back
+}
+
+QSize sizeOnScreen(const QWidget* window, const QSize& wanted) {
+  const QSize margins = window->frameGeometry().size() - window->size();
+  return wanted.boundedTo(window->screen()->availableGeometry().size() - margins);
 }
 
 void typeInto(QLineEdit* edit, const QString& text) {

@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 
 class QLineEdit;
+class QSize;
+class QWidget;
+class QProcess;
 
 #include <deque>
 #include <memory>
@@ -38,6 +41,39 @@ QString schemaSql(const QString& name);  // "Kesmere"
 bool makeDatabase(const QString& schemaName, const QString& path);
 // Gives a plain database file a password (an exported copy replaces it).
 bool encryptFile(const QString& path, const QString& key);
+
+// Another program working on a database file: the sqlite3 shell in a
+// process of its own, kept open between scripts so it can hold a
+// transaction. Scripts run in order; each waits until the shell is done.
+class OtherProgram {
+ public:
+  explicit OtherProgram(const QString& databasePath);
+  ~OtherProgram();  // ends the shell (an open transaction rolls back)
+  // Runs SQL statements; false when the shell reported an error.
+  bool run(const QString& sql);
+  QString errors;  // what the shell reported, all scripts
+
+ private:
+  std::unique_ptr<QProcess> shell_;
+  int scripts_ = 0;
+};
+
+// For its lifetime the process works with an ordinary user's rights (root
+// takes nobody's effective user ID), so file modes hold for it too.
+class AsOrdinaryUser {
+ public:
+  AsOrdinaryUser();
+  ~AsOrdinaryUser();
+  bool ok() const { return ok_; }  // false: the rights could not be given up
+
+ private:
+  bool ok_ = true;
+  bool switched_ = false;
+};
+
+// The size a window given `wanted` at its showing ends up with: the same,
+// unless the screen's available area (less the window's frame) is smaller.
+QSize sizeOnScreen(const QWidget* window, const QSize& wanted);
 
 // Replaces an edit's text by typing, as a user would (key events reach the
 // bound field the way real typing does).

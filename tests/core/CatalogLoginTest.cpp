@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -159,30 +160,45 @@ TEST(CatalogLogin, PasswordsAndFoldersOfAnyTextOpenTheCatalogue) {
   EXPECT_TRUE(notes->messages.empty());
 }
 
-TEST(CatalogLogin, MissingOrForeignFilesAreReportedWithoutPrompt) {
+// Told in the program's words with the file's path, never asked for a
+// password, and the file is left as it was.
+TEST(CatalogLogin, MissingForeignOrDamagedFilesAreReportedWithoutPrompt) {
   struct Case {
     const char* name;
-    QByteArray content;  // empty: no file at all
+    std::function<QByteArray(QByteArray)> content;  // from the good file; nullptr: no file at all
     const char* said;
   } cases[] = {
-      {"missing", {}, "missing"},
-      {"text file", QByteArray("just some text, not a database\n"), "not a Pelmora catalogue"},
+      {"missing", nullptr, "missing"},
+      {"text file", [](QByteArray) { return QByteArray("just some text, not a database\n"); },
+       "not a Pelmora catalogue"},
+      {"empty file", [](QByteArray) { return QByteArray(); }, "not a Pelmora catalogue"},
+      {"damaged", [](QByteArray b) { b[100] = char(0x55); return b; }, "is damaged"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     TempProgramFolder folder;
+    QFile f(folder.catalog());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray content = c.content ? c.content(f.readAll()) : QByteArray();
+    f.close();
     QFile::remove(folder.catalog());
-    if (!c.content.isEmpty()) {
-      QFile f(folder.catalog());
+    if (c.content) {
       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-      f.write(c.content);
+      f.write(content);
+      f.close();
     }
     InstalledNotices notes;
     LoginScript login;
     db::DataSet ds;
-    EXPECT_EQ(openAlbums(ds), OpenResult::Failed) << c.name;
-    EXPECT_EQ(login.shown, 0) << c.name;
-    EXPECT_TRUE(notes->saw(c.said)) << c.name;
-    EXPECT_EQ(QFile::exists(folder.catalog()), !c.content.isEmpty()) << c.name;  // never created empty
+    EXPECT_EQ(openAlbums(ds), OpenResult::Failed);
+    EXPECT_EQ(login.shown, 0);
+    EXPECT_TRUE(notes->saw(c.said) && notes->saw(folder.catalog()));
+    EXPECT_FALSE(notes->saw(QStringLiteral("malformed")));
+    EXPECT_EQ(QFile::exists(folder.catalog()), c.content != nullptr);  // never created empty
+    if (c.content) {
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      EXPECT_TRUE(f.readAll() == content);
+    }
   }
 }
 

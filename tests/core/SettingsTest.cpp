@@ -119,34 +119,41 @@ TEST(Settings, OptionsRoundTripEveryLine) {
   EXPECT_EQ(textfiles::readLines(path).value(), customOptions());
 }
 
-// Reading stops at the first bad line: the lines before it are kept, the
-// later ones keep their start values, and the result is empty.
-TEST(Settings, BadOptionsLineKeepsTheLinesBeforeIt) {
+// A malformed line keeps its start value and the reading goes on: after a
+// start (which rewrites a file it could not read whole) and a close, only
+// that one line differs from the file as it was.
+TEST(Settings, BadOptionsLineFallsBackAlone) {
   struct Case {
     int line;         // 1-based
-    QString content;  // what the bad line holds; empty QString() cuts the file there
+    QString content;  // what the bad line holds; QString() cuts the file there
   };
-  const Case cases[] = {{4, "abc"},  {5, "12abc"}, {8, ""},    {9, "2,2"}, {10, "inf"},
-                        {19, "-"},   {20, "x20"},  {30, QString()}, {44, QString()}};
+  const Case cases[] = {{4, "8px"}, {5, "12abc"}, {9, "2,2"},     {10, "inf"},         {18, "x"},
+                        {19, "-"},  {20, "x20"},  {30, QString()}, {44, QString()}};
   SettingsFolder folder;
   const QString path = folder.file("Options.INI");
   TMainWindowSettings base = defaults();
   const QStringList startLines = OptionsLines(base);
   const TGlobals start = AppGlobals;
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
     QStringList file = customOptions();
-    if (c.content.isNull())
+    QStringList expected = customOptions();
+    if (c.content.isNull()) {
       file = file.mid(0, c.line - 1);
-    else
+      expected = expected.mid(0, c.line - 1) + startLines.mid(c.line - 1);
+    } else {
       file[c.line - 1] = c.content;
+      // Line 20 repeats line 8's field, which keeps line 8's value.
+      if (c.line != 20) expected[c.line - 1] = startLines[c.line - 1];
+    }
     putLines(path, file);
 
     AppGlobals = start;
     TMainWindowSettings w = base;
-    EXPECT_EQ(LoadOptions(path, w), QString()) << "line " << c.line;
-    QStringList expected = customOptions().mid(0, c.line - 1) + startLines.mid(c.line - 1);
-    expected[19] = expected[7];  // one field behind lines 8 and 20
-    EXPECT_EQ(OptionsLines(w), expected) << "line " << c.line;
+    EXPECT_EQ(LoadOptions(path, w), QString());  // start-up: not read whole, so written again
+    ASSERT_TRUE(SaveOptions(path, w));
+    ASSERT_TRUE(SaveOptions(path, w));  // closing
+    EXPECT_EQ(textfiles::readLines(path).value(), expected);
   }
 }
 

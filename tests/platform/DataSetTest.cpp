@@ -169,10 +169,54 @@ TEST_F(DataSetTest, FailedPostKeepsTheEditAndStoredRowIntact) {
   ds->setValue("PictureName", QString(51, QLatin1Char('x')));  // wider than the column
   EXPECT_FALSE(ds->post());
   EXPECT_EQ(ds->lastError().kind, db::ErrorKind::Constraint);
+  // The refusal names the field and its width, not just the table.
+  EXPECT_TRUE(ds->lastErrorText().contains(QStringLiteral("PictureName")) &&
+              ds->lastErrorText().contains(QStringLiteral("50")))
+      << ds->lastErrorText().toStdString();
   EXPECT_EQ(ds->state(), db::DataSetState::Edit);
   EXPECT_EQ(ds->asString("PictureName"), QString(51, QLatin1Char('x')));
   ds->cancel();
   EXPECT_EQ(ds->asString("PictureName"), "keep me");
+}
+
+// Another program deletes the record while it is being edited here: the
+// update or delete finds no row and must fail, keeping what was typed.
+TEST_F(DataSetTest, UpdateOrDeleteOfARowGoneElsewhereFails) {
+  addPicture("a", "first");
+  addPicture("a", "second");
+  auto ds = openPictures(QStringLiteral("PictureName"));
+  const qint64 firstId = ds->id();
+  OtherProgram other(folder.catalog());
+  ASSERT_TRUE(other.run(QStringLiteral("DELETE FROM Pictures;"))) << other.errors.toStdString();
+
+  ASSERT_TRUE(ds->edit());
+  ds->setValue("PictureName", "typed");
+  EXPECT_FALSE(ds->post());
+  EXPECT_EQ(ds->lastError().kind, db::ErrorKind::RowMissing);
+  EXPECT_TRUE(ds->lastErrorText().contains(QStringLiteral("cannot be located for updating")));
+  EXPECT_EQ(ds->state(), db::DataSetState::Edit);
+  EXPECT_EQ(ds->asString("PictureName"), "typed");
+  ds->cancel();
+
+  ds->next();
+  EXPECT_NE(ds->id(), firstId);
+  EXPECT_FALSE(ds->deleteRecord());
+  EXPECT_EQ(ds->lastError().kind, db::ErrorKind::RowMissing);
+  EXPECT_TRUE(ds->lastErrorText().contains(QStringLiteral("cannot be located for deleting")));
+  EXPECT_EQ(database->scalar("SELECT count(*) FROM Pictures").toInt(), 0);
+}
+
+// The widths the catalogue enforces, as the editors need them; characters
+// count as the database counts them (a non-Latin letter is one).
+TEST_F(DataSetTest, FieldSizesAreTheColumnWidths) {
+  auto ds = openPictures();
+  const std::pair<const char*, int> sizes[] = {
+      {"PhotoAlbum", 25}, {"PictureName", 50}, {"PictPathName", 250}, {"pictdesc", 150}, {"PictComments", 0},
+      {"Picture", 0},     {"ID", 0},           {"NoSuchField", 0}};
+  for (const auto& [field, size] : sizes) EXPECT_EQ(ds->fieldSize(QString::fromLatin1(field)), size) << field;
+  ASSERT_TRUE(ds->append());
+  ds->setValue("PictureName", QString(50, QChar(0x4E2D)));  // fifty CJK letters fit
+  EXPECT_TRUE(ds->post()) << ds->lastErrorText().toStdString();
 }
 
 TEST_F(DataSetTest, BlobsAreReadOnlyWhenAsked) {
@@ -229,6 +273,105 @@ TEST(UseLock, SharedWhileOpenExclusiveOnlyAlone) {
   ASSERT_TRUE(alone);
   EXPECT_FALSE(db::Database::open(folder.catalog(), {}, &e));
   EXPECT_EQ(e.kind, db::ErrorKind::InUse);
+}
+
+}  // namespace
+
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool putBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Opens a table the way the forms do; the error of whichever step failed.
+db::Error openTable(const QString& path, const QString& table) {
+  db::Error e;
+  auto database = db::Database::open(path, {}, &e);
+  if (!database) return e;
+  db::DataSet ds;
+  ds.setDatabase(database);
+  ds.setTableName(table);
+  if (!ds.open()) return ds.lastError();
+  ds.first();
+  return ds.lastError();
+}
+
+// A damaged, empty or foreign file is named as such, in the program's words
+// and with its path, and is left as it was.
+TEST(UnusableDatabase, IsNamedWithItsPathAndLeftAsItWas) {
+  TempProgramFolder folder;
+  const QString path = folder.catalog();
+  const QByteArray good = fileBytes(path);
+  ASSERT_GT(good.size(), 8192);
+  QByteArray flipped = good;
+  flipped[100] = char(0x55);  // the first page's b-tree page type
+  const QByteArray foreign = fileBytes(folder.file(QStringLiteral("FileCnfg.MDB")));  // no PhotoAlbum in it
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+    db::ErrorKind kind;
+    QString words;
+  };
+  const Case cases[] = {
+      {"empty", QByteArray(), db::ErrorKind::NotADatabase, QStringLiteral("is not a database")},
+      {"text", QByteArray("just some words\n"), db::ErrorKind::NotADatabase, QStringLiteral("is not a database")},
+      {"truncated", good.left(4096), db::ErrorKind::Damaged, QStringLiteral("is damaged")},
+      {"bit-flipped", flipped, db::ErrorKind::Damaged, QStringLiteral("is damaged")},
+      {"without the table", foreign, db::ErrorKind::NotADatabase, QStringLiteral("is not a database")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    db::Database::closeAll();
+    ASSERT_TRUE(putBytes(path, c.bytes));
+    const db::Error e = openTable(path, QStringLiteral("PhotoAlbum"));
+    EXPECT_EQ(e.kind, c.kind);
+    const QString text = db::errorText(e);
+    EXPECT_TRUE(text.contains(c.words) && text.contains(path)) << text.toStdString();
+    db::Database::closeAll();
+    EXPECT_TRUE(fileBytes(path) == c.bytes);
+  }
+}
+
+// A catalogue, or its folder, that cannot be written: the write says so and
+// names the file, instead of calling it missing.
+TEST(ReadOnlyDatabase, AWriteSaysTheFileOrItsFolderCannotBeWritten) {
+  for (const bool folderReadOnly : {false, true}) {
+    SCOPED_TRACE(folderReadOnly ? "read-only folder" : "read-only file");
+    TempProgramFolder folder;
+    const QString path = folder.catalog();
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), folderReadOnly ? 0555 : 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), folderReadOnly ? 0666 : 0444), 0);
+    const QByteArray before = fileBytes(path);
+    {
+      AsOrdinaryUser user;
+      if (!user.ok()) GTEST_SKIP() << "this process cannot give up root's rights, so file modes do not hold for it";
+      db::Error e;
+      auto database = db::Database::open(path, {}, &e);
+      ASSERT_TRUE(database) << e.message.toStdString();
+      db::DataSet ds;
+      ds.setDatabase(database);
+      ds.setTableName(QStringLiteral("PhotoAlbum"));
+      ASSERT_TRUE(ds.open());
+      ASSERT_TRUE(ds.append());
+      ds.setValue(QStringLiteral("PhotoAlbum"), QStringLiteral("New"));
+      EXPECT_FALSE(ds.post());
+      EXPECT_EQ(ds.lastError().kind, db::ErrorKind::ReadOnly);
+      EXPECT_TRUE(ds.lastErrorText().contains(QStringLiteral("cannot be written")) &&
+                  ds.lastErrorText().contains(path))
+          << ds.lastErrorText().toStdString();
+      db::Database::closeAll();
+    }
+    ::chmod(QFile::encodeName(folder.path()).constData(), 0700);
+    EXPECT_TRUE(fileBytes(path) == before);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QLockFile>
 #include <QPointer>
 #include <QStatusBar>
 
@@ -84,6 +85,27 @@ TEST_F(FirstShowing, SavedGeometryAndListsComeBack) {
   show();
   EXPECT_EQ(window->geometry(), QRect(30, 40, 640, 480));
   EXPECT_EQ(window->Label1->text(), QStringLiteral("Zoo"));
+}
+
+// What a settings write cut short by a kill leaves is removed at the next
+// start, by the first copy only; files of other names stay.
+TEST_F(FirstShowing, LeftoversOfCutShortSettingsWritesAreRemoved) {
+  const QStringList leftovers = {"Options.INI.aB3dEf.partial", "Colors.Ini.Zz9yX8.partial"};
+  const QStringList others = {"Options.INI.backup", "Options.INI.abcdef", "Options.INI.aB3dEf.partial.txt",
+                              "Options.INI.abc.partial", "FldrList.Ini.aB3dEf.partial", "Temp.aB3dEf.partial"};
+  for (const QString& f : leftovers + others) writeFile(folder.file(f));
+  // A second copy of the program finds the first one's files in use.
+  QLockFile first(folder.file(QStringLiteral("Pelmora.lck")));
+  ASSERT_TRUE(first.tryLock(0));
+  show();
+  for (const QString& f : leftovers) EXPECT_TRUE(QFile::exists(folder.file(f))) << f.toStdString();
+  window.reset();
+  first.unlock();
+
+  window = std::make_unique<TTessary1>();
+  show();
+  for (const QString& f : leftovers) EXPECT_FALSE(QFile::exists(folder.file(f))) << f.toStdString();
+  for (const QString& f : others) EXPECT_TRUE(QFile::exists(folder.file(f))) << f.toStdString();
 }
 
 TEST_F(FirstShowing, ScannerSourcesComeFromSaneOffTheGuiThread) {

@@ -70,6 +70,19 @@ TEST_F(PasswordChangeTest, RefusalsLeaveTheFileByteForByte) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("just some words, not a database\n");
   }
+  // Nothing to protect, or nothing whole to copy: refused, not "protected".
+  const QString empty = folder.file(QStringLiteral("empty.MDB"));
+  const QString noTables = folder.file(QStringLiteral("bare.MDB"));
+  const QString damaged = folder.file(QStringLiteral("FileCnfg.MDB"));
+  {
+    QFile f(empty);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(db::Database::createFromSchema(noTables, QStringLiteral("PRAGMA user_version = 1;"), nullptr));
+    QByteArray b = bytesOf(damaged);
+    b[100] = char(0x55);  // the first page's b-tree page type
+    QFile d(damaged);
+    ASSERT_TRUE(d.open(QIODevice::WriteOnly) && d.write(b) == b.size());
+  }
   const QStringList before = folderFiles();
   struct Case {
     const char* what;
@@ -83,6 +96,9 @@ TEST_F(PasswordChangeTest, RefusalsLeaveTheFileByteForByte) {
       {"old password for a plain file", plain, QStringLiteral("right"), db::ErrorKind::WrongPassword},
       {"not a database", text, QString(), db::ErrorKind::NotADatabase},
       {"missing", folder.file(QStringLiteral("none.MDB")), QString(), db::ErrorKind::Missing},
+      {"empty file", empty, QString(), db::ErrorKind::NotADatabase},
+      {"database without tables", noTables, QString(), db::ErrorKind::NotADatabase},
+      {"damaged", damaged, QString(), db::ErrorKind::Damaged},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -110,6 +126,31 @@ TEST_F(PasswordChangeTest, RefusedWhileAnotherConnectionHasTheFileOpen) {
   held.reset();
   db::Database::closeAll();
   EXPECT_TRUE(db::Database::changePassword(path, QStringLiteral("pw"), QString(), &e)) << qPrintable(e.message);
+}
+
+// Another program (the sqlite3 shell) writing to the catalogue: a write in
+// progress makes the change wait and then refuse, and no write can commit
+// into the file between the copy and its replacing the original.
+TEST_F(PasswordChangeTest, AnotherProgramsWriteIsNeverLost) {
+  testing_support::OtherProgram other(path);
+  ASSERT_TRUE(other.run(QStringLiteral("BEGIN IMMEDIATE; INSERT INTO Groups (GroupName) VALUES ('First');")))
+      << other.errors.toStdString();
+  const QByteArray bytes = bytesOf(path);
+  db::Error e;
+  EXPECT_FALSE(db::Database::changePassword(path, {}, QStringLiteral("new"), &e));
+  EXPECT_EQ(e.kind, db::ErrorKind::InUse);
+  EXPECT_TRUE(bytesOf(path) == bytes);
+  ASSERT_TRUE(other.run(QStringLiteral("COMMIT;"))) << other.errors.toStdString();
+
+  // Once the change has started, the other program's writes wait for it.
+  const auto write = [&](Step s) {
+    const bool written = other.run(QStringLiteral("INSERT INTO Groups (GroupName) VALUES ('During %1');").arg(int(s)));
+    EXPECT_FALSE(written) << "step " << int(s);
+    return true;
+  };
+  ASSERT_TRUE(db::Database::changePassword(path, {}, QStringLiteral("new"), &e, write)) << qPrintable(e.message);
+  const Contents now = readWith(path, QStringLiteral("new"));
+  EXPECT_EQ(now.rows.at(QStringLiteral("Groups")), original.rows.at(QStringLiteral("Groups")) + 1);
 }
 
 TEST_F(PasswordChangeTest, AFailureAtAnyStepLeavesTheOriginalReadableWithTheOldPassword) {

@@ -8,12 +8,18 @@
 #include "vaskel/Vaskel.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace vaskel_test;
 
@@ -156,6 +162,71 @@ TEST_F(VaskelFormTest, OkReportsTheChangeOrTheErrorAndKeepsTheEntries) {
   EXPECT_EQ(form.Text1->text(), file);
   EXPECT_EQ(form.Text3->text(), QStringLiteral("wrong"));
   EXPECT_EQ(form.Text4->text(), QStringLiteral("pw"));
+}
+
+TEST_F(VaskelFormTest, AnEmptyOrDamagedFileIsRefusedInPlainWords) {
+  const QString empty = folder.file(QStringLiteral("empty.MDB"));
+  QFile(empty).open(QIODevice::WriteOnly);
+  const QString damaged = folder.catalog();
+  QByteArray b = bytesOf(damaged);
+  b[100] = char(0x55);  // the first page's b-tree page type
+  QFile d(damaged);
+  ASSERT_TRUE(d.open(QIODevice::WriteOnly) && d.write(b) == b.size());
+  d.close();
+  const std::pair<QString, QString> cases[] = {
+      {empty, QStringLiteral("Error      -      The file is not a Pelmora database file .")},
+      {damaged, QStringLiteral("Error      -      The database file is damaged .")},
+  };
+  for (const auto& [file, text] : cases) {
+    form.FormLoad({file});
+    form.Text4->setText(QStringLiteral("pw"));
+    form.Text5->setText(QStringLiteral("pw"));
+    QSignalSpy ended(&form, &TVaskel1::changeEnded);
+    form.OKBtn->click();
+    if (form.busy()) ASSERT_TRUE(ended.wait(60000));
+    EXPECT_EQ(dialogs.lastText(), text);
+  }
+  EXPECT_EQ(bytesOf(empty), QByteArray());
+  EXPECT_TRUE(bytesOf(damaged) == b);
+}
+
+// A change killed half-way (here at its check of the copy, in a child
+// process) leaves a hidden copy; the next start removes it and nothing
+// else, but never while another change of the file is running.
+TEST_F(VaskelFormTest, TheNextStartRemovesWhatAKilledChangeLeft) {
+  const QString path = folder.catalog();
+  const auto files = [&] { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); };
+  const QStringList before = files();
+  const QStringList others = {".Kesmere.MDB.backup", ".Kesmere.MDB.aB3dEf", ".PackFile.MDB.aB3dEf.pwcopy"};
+  for (const QString& name : others) QFile(folder.file(name)).open(QIODevice::WriteOnly);
+  db::Database::closeAll();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    db::Database::changePassword(path, {}, QStringLiteral("pw"), nullptr, [](db::Database::PasswordStep s) {
+      if (s == db::Database::PasswordStep::Verify) ::raise(SIGKILL);
+      return true;
+    });
+    ::_exit(0);  // not reached
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const QStringList left = files();
+  ASSERT_GT(left.size(), before.size() + others.size()) << "the killed change left no copy";
+
+  {
+    auto running = db::Database::openExclusive(path, {}, nullptr);  // another change of the file
+    ASSERT_TRUE(running);
+    form.FormLoad({path});
+    EXPECT_EQ(files(), left);
+  }
+  form.FormLoad({path});
+  QStringList expected = before + others, now = files();
+  expected.sort();
+  now.sort();
+  EXPECT_EQ(now, expected);
+  EXPECT_TRUE(readWith(path, {}).opened);
 }
 
 TEST_F(VaskelFormTest, DoubleClickChoosesTheFile) {

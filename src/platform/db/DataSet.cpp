@@ -3,6 +3,8 @@
 #include "platform/Strings.h"
 #include "platform/db/ConnectionString.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -71,6 +73,28 @@ QDateTime parseStoredDateTime(const QString& s) {
   return QDateTime::fromString(s, Qt::ISODate);
 }
 
+// Text widths, by lower-case column name: the catalogue's tables enforce
+// them as CHECK(length("Column") <= N), which the table's own SQL holds.
+QHash<QString, int> columnWidths(Database& database, const QString& table) {
+  static const QRegularExpression check(
+      QStringLiteral("CHECK\\s*\\(\\s*length\\s*\\(\\s*\"?([^\"()\\s]+)\"?\\s*\\)\\s*<=\\s*(\\d+)\\s*\\)"),
+      QRegularExpression::CaseInsensitiveOption);
+  QHash<QString, int> widths;
+  const QString sql =
+      database.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name=?"), {table}).toString();
+  for (auto it = check.globalMatch(sql); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    widths.insert(m.captured(1).toLower(), m.captured(2).toInt());
+  }
+  return widths;
+}
+
+// The record behind the cursor is gone: another program deleted it.
+Error rowMissing(const QString& what) {
+  return {ErrorKind::RowMissing, 0,
+          QStringLiteral("The record cannot be located for %1: another program has deleted it.").arg(what)};
+}
+
 }  // namespace
 
 DataSet::DataSet(QObject* parent) : QObject(parent) {}
@@ -117,14 +141,24 @@ bool DataSet::open() {
   if (active()) return true;
   lastError_ = {};
   if (!openConnection()) return false;
-  if (!database_->hasTable(table_)) {
-    fail({ErrorKind::Other, 1, QStringLiteral("The table \"%1\" does not exist in %2.").arg(table_, database_->path())});
+  Error e;
+  const bool hasTable = database_->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"),
+                                          {table_}, &e).toInt() > 0;
+  if (e) {
+    fail(e);  // a damaged schema is not a missing table
+    return false;
+  }
+  if (!hasTable) {
+    // Another database than the one expected.
+    fail({ErrorKind::NotADatabase, 1, QStringLiteral("The table \"%1\" does not exist in %2.").arg(table_, database_->path()),
+          database_->path()});
     return false;
   }
   columns_.clear();
   selectFields_.clear();
   idField_ = -1;
   QStringList select;
+  const QHash<QString, int> widths = columnWidths(*database_, table_);
   const auto cols = database_->columns(table_);
   for (int i = 0; i < cols.size(); ++i) {
     ColumnInfo c;
@@ -136,6 +170,7 @@ bool DataSet::open() {
     c.integer = c.type.contains(QLatin1String("INT"));
     c.real = c.type.contains(QLatin1String("REAL")) || c.type.contains(QLatin1String("FLOA")) ||
              c.type.contains(QLatin1String("DOUB"));
+    c.size = widths.value(c.name.toLower());
     if (c.name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0) idField_ = i;
     if (!c.blob) {
       select << quoted(c.name);
@@ -472,6 +507,11 @@ bool DataSet::isNull(const QString& name) {
   return !v.isValid() || v.isNull();
 }
 
+int DataSet::fieldSize(const QString& name) const {
+  const int f = fieldIndex(name);
+  return f < 0 ? 0 : columns_[size_t(f)].size;
+}
+
 bool DataSet::setValue(const QString& name, const QVariant& v) {
   const int f = fieldIndex(name);
   if (f < 0) {
@@ -680,6 +720,20 @@ bool DataSet::post() {
   QVariantList params;
   for (int f = 0; f < int(columns_.size()); ++f) {
     if (f == idField_ || !dirty_[size_t(f)]) continue;
+    // Said here, by field: the database's own refusal names only the table.
+    const ColumnInfo& c = columns_[size_t(f)];
+    const QVariant& v = buffer_[size_t(f)];
+    if (c.size > 0 && v.typeId() == QMetaType::QString) {
+      const qsizetype length = v.toString().toUcs4().size();  // characters, as the database counts them
+      if (length > c.size) {
+        fail({ErrorKind::Constraint, 0,
+              QStringLiteral("The field \"%1\" holds at most %2 characters; this text has %3.")
+                  .arg(c.name)
+                  .arg(c.size)
+                  .arg(length)});
+        return false;
+      }
+    }
     names << quoted(columns_[size_t(f)].name);
     params << toStorage(f, buffer_[size_t(f)]);
   }
@@ -708,9 +762,14 @@ bool DataSet::post() {
     QStringList sets;
     for (const QString& n : names) sets << n + QStringLiteral("=?");
     params << id();
+    int changed = 0;
     if (!database_->exec(QStringLiteral("UPDATE %1 SET %2 WHERE \"ID\"=?").arg(quoted(table_), sets.join(QLatin1Char(','))),
-                         params, &e)) {
+                         params, &e, &changed)) {
       fail(e);
+      return false;
+    }
+    if (changed == 0) {
+      fail(rowMissing(QStringLiteral("updating")));
       return false;
     }
   }
@@ -756,8 +815,13 @@ bool DataSet::deleteRecord() {
   if (editing()) cancel();
   if (beforeDelete && !beforeDelete(*this)) return false;
   Error e;
-  if (!database_->exec(QStringLiteral("DELETE FROM %1 WHERE \"ID\"=?").arg(quoted(table_)), {id()}, &e)) {
+  int changed = 0;
+  if (!database_->exec(QStringLiteral("DELETE FROM %1 WHERE \"ID\"=?").arg(quoted(table_)), {id()}, &e, &changed)) {
     fail(e);
+    return false;
+  }
+  if (changed == 0) {
+    fail(rowMissing(QStringLiteral("deleting")));
     return false;
   }
   ids_.erase(ids_.begin() + pos_);

@@ -69,6 +69,9 @@ class DataSet : public QObject {
   bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
   bool isBlobField(const QString& name) const;
   bool isDateTimeField(const QString& name) const;
+  // The most characters a text field takes (its column's width), 0 when
+  // the column sets no limit.
+  int fieldSize(const QString& name) const;
   int fieldCount() const { return int(columns_.size()); }
   // Value of the current record (the edit buffer while editing). Blob fields
   // are read from the file here, once per record.
@@ -140,6 +143,7 @@ class DataSet : public QObject {
     bool boolean = false;
     bool integer = false;
     bool real = false;
+    int size = 0;  // width in characters, 0 for none
   };
   using Row = std::vector<QVariant>;
 

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <map>
@@ -101,10 +102,34 @@ ErrorKind kindOf(int rc) {
       return ErrorKind::Busy;
     case SQLITE_NOTADB:
       return ErrorKind::NotADatabase;
+    case SQLITE_CORRUPT:
+      return ErrorKind::Damaged;
+    case SQLITE_READONLY:
+      return ErrorKind::ReadOnly;
     case SQLITE_CANTOPEN:
-      return ErrorKind::Missing;
+      return ErrorKind::Missing;  // refined by cannotOpen()
     default:
       return ErrorKind::Other;
+  }
+}
+
+bool accessible(const QString& path, int mode) {
+  // The effective user's rights, as the open itself meets them.
+  return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), mode, AT_EACCESS) == 0;
+}
+
+// SQLite says "unable to open" alike for a missing file, an unreadable one
+// and a journal that cannot be made beside the file: tell them apart.
+void cannotOpen(Error& e) {
+  const QFileInfo fi(e.file);
+  if (e.file.isEmpty() || !fi.exists()) return;  // missing indeed
+  if (!accessible(e.file, R_OK)) {
+    e.kind = ErrorKind::Other;
+    e.message = QStringLiteral("The database file \"%1\" cannot be read.").arg(e.file);
+  } else if (!accessible(e.file, W_OK) || !accessible(fi.absolutePath(), W_OK | X_OK)) {
+    e.kind = ErrorKind::ReadOnly;
+  } else {
+    e.kind = ErrorKind::Other;
   }
 }
 
@@ -121,8 +146,10 @@ Error errorFrom(sqlite3* handle, int rc) {
   Error e;
   e.kind = kindOf(rc);
   e.code = rc;
-  if (e.kind != ErrorKind::None)
-    e.message = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));
+  if (e.kind == ErrorKind::None) return e;
+  e.message = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));
+  if (const char* file = handle ? sqlite3_db_filename(handle, "main") : nullptr) e.file = QFile::decodeName(file);
+  if (e.kind == ErrorKind::Missing) cannotOpen(e);
   return e;
 }
 
@@ -137,12 +164,18 @@ QString errorText(const Error& e) {
     case ErrorKind::WrongPassword:
       return QStringLiteral("The password is not valid for this database file.");
     case ErrorKind::NotADatabase:
-      return QStringLiteral("The file is not a database file.");
+      if (e.file.isEmpty()) return QStringLiteral("The file is not a database file.");
+      return QStringLiteral("The file \"%1\" is not a database of this program.").arg(e.file);
+    case ErrorKind::Damaged:
+      return QStringLiteral("The database file \"%1\" is damaged.").arg(e.file);
+    case ErrorKind::ReadOnly:
+      return QStringLiteral("The database file \"%1\" or its folder cannot be written.").arg(e.file);
     case ErrorKind::Busy:
       return QStringLiteral("The database file is locked by another program.");
     case ErrorKind::InUse:
       return QStringLiteral("The database file is in use by another program.");
     case ErrorKind::Constraint:
+    case ErrorKind::RowMissing:
     case ErrorKind::Other:
       break;
   }
@@ -288,6 +321,7 @@ std::unique_ptr<Database> Database::connect(const QString& path, const QString& 
                                             Error* err) {
   Error e;
   auto fail = [&](Error x) {
+    if (x.file.isEmpty()) x.file = path;
     if (err) *err = x;
     return std::unique_ptr<Database>();
   };
@@ -296,6 +330,13 @@ std::unique_ptr<Database> Database::connect(const QString& path, const QString& 
     e.kind = ErrorKind::Missing;
     e.code = SQLITE_CANTOPEN;
     e.message = QStringLiteral("File not found: %1").arg(path);
+    return fail(e);
+  }
+  // SQLite takes an empty file for a new database; ours are never empty.
+  if (fi.size() == 0) {
+    e.kind = ErrorKind::NotADatabase;
+    e.code = SQLITE_NOTADB;
+    e.message = QStringLiteral("The file is empty: %1").arg(path);
     return fail(e);
   }
 
@@ -334,12 +375,14 @@ std::unique_ptr<Database> Database::connect(const QString& path, const QString& 
     e.code = SQLITE_NOTADB;
     if (isPlainDatabaseFile(path)) {
       // A plain file refuses any key: the password given is not its password.
-      e.kind = key.isEmpty() ? ErrorKind::NotADatabase : ErrorKind::WrongPassword;
+      // Without a key, a plain file that cannot be read is a damaged one.
+      e.kind = key.isEmpty() ? ErrorKind::Damaged : ErrorKind::WrongPassword;
     } else if (!couldBeEncrypted(path)) {
       e.kind = ErrorKind::NotADatabase;
     } else {
       e.kind = key.isEmpty() ? ErrorKind::NeedsPassword : ErrorKind::WrongPassword;
     }
+    e.file = path;
     e.message = errorText(e);
     return fail(e);
   }
@@ -414,6 +457,15 @@ struct CopyRemover {
   }
 };
 
+// The hidden copy a password change makes beside the file:
+// ".<name>.XXXXXX.pwcopy". No other file is named so, which lets
+// removeLeftovers() take only what a change cut short left behind.
+const QString kCopySuffix = QStringLiteral(".pwcopy");
+
+QString copyTemplate(const QFileInfo& original) {
+  return original.absolutePath() + QStringLiteral("/.") + original.fileName() + QStringLiteral(".XXXXXX") + kCopySuffix;
+}
+
 Error failure(const QString& message) { return Error{ErrorKind::Other, SQLITE_ERROR, message}; }
 
 QString quotedName(const QString& name) { return text::quotedIdentifier(name); }
@@ -452,18 +504,38 @@ bool Database::changePassword(const QString& path, const QString& oldKey, const 
   Error e;
   const std::unique_ptr<Database> source = openExclusive(path, oldKey, &e);
   if (!source) return fail(e);
+  // The use lock keeps out only programs of this layer. The database's own
+  // exclusive lock, taken now and held until the file has been replaced,
+  // keeps out every writer: none can commit into the file being replaced.
+  // A write in progress gets the busy timeout to finish first.
+  if (!source->exec(QStringLiteral("BEGIN EXCLUSIVE"), {}, &e)) {
+    if (e.kind == ErrorKind::Busy)
+      e = Error{ErrorKind::InUse, e.code, QStringLiteral("The file is in use by another program: %1").arg(path)};
+    return fail(e);
+  }
+  // In this mode the lock outlives the transaction, until the connection closes.
+  if (!source->exec(QStringLiteral("PRAGMA main.locking_mode = EXCLUSIVE"), {}, &e) ||
+      !source->exec(QStringLiteral("COMMIT"), {}, &e))
+    return fail(e);
+  // A database without tables holds nothing to protect: not one of ours.
+  const QVariant tables =
+      source->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table'"), {}, &e);
+  if (e) return fail(e);
+  if (tables.toInt() == 0)
+    return fail(Error{ErrorKind::NotADatabase, SQLITE_NOTADB, QStringLiteral("The database holds no tables"), path});
   const QFileInfo original(source->path_);
   const QByteArray originalName = QFile::encodeName(original.absoluteFilePath());
 
   // Beside the original, so that the final rename stays on one file system.
   QString copyPath;
   {
-    QTemporaryFile t(original.absolutePath() + QStringLiteral("/.") + original.fileName() +
-                     QStringLiteral(".XXXXXX"));
+    QTemporaryFile t(copyTemplate(original));
     t.setAutoRemove(false);
     if (!t.open())
-      return fail(failure(QStringLiteral("A new file cannot be written in the folder %1: %2")
-                              .arg(original.absolutePath(), t.errorString())));
+      return fail(Error{ErrorKind::ReadOnly, SQLITE_CANTOPEN,
+                        QStringLiteral("A new file cannot be written in the folder %1: %2")
+                            .arg(original.absolutePath(), t.errorString()),
+                        original.absoluteFilePath()});
     copyPath = t.fileName();
   }
   CopyRemover remover{copyPath};
@@ -515,6 +587,23 @@ bool Database::changePassword(const QString& path, const QString& oldKey, const 
   return true;
 }
 
+int Database::removeLeftovers(const QString& path) {
+  const QFileInfo original(canonical(path));
+  if (!original.isFile()) return 0;
+  // A change in progress holds the file's use lock exclusively; holding it
+  // shared meanwhile keeps a new change from starting.
+  if (!acquireUse(original.absoluteFilePath(), false)) return 0;
+  const QRegularExpression ours(QStringLiteral("^\\.") + QRegularExpression::escape(original.fileName()) +
+                                QStringLiteral("\\.[A-Za-z0-9]{6}") + QRegularExpression::escape(kCopySuffix) +
+                                QStringLiteral("(-journal)?$"));
+  QDir folder = original.dir();
+  int removed = 0;
+  for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+    if (ours.match(name).hasMatch() && folder.remove(name)) ++removed;
+  releaseUse(original.absoluteFilePath());
+  return removed;
+}
+
 bool Database::createFromSchema(const QString& path, const QString& schemaSql, Error* err) {
   if (QFileInfo::exists(path)) return true;
   const QString tmp = path + QStringLiteral(".new");
@@ -546,7 +635,11 @@ bool Database::createFromSchema(const QString& path, const QString& schemaSql, E
   return true;
 }
 
-bool Database::exec(const QString& sql, const QVariantList& params, Error* err) {
+bool Database::exec(const QString& sql, const QVariantList& params, Error* err, int* changed) {
+  // The connection's own (recursive) mutex: the shared connection serves
+  // several threads, and the change count belongs to the last statement.
+  sqlite3_mutex* mutex = sqlite3_db_mutex(db_);
+  sqlite3_mutex_enter(mutex);
   Error e;
   Statement st(db_, sql, &e);
   if (st.valid()) {
@@ -554,6 +647,8 @@ bool Database::exec(const QString& sql, const QVariantList& params, Error* err) 
     while (st.step(&e)) {
     }
   }
+  if (changed) *changed = e ? 0 : sqlite3_changes(db_);
+  sqlite3_mutex_leave(mutex);
   if (err) *err = e;
   return !e;
 }

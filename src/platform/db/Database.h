@@ -21,10 +21,13 @@ enum class ErrorKind {
   Missing,        // the file does not exist
   NeedsPassword,  // encrypted (or unreadable) and no password was given
   WrongPassword,  // a password was given and does not open the file
-  NotADatabase,   // the file is not a database at all
+  NotADatabase,   // the file is not a database at all, or not the one expected
+  Damaged,        // a database whose pages are damaged (truncated, overwritten)
+  ReadOnly,       // the file or its folder cannot be written
   Busy,           // locked by another process
   InUse,          // another program holds the file open (exclusive open refused)
   Constraint,     // a value broke a column rule (too long, not null, unique)
+  RowMissing,     // an update or delete found no row: deleted by another program
   Other
 };
 
@@ -32,6 +35,7 @@ struct Error {
   ErrorKind kind = ErrorKind::None;
   int code = 0;   // SQLite result code
   QString message;
+  QString file;   // the database file concerned, where known
   explicit operator bool() const { return kind != ErrorKind::None; }
 };
 
@@ -96,11 +100,18 @@ class Database {
   static bool changePassword(const QString& path, const QString& oldKey, const QString& newKey, Error* err,
                              const std::function<bool(PasswordStep)>& beforeStep = {});
 
+  // Removes the hidden copy (and its journal) that a password change cut
+  // short by a crash or a kill left beside the file; nothing else, and
+  // nothing while a change of the file is running. Returns how many.
+  static int removeLeftovers(const QString& path);
+
   // Creates a plain database file from schema SQL; does nothing and returns
   // true when the file already exists.
   static bool createFromSchema(const QString& path, const QString& schemaSql, Error* err);
 
-  bool exec(const QString& sql, const QVariantList& params = {}, Error* err = nullptr);
+  // changed, when given, receives the rows the statement changed, read
+  // before any other thread's statement on this connection can run.
+  bool exec(const QString& sql, const QVariantList& params = {}, Error* err = nullptr, int* changed = nullptr);
   Statement prepare(const QString& sql, Error* err = nullptr);
   // First column of the first row, or an invalid QVariant.
   QVariant scalar(const QString& sql, const QVariantList& params = {}, Error* err = nullptr);

@@ -1,0 +1,512 @@
+// Zip archives: round trips through libzip, and hostile archives written
+// byte by byte here, since no well-behaved zip writer makes them.
+
+#include "platform/zip/ZipArchive.h"
+
+#include "FileBytes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace ziparchive;
+using testing_support::fileBytes;
+using testing_support::putFileBytes;
+using Status = ExtractedFile::Status;
+
+namespace {
+
+quint32 crc32Of(const QByteArray& data) {
+  quint32 crc = 0xFFFFFFFFu;
+  for (const char ch : data) {
+    crc ^= static_cast<quint8>(ch);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// Raw deflate: qCompress gives a 4-byte length, a 2-byte zlib header, the
+// deflate stream and a 4-byte checksum.
+QByteArray deflateRaw(const QByteArray& data) {
+  const QByteArray z = qCompress(data, 9);
+  return z.mid(6, z.size() - 10);
+}
+
+// One entry as it is to appear in the archive, every field under the
+// test's control.
+struct RawEntry {
+  QByteArray name;
+  QByteArray payload;  // the bytes stored in the archive
+  quint16 method = 0;  // 0 stored, 8 deflated
+  quint32 crc = 0;
+  quint32 size = 0;      // declared unpacked size
+  quint32 compSize = 0;  // declared packed size
+  quint32 mode = 0100644;  // Unix mode in the external attributes
+  int sameDataAs = -1;   // central record points at an earlier entry's data
+
+  static RawEntry stored(const QByteArray& name, const QByteArray& content) {
+    RawEntry e;
+    e.name = name;
+    e.payload = content;
+    e.crc = crc32Of(content);
+    e.size = e.compSize = static_cast<quint32>(content.size());
+    return e;
+  }
+  static RawEntry deflated(const QByteArray& name, const QByteArray& content) {
+    RawEntry e = stored(name, content);
+    e.method = 8;
+    e.payload = deflateRaw(content);
+    e.compSize = static_cast<quint32>(e.payload.size());
+    return e;
+  }
+};
+
+void put16(QByteArray& b, quint32 v) {
+  b.append(char(v & 0xff));
+  b.append(char((v >> 8) & 0xff));
+}
+void put32(QByteArray& b, quint32 v) {
+  put16(b, v & 0xffff);
+  put16(b, v >> 16);
+}
+
+QByteArray rawZip(const std::vector<RawEntry>& entries) {
+  QByteArray out, central;
+  std::vector<quint32> offsets;
+  for (const RawEntry& e : entries) {
+    offsets.push_back(static_cast<quint32>(out.size()));
+    put32(out, 0x04034b50);
+    put16(out, 20);
+    put16(out, 0);
+    put16(out, e.method);
+    put16(out, 0);
+    put16(out, 0x21);  // 1980-01-01
+    put32(out, e.crc);
+    put32(out, e.compSize);
+    put32(out, e.size);
+    put16(out, static_cast<quint32>(e.name.size()));
+    put16(out, 0);
+    out += e.name;
+    out += e.payload;
+  }
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const RawEntry& e = entries[i];
+    const RawEntry& data = e.sameDataAs >= 0 ? entries[e.sameDataAs] : e;
+    put32(central, 0x02014b50);
+    put16(central, (3 << 8) | 20);  // made on Unix
+    put16(central, 20);
+    put16(central, 0);
+    put16(central, data.method);
+    put16(central, 0);
+    put16(central, 0x21);
+    put32(central, data.crc);
+    put32(central, data.compSize);
+    put32(central, data.size);
+    put16(central, static_cast<quint32>(e.name.size()));
+    put16(central, 0);
+    put16(central, 0);
+    put16(central, 0);
+    put16(central, 0);
+    put32(central, e.mode << 16);
+    put32(central, offsets[e.sameDataAs >= 0 ? e.sameDataAs : i]);
+    central += e.name;
+  }
+  const quint32 cdOffset = static_cast<quint32>(out.size());
+  out += central;
+  put32(out, 0x06054b50);
+  put16(out, 0);
+  put16(out, 0);
+  put16(out, static_cast<quint32>(entries.size()));
+  put16(out, static_cast<quint32>(entries.size()));
+  put32(out, static_cast<quint32>(central.size()));
+  put32(out, cdOffset);
+  put16(out, 0);
+  return out;
+}
+
+// Cancels once its condition holds; asked at every cancellation check.
+class ConditionControl : public work::Control {
+ public:
+  explicit ConditionControl(std::function<bool()> when) : when_(std::move(when)) {}
+  bool cancelled() const override { return fired_ || (fired_ = when_()); }
+  void progress(qint64, qint64, const QString&) override { ++progressCalls; }
+  int progressCalls = 0;
+
+ private:
+  std::function<bool()> when_;
+  mutable bool fired_ = false;
+};
+
+QStringList allNames(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                QDir::Name);
+}
+
+QByteArray pseudoRandom(int size, quint32 seed) {
+  QByteArray b(size, Qt::Uninitialized);
+  for (int i = 0; i < size; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    b[i] = char(seed >> 24);
+  }
+  return b;
+}
+
+class ZipArchiveTest : public ::testing::Test {
+ protected:
+  QTemporaryDir root;
+  QString path(const QString& name) const { return root.filePath(name); }
+  QString makeFile(const QString& name, const QByteArray& bytes) {
+    const QString p = path(name);
+    QDir().mkpath(QFileInfo(p).path());
+    EXPECT_TRUE(putFileBytes(p, bytes));
+    return p;
+  }
+  QString makeFolder(const QString& name) {
+    QDir().mkpath(path(name));
+    return path(name);
+  }
+  work::SimpleControl control;
+};
+
+const ExtractedFile* find(const ExtractResult& r, const QString& entry) {
+  for (const ExtractedFile& f : r.files)
+    if (f.entryName == entry) return &f;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST_F(ZipArchiveTest, RoundTripStoresMediaAsIsAndKeepsNamesFlat) {
+  const QByteArray photo = pseudoRandom(300000, 1);
+  const QByteArray text = QByteArray("catalogue line\n").repeated(2000);
+  const QByteArray otherText("the later file of one name wins");
+  const std::vector<SourceFile> sources = {
+      {makeFile("a/Photo.JPG", photo), {}},
+      {makeFile("a/notes.txt", text), {}},
+      {makeFile("b/notes.txt", otherText), {}},
+      {makeFile("a/Trip.Mdb", text.left(100)), QStringLiteral("Trip 2010.Mdb")},
+  };
+  const QString zip = path("Trip.ZIP");
+  const CreateResult made = createZip(zip, sources, {}, control);
+  ASSERT_TRUE(made.ok) << made.error.toStdString();
+  ASSERT_EQ(made.files.size(), 4u);
+  EXPECT_EQ(made.files[1].status, CreatedFile::Status::Superseded);
+  EXPECT_EQ(made.files[2].status, CreatedFile::Status::Stored);
+  EXPECT_EQ(control.done(), photo.size() + otherText.size() + 100);
+  EXPECT_EQ(QFileInfo(zip).permissions() & QFileDevice::ReadOther, QFileDevice::ReadOther);
+
+  const ListResult listed = listZip(zip);
+  ASSERT_TRUE(listed.ok) << listed.error.toStdString();
+  ASSERT_EQ(listed.entries.size(), 3u);
+  QStringList names;
+  for (const Entry& e : listed.entries) {
+    names << e.name;
+    EXPECT_EQ(e.kind, Entry::Kind::File);
+    EXPECT_EQ(e.compressed, e.name != QLatin1String("Photo.JPG")) << e.name.toStdString();
+  }
+  EXPECT_EQ(names, (QStringList{"Photo.JPG", "notes.txt", "Trip 2010.Mdb"}));
+
+  const QString out = makeFolder("out");
+  const ExtractResult unpacked = extractZip(zip, out, {}, control);
+  ASSERT_TRUE(unpacked.ok) << unpacked.error.toStdString();
+  EXPECT_EQ(allNames(out), (QStringList{"Photo.JPG", "Trip 2010.Mdb", "notes.txt"}));
+  EXPECT_EQ(fileBytes(out + "/Photo.JPG"), photo);
+  EXPECT_EQ(fileBytes(out + "/notes.txt"), otherText);
+  // Zip times have a two-second grain.
+  EXPECT_LE(std::abs(QFileInfo(out + "/Photo.JPG").lastModified().secsTo(QFileInfo(sources[0].path).lastModified())), 2);
+  EXPECT_EQ(unpacked.writtenPaths().size(), 3);
+
+  // Chosen entries only.
+  const QString some = makeFolder("some");
+  ExtractOptions only;
+  only.only = QStringList{"notes.txt"};
+  EXPECT_TRUE(extractZip(zip, some, only, control).ok);
+  EXPECT_EQ(allNames(some), QStringList{"notes.txt"});
+}
+
+TEST_F(ZipArchiveTest, CreateChecksSourcesAndTargetBeforeWriting) {
+  const QString good = makeFile("good.txt", "good");
+  const QString zip = path("out.zip");
+
+  // A missing source fails the call and writes nothing...
+  CreateResult r = createZip(zip, {{good, {}}, {path("missing.jpg"), {}}}, {}, control);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.error.contains("missing.jpg")) << r.error.toStdString();
+  EXPECT_FALSE(QFile::exists(zip));
+  // ...as do a folder and a name with a folder part.
+  r = createZip(zip, {{root.path(), {}}, {good, QStringLiteral("sub/good.txt")}}, {}, control);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.files[0].status, CreatedFile::Status::Unreadable);
+  EXPECT_EQ(r.files[1].status, CreatedFile::Status::BadName);
+  EXPECT_FALSE(QFile::exists(zip));
+
+  // Left out and reported when asked to.
+  CreateOptions skip;
+  skip.skipUnreadable = true;
+  r = createZip(zip, {{good, {}}, {path("missing.jpg"), {}}}, skip, control);
+  ASSERT_TRUE(r.ok) << r.error.toStdString();
+  EXPECT_EQ(r.files[1].status, CreatedFile::Status::Unreadable);
+  ASSERT_EQ(listZip(zip).entries.size(), 1u);
+
+  // Nothing left to zip is an error, not an empty (or deleted) archive.
+  r = createZip(zip, {{path("missing.jpg"), {}}}, skip, control);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(QFile::exists(zip));
+
+  // A source that goes away while the archive is written: named, and no archive.
+  const QString late = makeFile("late.txt", "late");
+  const QString zip2 = path("second.zip");
+  ConditionControl removeLate([&] {
+    QFile::remove(late);
+    return false;
+  });
+  r = createZip(zip2, {{good, {}}, {late, {}}}, {}, removeLate);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.error.contains("late.txt")) << r.error.toStdString();
+  EXPECT_EQ(r.files[1].status, CreatedFile::Status::Unreadable);
+  EXPECT_FALSE(QFile::exists(zip2));
+  EXPECT_FALSE(allNames(root.path()).join(',').contains(".part"));
+
+  // An existing file is replaced only when asked to.
+  const QByteArray before = fileBytes(zip);
+  r = createZip(zip, {{makeFile("other.txt", "other"), {}}}, {}, control);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.error.contains("exists")) << r.error.toStdString();
+  EXPECT_EQ(fileBytes(zip), before);
+  CreateOptions replace;
+  replace.replaceExisting = true;
+  ASSERT_TRUE(createZip(zip, {{path("other.txt"), {}}}, replace, control).ok);
+  EXPECT_EQ(listZip(zip).entries.at(0).name, QStringLiteral("other.txt"));
+}
+
+TEST_F(ZipArchiveTest, CancelledCreateLeavesNoArchiveAndKeepsTheOldOne) {
+  const QString big = makeFile("big.mp4", pseudoRandom(4 << 20, 7));
+  const QString folder = makeFolder("target");
+  const QString zip = folder + "/movie.zip";
+
+  ConditionControl cancelAtOnce([] { return true; });
+  CreateResult r = createZip(zip, {{big, {}}}, {}, cancelAtOnce);
+  EXPECT_TRUE(r.cancelled);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(allNames(folder).isEmpty()) << allNames(folder).join(',').toStdString();
+
+  // Mid-file, over an existing archive: the old one stays as it was.
+  ASSERT_TRUE(putFileBytes(zip, "old archive"));
+  ConditionControl* self = nullptr;
+  ConditionControl midway([&] { return self->progressCalls > 0; });
+  self = &midway;
+  CreateOptions replace;
+  replace.replaceExisting = true;
+  r = createZip(zip, {{big, {}}}, replace, midway);
+  EXPECT_TRUE(r.cancelled);
+  EXPECT_EQ(allNames(folder), QStringList{"movie.zip"});
+  EXPECT_EQ(fileBytes(zip), QByteArray("old archive"));
+}
+
+TEST_F(ZipArchiveTest, HostileEntriesAreSkippedWithAReasonAndNothingLeavesTheFolder) {
+  auto link = RawEntry::stored("photo-link.jpg", "/etc/passwd");
+  link.mode = 0120777;
+  auto device = RawEntry::stored("disk", "");
+  device.mode = 0020644;
+  auto lyingStored = RawEntry::stored("lying-stored.bin", "0123456789");
+  lyingStored.size = 100000;
+  auto lyingDeflated = RawEntry::deflated("lying-deflated.bin", "tiny");
+  lyingDeflated.size = 900000000;
+  auto longer = RawEntry::deflated("longer.bin", QByteArray(5000, 'x'));
+  longer.size = 100;
+  auto shorter = RawEntry::deflated("shorter.bin", "short");
+  shorter.size = 50;
+  auto badCrc = RawEntry::stored("bad-crc.txt", "damaged in transit");
+  badCrc.crc ^= 1;
+
+  const std::vector<RawEntry> entries = {
+      RawEntry::stored("ok.txt", "fine"),
+      RawEntry::deflated("sub/folder/inner.txt", "inside a folder"),
+      RawEntry::stored("sub/", ""),
+      RawEntry::stored("../evil.txt", "escape"),
+      RawEntry::stored("/tmp/abs-evil.txt", "absolute"),
+      RawEntry::stored("C:\\evil.txt", "drive"),
+      RawEntry::stored("sub\\..\\..\\evil3.txt", "backslashes"),
+      RawEntry::stored("new\nline.txt", "control"),
+      RawEntry::stored("ok.txt", "second of one name"),
+      RawEntry::stored("other/ok.txt", "same flat name"),
+      link,
+      device,
+      lyingStored,
+      lyingDeflated,
+      longer,
+      shorter,
+      badCrc,
+  };
+  QByteArray bytes = rawZip(entries);
+  const QString zip = makeFile("hostile.zip", bytes);
+  const QString out = makeFolder("deep/out");
+
+  const ExtractResult r = extractZip(zip, out, {}, control);
+  ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+  EXPECT_FALSE(r.ok);  // some entries failed
+
+  const struct {
+    const char* entry;
+    Status status;
+    const char* reason;
+  } expected[] = {
+      {"ok.txt", Status::Extracted, ""},
+      {"sub/folder/inner.txt", Status::Extracted, ""},
+      {"../evil.txt", Status::Skipped, "\"..\""},
+      {"/tmp/abs-evil.txt", Status::Skipped, "absolute"},
+      {"C:\\evil.txt", Status::Skipped, "absolute"},
+      {"sub\\..\\..\\evil3.txt", Status::Skipped, "\"..\""},
+      {"new\nline.txt", Status::Skipped, "control characters"},
+      {"other/ok.txt", Status::Skipped, "same name"},
+      {"photo-link.jpg", Status::Skipped, "symbolic link"},
+      {"disk", Status::Skipped, "special file"},
+      {"lying-stored.bin", Status::Skipped, "declared size"},
+      {"lying-deflated.bin", Status::Skipped, "declared size"},
+      {"longer.bin", Status::Failed, "more data"},
+      {"shorter.bin", Status::Failed, ""},
+      {"bad-crc.txt", Status::Failed, "checksum"},
+  };
+  for (const auto& e : expected) {
+    const ExtractedFile* f = find(r, QString::fromUtf8(e.entry));
+    ASSERT_NE(f, nullptr) << e.entry;
+    EXPECT_EQ(f->status, e.status) << e.entry << ": " << f->reason.toStdString();
+    EXPECT_TRUE(f->reason.contains(QString::fromUtf8(e.reason))) << e.entry << ": " << f->reason.toStdString();
+  }
+  // The folder entry is not a file; the second "ok.txt" is skipped too.
+  EXPECT_EQ(r.files.size(), entries.size() - 1);
+  EXPECT_EQ(r.problems().size(), static_cast<int>(entries.size()) - 3);
+
+  EXPECT_EQ(allNames(out), (QStringList{"inner.txt", "ok.txt"}));
+  EXPECT_EQ(fileBytes(out + "/ok.txt"), QByteArray("fine"));
+  EXPECT_EQ(allNames(path("deep")), QStringList{"out"});
+  EXPECT_EQ(allNames(root.path()), (QStringList{"deep", "hostile.zip"}));
+  EXPECT_FALSE(QFile::exists("/tmp/abs-evil.txt"));
+}
+
+TEST_F(ZipArchiveTest, UnreadableOrOversizedArchivesAreRefusedWhole) {
+  const QByteArray good = rawZip({RawEntry::stored("a.txt", QByteArray(200, 'a')),
+                                  RawEntry::stored("b.txt", QByteArray(200, 'b')),
+                                  RawEntry::stored("c.txt", QByteArray(200, 'c'))});
+  QByteArray badDirectory = good;
+  badDirectory.replace(QByteArray("PK\x01\x02", 4), QByteArray("PK\x07\x07", 4));
+  QByteArray badOffset = good;
+  badOffset[badOffset.size() - 6] = char(0x7f);  // central directory offset past the end
+  auto shared = RawEntry::stored("one.bin", QByteArray(4000, 'z'));
+  std::vector<RawEntry> overlapping = {shared};
+  for (int i = 0; i < 5; ++i) {
+    RawEntry alias = RawEntry::stored(QByteArray("alias") + QByteArray::number(i), "");
+    alias.sameDataAs = 0;
+    overlapping.push_back(alias);
+  }
+
+  auto beyondEnd = RawEntry::stored("big.bin", "ten bytes.");
+  beyondEnd.size = beyondEnd.compSize = 100000;
+  ExtractLimits fewEntries;
+  fewEntries.maxEntries = 2;
+  ExtractLimits fewBytes;
+  fewBytes.maxTotalBytes = 500;
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    ExtractLimits limits;
+    const char* error;
+  } cases[] = {
+      {"not-a-zip", QByteArray("just text, no archive"), {}, "not a zip archive"},
+      {"truncated", good.left(good.size() - 30), {}, "cannot be unpacked"},
+      {"bad-directory", badDirectory, {}, "cannot be unpacked"},
+      {"bad-offset", badOffset, {}, "cannot be unpacked"},
+      {"overlapping", rawZip(overlapping), {}, "more data than the file holds"},
+      {"beyond-the-end", rawZip({beyondEnd}), {}, "more data than the file holds"},
+      {"too-many-entries", good, fewEntries, "3 entries"},
+      {"too-many-bytes", good, fewBytes, "600 bytes"},
+  };
+  for (const auto& c : cases) {
+    const QString zip = makeFile(QString::fromUtf8(c.name) + ".zip", c.bytes);
+    const QString out = makeFolder(QString::fromUtf8(c.name));
+    ExtractOptions options;
+    options.limits = c.limits;
+    const ExtractResult r = extractZip(zip, out, options, control);
+    EXPECT_FALSE(r.ok) << c.name;
+    EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.error))) << c.name << ": " << r.error.toStdString();
+    EXPECT_TRUE(r.files.empty()) << c.name;
+    EXPECT_TRUE(allNames(out).isEmpty()) << c.name;
+  }
+  EXPECT_FALSE(listZip(path("bad-directory.zip")).ok);
+  const ExtractResult missing = extractZip(path("nothing.zip"), root.path(), {}, control);
+  EXPECT_TRUE(missing.error.contains("does not exist")) << missing.error.toStdString();
+}
+
+TEST_F(ZipArchiveTest, ExistingFilesFollowTheChosenPolicy) {
+  const QString zip = makeFile("in.zip", rawZip({RawEntry::stored("a.txt", "new a"),
+                                                 RawEntry::stored("x/a.txt", "second a"),
+                                                 RawEntry::stored("link.txt", "via link")}));
+  const QString outside = makeFolder("outside");
+  auto prepare = [&](const QString& name) {
+    const QString folder = makeFolder(name);
+    putFileBytes(folder + "/a.txt", "old a");
+    // A link planted in the target must not carry a write outside.
+    symlink(QFile::encodeName(outside + "/planted.txt").constData(), QFile::encodeName(folder + "/link.txt").constData());
+    return folder;
+  };
+
+  ExtractOptions keep;
+  const QString kept = prepare("keep");
+  ExtractResult r = extractZip(zip, kept, keep, control);
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(fileBytes(kept + "/a.txt"), QByteArray("old a"));
+  EXPECT_EQ(find(r, "a.txt")->status, Status::Skipped);
+  EXPECT_EQ(find(r, "link.txt")->status, Status::Skipped);
+
+  ExtractOptions replace;
+  replace.existing = Existing::Replace;
+  const QString replaced = prepare("replace");
+  r = extractZip(zip, replaced, replace, control);
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(find(r, "a.txt")->status, Status::Replaced);
+  EXPECT_EQ(find(r, "x/a.txt")->status, Status::Skipped);  // one archive, one name: the first wins
+  EXPECT_EQ(fileBytes(replaced + "/a.txt"), QByteArray("new a"));
+  EXPECT_FALSE(QFileInfo(replaced + "/link.txt").isSymLink());
+  EXPECT_EQ(fileBytes(replaced + "/link.txt"), QByteArray("via link"));
+
+  ExtractOptions unique;
+  unique.existing = Existing::UniqueName;
+  const QString renamed = prepare("unique");
+  r = extractZip(zip, renamed, unique, control);
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(allNames(renamed), (QStringList{"a (2).txt", "a (3).txt", "a.txt", "link (2).txt", "link.txt"}));
+  EXPECT_EQ(find(r, "x/a.txt")->status, Status::Renamed);
+  EXPECT_EQ(find(r, "x/a.txt")->path, renamed + "/a (3).txt");
+  EXPECT_EQ(fileBytes(renamed + "/a (3).txt"), QByteArray("second a"));
+
+  EXPECT_TRUE(allNames(outside).isEmpty());
+  EXPECT_EQ(uniqueName(renamed, "a.txt"), QStringLiteral("a (4).txt"));
+  EXPECT_EQ(uniqueName(renamed, "fresh"), QStringLiteral("fresh"));
+}
+
+TEST_F(ZipArchiveTest, CancelledExtractRemovesWhatItWrote) {
+  const QString zip = makeFile("two.zip", rawZip({RawEntry::stored("first.txt", "first"),
+                                                  RawEntry::stored("second.bin", pseudoRandom(3 << 20, 3)),
+                                                  RawEntry::stored("third.txt", "third")}));
+  const QString out = makeFolder("out");
+  putFileBytes(out + "/before.txt", "was here");
+  // Cancel while the second file is being written.
+  ConditionControl control([&] {
+    const QStringList names = allNames(out);
+    return names.contains("first.txt") && std::any_of(names.begin(), names.end(), [](const QString& n) {
+             return n.endsWith(".part");
+           });
+  });
+  const ExtractResult r = extractZip(zip, out, {}, control);
+  EXPECT_TRUE(r.cancelled);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(allNames(out), QStringList{"before.txt"});
+  for (const ExtractedFile& f : r.files) EXPECT_EQ(f.reason, QStringLiteral("cancelled")) << f.entryName.toStdString();
+}
