@@ -68,7 +68,9 @@ TEST_F(PrintReports, TreeReportPutsHeaderListsAndColumnsAtTheirPlaces) {
                   {2, "deeper node", {}, {}, {}, {}},
                   list("Garden - Roses - 2026"),
                   item("Rose", "Red", "/pics/rose.jpg", "18"),
-                  list("Holiday")},
+                  list("Holiday"),
+                  item("A name far too long for its narrow column", "d",
+                       "/home/anna/Pictures/Summer holidays at the lake house with everyone/IMG_4000.JPG", "123456")},
                  style());
   const auto pages = print(job, pdf());
   ASSERT_EQ(pages.size(), 1u);
@@ -106,6 +108,19 @@ TEST_F(PrintReports, TreeReportPutsHeaderListsAndColumnsAtTheirPlaces) {
   const auto rule = p.find(QString(10, '-'));  // 7 letters, not the first list
   ASSERT_TRUE(rule);
   EXPECT_NEAR(rule->y, kMargin + 3.26, kTolerance);
+
+  // Texts too long for their columns stay clear of the next one; a path
+  // keeps its file name.
+  const auto name = p.find("A name far");
+  ASSERT_TRUE(name);
+  EXPECT_NEAR(name->y, kMargin + 3.5, kTolerance);
+  const auto words = std::find_if(p.words.begin(), p.words.end(), [](const PdfWord& w) { return w.text.endsWith("IMG_4000.JPG"); });
+  ASSERT_NE(words, p.words.end());
+  EXPECT_NEAR(words->y, kMargin + 3.5, kTolerance);
+  EXPECT_LT(words->right, kMargin + 7.2);
+  EXPECT_AT(p, "123456", 7.2, 3.5);
+  for (const auto& w : p.words)
+    if (std::abs(w.y - (kMargin + 3.5)) < kTolerance && w.x < kMargin + 2.3) EXPECT_LT(w.right, kMargin + 2.4) << qPrintable(w.text);
 }
 
 TEST_F(PrintReports, TreeReportBreaksPagesPastNinePointSixInches) {
@@ -320,7 +335,8 @@ TEST_F(PrintReports, CommentsBreakAtTheFirstBlankFromTheFortiethCharacter) {
       {forty, {forty}},                                                          // 40: one line
       {QString(39, 'a') + " b", {QString(39, 'a'), "b"}},                        // blank as 40th character
       {forty + "bbb ccc", {forty + "bbb", "ccc"}},                                // first blank after it
-      {QString(70, 'x'), {QString(40, 'x'), QString(30, 'x')}},                             // none within 20: cut at 40
+      {QString(70, 'x'), {QString(40, 'x'), QString(30, 'x')}},
+      {forty + "bbb", {forty + "bbb"}},                                          // ends within the 20: whole                             // none within 20: cut at 40
       {forty + QString(19, 'b') + " c", {forty + QString(19, 'b'), "c"}},        // 20th further still counts
       {"one\r\ntwo\n\nthree", {"one", "two", "", "three"}},                      // its own line breaks
   };

@@ -107,9 +107,15 @@ void PageWriter::setFont(const QFont& font) {
   font_.setStyleStrategy(QFont::StyleStrategy(font_.styleStrategy() | QFont::PreferNoShaping));
   if (!painter_.isActive()) return;
   painter_.setFont(font_);
-  const QFontMetricsF fm(font_, device_);
-  ascent_ = fm.ascent();
-  lineSpacing_ = fm.lineSpacing();
+  metrics_ = std::make_unique<QFontMetricsF>(font_, device_);
+  ascent_ = metrics_->ascent();
+  lineSpacing_ = metrics_->lineSpacing();
+  auto& cached = advanceCache_[font_.key()];
+  if (!cached) {
+    cached = std::make_unique<Advances>();
+    cached->fill(-1.0);
+  }
+  advances_ = cached.get();
 }
 
 void PageWriter::setColor(const QColor& color) {
@@ -117,7 +123,21 @@ void PageWriter::setColor(const QColor& color) {
 }
 
 double PageWriter::textWidth(const QString& text) const {
-  return QFontMetricsF(font_, device_).horizontalAdvance(text) / dpiX_;
+  if (!metrics_) return QFontMetricsF(font_, device_).horizontalAdvance(text) / dpiX_;
+  return metrics_->horizontalAdvance(text) / dpiX_;
+}
+
+double PageWriter::quickWidth(const QString& text) {
+  if (!advances_) return -1;
+  double sum = 0;
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || u >= advances_->size()) return -1;
+    double& advance = (*advances_)[u];
+    if (advance < 0) advance = metrics_->horizontalAdvance(c);
+    sum += advance;
+  }
+  return sum / dpiX_;
 }
 
 void PageWriter::text(double x, double y, const QString& text) {
@@ -125,15 +145,24 @@ void PageWriter::text(double x, double y, const QString& text) {
   painter_.drawText(QPointF(std::round(x * dpiX_), std::round(y * dpiY_) + ascent_), text);
 }
 
-void PageWriter::fittedText(double x, double y, const QString& text, double width) {
-  const double natural = textWidth(text);
-  if (natural <= width || width <= 0) return this->text(x, y, text);
-  const double sx = width / natural;
-  painter_.save();
-  painter_.translate(std::round(x * dpiX_), 0);
-  painter_.scale(sx, 1.0);
-  painter_.drawText(QPointF(0, std::round(y * dpiY_) + ascent_), text);
-  painter_.restore();
+void PageWriter::fittedText(double x, double y, const QString& text, double width, Qt::TextElideMode elide) {
+  constexpr double kNarrowest = 0.8;
+  if (text.isEmpty() || !metrics_) return;
+  const double quick = quickWidth(text);
+  if (quick >= 0 && quick <= width - 0.01) return this->text(x, y, text);
+  double natural = quick >= 0 ? quick : textWidth(text);
+  if (natural <= width) return this->text(x, y, text);
+  QString shown = text;
+  if (natural * kNarrowest > width) {
+    shown = metrics_->elidedText(text, elide, width / kNarrowest * dpiX_);
+    natural = textWidth(shown);
+    if (natural <= width) return this->text(x, y, shown);
+  }
+  // Only the transformation changes: restoring a whole saved painter state
+  // would resend pen, brush and font to the device for every column.
+  painter_.setTransform(QTransform(width / natural, 0, 0, 1, std::round(x * dpiX_), 0));
+  painter_.drawText(QPointF(0, std::round(y * dpiY_) + ascent_), shown);
+  painter_.resetTransform();
 }
 
 void PageWriter::centredText(double width, double y, const QString& text, const QString& measureText) {

@@ -16,8 +16,12 @@
 #include <QRectF>
 #include <QString>
 
+#include <array>
 #include <functional>
+#include <unordered_map>
+#include <memory>
 
+class QFontMetricsF;
 class QPagedPaintDevice;
 
 namespace print {
@@ -70,9 +74,10 @@ class PageWriter {
   double textWidth(const QString& text) const;
 
   void text(double x, double y, const QString& text);
-  // As text(), narrowed across when wider than width, so a fixed heading
-  // does not run into the next column in a wider typeface.
-  void fittedText(double x, double y, const QString& text, double width);
+  // As text(), kept within width, so it does not run into the next column:
+  // a little too wide, it is narrowed across (to no less than 80%); wider
+  // still, it is also shortened with "..." where elide says.
+  void fittedText(double x, double y, const QString& text, double width, Qt::TextElideMode elide = Qt::ElideRight);
   // Centred across [0, width] by the width of measureText, printing text
   // (the two differ when a trimmed text is centred by its untrimmed width).
   void centredText(double width, double y, const QString& text, const QString& measureText);
@@ -95,6 +100,10 @@ class PageWriter {
 
  private:
   QRectF toDevice(const QRectF& inches) const;
+  // The text's width in inches from cached advances of single letters
+  // (exact without kerning and ligatures); negative for letters outside
+  // the Latin ranges, which need a full measurement.
+  double quickWidth(const QString& text);
   void printHeader();
   void fail(const QString& message);
 
@@ -102,6 +111,12 @@ class PageWriter {
   QPainter painter_;
   PageHeader header_;
   QFont font_;
+  std::unique_ptr<QFontMetricsF> metrics_;  // of font_ on the device, once begun
+  // Advances of the letters below U+0250 per font (negative: not yet
+  // measured); a long report measures every column's text.
+  using Advances = std::array<double, 0x250>;
+  std::unordered_map<QString, std::unique_ptr<Advances>> advanceCache_;
+  Advances* advances_ = nullptr;
   QString error_;
   double dpiX_ = 72;
   double dpiY_ = 72;

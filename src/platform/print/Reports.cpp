@@ -21,6 +21,8 @@ constexpr double kTitlePoints = 15;
 constexpr double kBodyPoints = 10;
 
 constexpr double kBodyTop = 1.25;
+// The least room between one column's text and the next column.
+constexpr double kColumnGap = 0.08;
 
 // Pictures print at no more than this many pixels per inch: finer detail
 // does not show on paper and only makes the job larger and slower.
@@ -160,7 +162,7 @@ double TreeReport::printHeader(PageWriter& w) {
   w.setFont(font(kTitlePoints));
   w.centredText(kPageWidth, 0.6, kind_.title);
   w.setFont(font(kBodyPoints));
-  w.fittedText(0.4, 1.1, kind_.firstHeading, 2.4 - 0.4 - 0.08);
+  w.fittedText(0.4, 1.1, kind_.firstHeading, 2.4 - 0.4 - kColumnGap);
   w.text(2.4, 1.1, QStringLiteral("Description"));
   w.text(5.0, 1.1, QStringLiteral("File Path"));
   w.text(7.0, 1.1, QStringLiteral("Record No."));
@@ -174,15 +176,16 @@ void TreeReport::printEntry(PageWriter& w, int index) {
   y_ += 0.12;
   if (row.level == 0) {
     y_ += 0.2;
-    w.text(0.5, y_, row.text);
+    w.fittedText(0.5, y_, row.text, kPageWidth - 0.5);
     y_ += 0.15;
     w.rule(0.5, y_, listRuleLength(int(row.text.size()), index == 0));
   } else if (row.level == 1) {
     y_ += 0.12;
-    w.text(0.7, y_, row.name);
-    w.text(2.4, y_, row.description);
-    w.text(5.0, y_, row.path);
-    w.text(7.2, y_, row.recordId);
+    // Each column stays clear of the next; a path keeps its file name.
+    w.fittedText(0.7, y_, row.name, 2.4 - 0.7 - kColumnGap);
+    w.fittedText(2.4, y_, row.description, 5.0 - 2.4 - kColumnGap);
+    w.fittedText(5.0, y_, row.path, 7.2 - 5.0 - kColumnGap, Qt::ElideMiddle);
+    w.fittedText(7.2, y_, row.recordId, kPageWidth - 7.2);
   }
 }
 
@@ -211,7 +214,10 @@ QStringList wrapComments(const QString& comments, int width, int lookAhead) {
           blank = i;
           break;
         }
-      if (blank >= 0) cut = blank;
+      if (blank >= 0)
+        cut = blank;
+      else if (rest.size() <= width + lookAhead)
+        cut = rest.size();  // the text ends before the blank would come
       lines << rest.left(cut).toString();
       rest = rest.mid(cut);
       while (!rest.isEmpty() && rest.front() == QLatin1Char(' ')) rest = rest.mid(1);
@@ -291,16 +297,16 @@ void AlbumPicturesReport::printEntry(PageWriter& w, int index) {
     const QImage image = current.image.get();
     printed = !w.picture(pictureArea(y_), image, PageWriter::Fit::KeepAspect).isEmpty();
   }
-  if (!printed) w.text(0.3, y_, cannotPrintImageText(entry.path));
+  if (!printed) w.fittedText(0.3, y_, cannotPrintImageText(entry.path), 4.35 - 0.3 - kColumnGap, Qt::ElideMiddle);
 
-  w.text(4.35, y_, entry.name);
-  w.text(4.35, y_ + 0.35, entry.description.left(40));
+  w.fittedText(4.35, y_, entry.name, kPageWidth - 4.35);
+  w.fittedText(4.35, y_ + 0.35, entry.description.left(40), kPageWidth - 4.35);
   QStringList lines = entry.found ? wrapComments(entry.comments) : QStringList();
   if (lines.size() > kMaxCommentLines) {
     lines = lines.mid(0, kMaxCommentLines);
     lines.last() += QStringLiteral("...");
   }
-  for (int i = 0; i < lines.size(); ++i) w.text(4.35, y_ + 0.7 + 0.22 * i, lines[i]);
+  for (int i = 0; i < lines.size(); ++i) w.fittedText(4.35, y_ + 0.7 + 0.22 * i, lines[i], kPageWidth - 4.35);
   y_ += 3.3;
 }
 

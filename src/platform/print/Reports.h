@@ -150,8 +150,9 @@ QString albumPicturesTitle(const QString& albumName);
 QString cannotPrintImageText(const QString& path);
 
 // Comments broken into lines of about width characters: at the first blank
-// at or after each width-th character, looking at most lookAhead further,
-// else right there. Line breaks in the text start new lines.
+// at or after each width-th character, looking at most lookAhead further
+// (a text ending within that reach stays whole), else right there. Line
+// breaks in the text start new lines.
 QStringList wrapComments(const QString& comments, int width = 40, int lookAhead = 20);
 
 // Decodes a stored picture no larger than needed to print it into an area
