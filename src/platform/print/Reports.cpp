@@ -28,7 +28,7 @@ constexpr double kColumnGap = 0.08;
 // does not show on paper and only makes the job larger and slower.
 constexpr double kMaxPictureDpi = 300;
 
-void printDateTimePage(PageWriter& w, const ReportStyle& style, const QFont& font, double labelX) {
+void printPageStamp(PageWriter& w, const ReportStyle& style, const QFont& font, double labelX) {
   w.setFont(font);
   w.setColor(Qt::black);
   w.text(labelX, 0.2, QStringLiteral("Date:"));
@@ -158,7 +158,7 @@ TreeReport::TreeReport(TreeReportKind kind, std::vector<TreeReportRow> rows, Rep
 }
 
 double TreeReport::printHeader(PageWriter& w) {
-  printDateTimePage(w, style_, font(kHeaderPoints), 0.3);
+  printPageStamp(w, style_, font(kHeaderPoints), 0.3);
   w.setFont(font(kTitlePoints));
   w.centredText(kPageWidth, 0.6, kind_.title);
   w.setFont(font(kBodyPoints));
@@ -262,7 +262,7 @@ AlbumPicturesReport::AlbumPicturesReport(QString albumName, int entryCount, Entr
 QRectF AlbumPicturesReport::pictureArea(double y) { return QRectF(0.3, y, 3.6, 2.9); }
 
 double AlbumPicturesReport::printHeader(PageWriter& w) {
-  printDateTimePage(w, style_, font(kHeaderPoints), 0.2);
+  printPageStamp(w, style_, font(kHeaderPoints), 0.2);
   w.setFont(font(kTitlePoints));
   w.centredText(kPageWidth, 0.6, title());
   w.setFont(font(kBodyPoints));
