@@ -41,7 +41,13 @@ QImage grabFrame(const QString& path, qint64 positionMs, QString* error, int tim
   GstElement* pb = gst_element_factory_make("playbin", nullptr);
   if (!pb) return fail(QStringLiteral("The media library lacks its player element."));
   gst::Pipeline pipe(pb);
-  GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+  // The sink asks for BGRx (QImage's RGB32 on this little-endian machine), so
+  // the player converts just the frames that reach it.
+  GstElement* sink = gst_element_factory_make("appsink", nullptr);
+  if (!sink) return fail(QStringLiteral("The media library lacks its frame sink."));
+  gst::CapsRef caps(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING,
+                                        G_BYTE_ORDER == G_LITTLE_ENDIAN ? "BGRx" : "xRGB", nullptr));
+  g_object_set(sink, "caps", caps.get(), "sync", FALSE, nullptr);
   g_object_set(pb, "uri", gst::fileUri(path).toUtf8().constData(), "video-sink", sink, "flags",
                kPlayFlagVideo, nullptr);
 
@@ -57,9 +63,6 @@ QImage grabFrame(const QString& path, qint64 positionMs, QString* error, int tim
   gint64 target = qMax<qint64>(0, positionMs) * GST_MSECOND;
   if (duration > 0 && target >= duration) target = qMax<gint64>(0, duration - 40 * GST_MSECOND);
 
-  // BGRx is QImage's RGB32 on this little-endian machine.
-  gst::CapsRef caps(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING,
-                                        G_BYTE_ORDER == G_LITTLE_ENDIAN ? "BGRx" : "xRGB", nullptr));
   GstSample* sample = nullptr;
   // Near the end the file's length may be the sound's, longer than the
   // pictures: no frame there, so back off towards the last one.
@@ -76,7 +79,8 @@ QImage grabFrame(const QString& path, qint64 positionMs, QString* error, int tim
       if (GST_MESSAGE_TYPE(m.get()) == GST_MESSAGE_ERROR)
         return fail(QStringLiteral("The frame could not be decoded: %1").arg(gst::messageText(m.get())));
     }
-    g_signal_emit_by_name(pb, "convert-sample", caps.get(), &sample);
+    // A flushing seek empties the sink, so this is the frame at the new place.
+    g_object_get(sink, "last-sample", &sample, nullptr);
     if (sample || duration <= 0 || target + 2 * gint64(GST_SECOND) < duration) break;
   }
   if (!sample) return fail(QStringLiteral("No frame is shown at that position."));

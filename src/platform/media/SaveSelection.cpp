@@ -1,7 +1,6 @@
 #include "platform/media/SaveSelection.h"
 
 #include "platform/media/GstSupport.h"
-#include "platform/media/MediaInfo.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -56,10 +55,9 @@ struct Cut {
   std::vector<std::unique_ptr<Branch>> branches;
   bool haveVideo = false;
   bool haveAudio = false;
-  bool expectVideo = false;  // what the file was found to hold
-  bool expectAudio = false;
   QString buildError;
-  std::atomic<bool> noMorePads{false};
+  std::atomic<int> padsSeen{0};
+  std::atomic<int> streamsInFile{-1};  // from the demuxer's stream list, once known
   std::atomic<bool> keyFrameTooEarly{false};
 
   // Past this the stream is ended by us. After a seek the demuxer stops at
@@ -205,6 +203,7 @@ void onPadAdded(GstElement*, GstPad* pad, gpointer user) {
   const bool audio = g_str_has_prefix(name, "audio/");
 
   std::lock_guard lock(c->mutex);
+  ++c->padsSeen;
   if ((!video && !audio) || (video && c->haveVideo) || (audio && c->haveAudio)) {
     // Further streams (a second sound track, subtitles) are not kept.
     GstElement* sink = gst_element_factory_make("fakesink", nullptr);
@@ -271,7 +270,7 @@ void onPadAdded(GstElement*, GstPad* pad, gpointer user) {
   if (!missing.isEmpty()) {
     for (GstElement* e : chain)
       if (e) gst_object_unref(gst_object_ref_sink(e));
-    c->buildError = QStringLiteral("The media element \"%1\" is not installed.").arg(missing);
+    c->buildError = QStringLiteral("the media element \"%1\" is not installed.").arg(missing);
     return;
   }
 
@@ -281,12 +280,12 @@ void onPadAdded(GstElement*, GstPad* pad, gpointer user) {
       g_signal_connect(decoder, "pad-added", G_CALLBACK(onDecodedPad), chain[i + 1]);
       continue;
     }
-    if (!gst_element_link(chain[i], chain[i + 1])) c->buildError = QStringLiteral("A stream could not be connected.");
+    if (!gst_element_link(chain[i], chain[i + 1])) c->buildError = QStringLiteral("a stream could not be connected.");
   }
   GstPad* muxPad = gst_element_request_pad_simple(c->mux, video ? "video_%u" : "audio_%u");
   gst::Ref<GstPad> lastSrc(gst_element_get_static_pad(chain.back(), "src"));
   if (!muxPad || !lastSrc || gst_pad_link(lastSrc.get(), muxPad) != GST_PAD_LINK_OK)
-    c->buildError = QStringLiteral("This kind of stream cannot be stored in an AVI file (%1).")
+    c->buildError = QStringLiteral("this kind of stream cannot be stored in an AVI file (%1).")
                         .arg(QString::fromUtf8(name));
   if (muxPad) gst_object_unref(muxPad);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) gst_element_sync_state_with_parent(*it);
@@ -301,7 +300,6 @@ void onPadAdded(GstElement*, GstPad* pad, gpointer user) {
   c->branches.push_back(std::move(branch));
 }
 
-void onNoMorePads(GstElement*, gpointer user) { static_cast<Cut*>(user)->noMorePads = true; }
 
 struct Attempt {
   enum Kind { Done, Cancelled, Failed, RetryReencode, RetrySeekless } kind = Failed;
@@ -310,12 +308,10 @@ struct Attempt {
   gint64 firstTs = -1;
 };
 
-Attempt runCut(const QString& source, const QString& temp, const MediaInfo& info, GstClockTime start,
-               GstClockTime end, CutMethod method, bool seekless, work::Control& control) {
+Attempt runCut(const QString& source, const QString& temp, GstClockTime start, GstClockTime end,
+               CutMethod method, bool seekless, work::Control& control) {
   Attempt out;
   Cut cut;
-  cut.expectVideo = info.hasVideo;
-  cut.expectAudio = info.hasAudio;
   cut.start = start;
   cut.end = end;
   cut.method = method;
@@ -329,7 +325,7 @@ Attempt runCut(const QString& source, const QString& temp, const MediaInfo& info
   if (!src || !demux || !mux || !sink) {
     for (GstElement* e : {src, demux, mux, sink})
       if (e) gst_object_unref(gst_object_ref_sink(e));
-    out.error = QStringLiteral("The media elements needed to write AVI files are not installed.");
+    out.error = QStringLiteral("the media elements needed to write AVI files are not installed.");
     return out;
   }
   cut.pipeline = pipe.get();
@@ -340,7 +336,6 @@ Attempt runCut(const QString& source, const QString& temp, const MediaInfo& info
   gst_element_link(src, demux);
   gst_element_link(mux, sink);
   g_signal_connect(demux, "pad-added", G_CALLBACK(onPadAdded), &cut);
-  g_signal_connect(demux, "no-more-pads", G_CALLBACK(onNoMorePads), &cut);
 
   auto finish = [&](Attempt::Kind kind, const QString& error = {}) {
     pipe.reset();  // stops the streaming threads before cut goes away
@@ -361,29 +356,39 @@ Attempt runCut(const QString& source, const QString& temp, const MediaInfo& info
 
   if (gst_element_set_state(pipe.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
     gst::MessageRef m = gst::popMessage(pipe.bus(), 0, GST_MESSAGE_ERROR);
-    return finish(Attempt::Failed, m ? gst::messageText(m.get()) : QStringLiteral("The video could not be opened."));
+    return finish(Attempt::Failed, m ? gst::messageText(m.get()) : QStringLiteral("the video could not be opened."));
   }
 
   if (!seekless) {
-    // Wait until every stream has shown itself, then wind to the start mark.
+    // Wait until every stream of the file has shown itself (the demuxer
+    // lists them once it has read the headers), then wind to the start mark.
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-      gst::MessageRef m = gst::popMessage(pipe.bus(), 20, GST_MESSAGE_ERROR);
-      if (m) return finish(Attempt::Failed, gst::messageText(m.get()));
+      gst::MessageRef m =
+          gst::popMessage(pipe.bus(), 5, GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_STREAM_COLLECTION));
+      if (m && GST_MESSAGE_TYPE(m.get()) == GST_MESSAGE_ERROR)
+        return finish(Attempt::Failed,
+                      QStringLiteral("the file could not be read as a video (%1)").arg(gst::messageText(m.get())));
+      if (m) {
+        GstStreamCollection* collection = nullptr;
+        gst_message_parse_stream_collection(m.get(), &collection);
+        if (collection) {
+          cut.streamsInFile = int(gst_stream_collection_get_size(collection));
+          gst_object_unref(collection);
+        }
+      }
       if (control.cancelled()) return finish(Attempt::Cancelled);
       if (QString e = buildError(); !e.isEmpty()) return finish(Attempt::Failed, e);
-      bool ready = false;
+      bool ready = cut.streamsInFile >= 0 && cut.padsSeen >= cut.streamsInFile;
       {
-        // Every stream the file was found to hold (or all there will be).
         std::lock_guard lock(cut.mutex);
-        ready = !cut.branches.empty() && (cut.noMorePads || (cut.haveVideo == cut.expectVideo &&
-                                                             cut.haveAudio == cut.expectAudio));
+        ready = ready && !cut.branches.empty();
         for (const auto& b : cut.branches) ready = ready && b->sawData.load();
       }
       if (ready) break;
       if (waited.elapsed() > kStreamsTimeoutMs)
-        return finish(Attempt::Failed, QStringLiteral("The streams of the video could not be read."));
+        return finish(Attempt::Failed, QStringLiteral("the streams of the video could not be read."));
     }
     bool anyCopied = false;
     GstPad* first = nullptr;
@@ -392,13 +397,19 @@ Attempt runCut(const QString& source, const QString& temp, const MediaInfo& info
       for (const auto& b : cut.branches) anyCopied = anyCopied || b->copied;
       first = cut.branches.front()->pad;
     }
+    gint64 duration = -1;
+    if (gst_pad_query_duration(first, GST_FORMAT_TIME, &duration) && duration > 0) {
+      if (start >= GstClockTime(duration))
+        return finish(Attempt::Failed, QStringLiteral("the selection starts after the end of the file."));
+      cut.end = end = qMin(end, GstClockTime(duration));
+    }
     // Copied streams must begin at a key frame; decoded ones can begin anywhere.
     const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | (anyCopied ? GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_BEFORE
                                                                      : GST_SEEK_FLAG_ACCURATE));
     if (!gst_pad_send_event(first, gst_event_new_seek(1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, start,
                                                       GST_SEEK_TYPE_SET, end)))
       return finish(start == 0 ? Attempt::RetrySeekless : Attempt::Failed,
-                    QStringLiteral("This file cannot be wound to the start of the selection."));
+                    QStringLiteral("this file cannot be wound to the start of the selection."));
   }
 
   const qint64 totalMs = qint64((end - start) / GST_MSECOND);
@@ -420,6 +431,101 @@ Attempt runCut(const QString& source, const QString& temp, const MediaInfo& info
   }
   control.progress(totalMs, totalMs);
   return finish(Attempt::Done);
+}
+
+// What a written file holds, read from its container alone (nothing is
+// decoded): enough to know the muxer finished it.
+struct ReadBack {
+  bool ok = false;
+  QString error;
+  qint64 durationMs = 0;
+  bool video = false;
+  bool audio = false;
+};
+
+struct ReadBackState {
+  GstElement* pipeline = nullptr;
+  std::mutex mutex;
+  int pads = 0;
+  bool video = false;
+  bool audio = false;
+  gst::Ref<GstPad> first;
+};
+
+void onReadBackPad(GstElement*, GstPad* pad, gpointer user) {
+  auto* st = static_cast<ReadBackState*>(user);
+  gst::CapsRef caps(gst_pad_query_caps(pad, nullptr));
+  const char* name = caps && gst_caps_get_size(caps.get()) > 0
+                         ? gst_structure_get_name(gst_caps_get_structure(caps.get(), 0))
+                         : "";
+  {
+    std::lock_guard lock(st->mutex);
+    ++st->pads;
+    if (g_str_has_prefix(name, "video/")) st->video = true;
+    if (g_str_has_prefix(name, "audio/")) st->audio = true;
+    if (!st->first) st->first.reset(GST_PAD(gst_object_ref(pad)));
+  }
+  // Not prerolling: one demuxer thread feeds all the sinks, and a sink that
+  // waits for its first piece would hold up the others.
+  GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+  g_object_set(sink, "sync", FALSE, "async", FALSE, nullptr);
+  gst_bin_add(GST_BIN(st->pipeline), sink);
+  gst_element_sync_state_with_parent(sink);
+  gst::Ref<GstPad> sp(gst_element_get_static_pad(sink, "sink"));
+  gst_pad_link(pad, sp.get());
+}
+
+ReadBack readBack(const QString& path) {
+  ReadBack r;
+  ReadBackState st;
+  gst::Pipeline pipe(gst_pipeline_new(nullptr));
+  GstElement* src = gst_element_factory_make("filesrc", nullptr);
+  GstElement* demux = gst_element_factory_make("parsebin", nullptr);
+  st.pipeline = pipe.get();
+  g_object_set(src, "location", QFile::encodeName(path).constData(), nullptr);
+  gst_bin_add_many(GST_BIN(pipe.get()), src, demux, nullptr);
+  gst_element_link(src, demux);
+  g_signal_connect(demux, "pad-added", G_CALLBACK(onReadBackPad), &st);
+  if (gst_element_set_state(pipe.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+    r.error = QStringLiteral("it cannot be opened");
+    return r;
+  }
+  // Wait for the demuxer's list of streams and for all of them to appear.
+  QElapsedTimer waited;
+  waited.start();
+  int streams = -1;
+  for (;;) {
+    gst::MessageRef m =
+        gst::popMessage(pipe.bus(), 5, GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_STREAM_COLLECTION));
+    if (m && GST_MESSAGE_TYPE(m.get()) == GST_MESSAGE_ERROR) {
+      r.error = gst::messageText(m.get());
+      return r;
+    }
+    if (m) {
+      GstStreamCollection* collection = nullptr;
+      gst_message_parse_stream_collection(m.get(), &collection);
+      if (collection) {
+        streams = int(gst_stream_collection_get_size(collection));
+        gst_object_unref(collection);
+      }
+    }
+    {
+      std::lock_guard lock(st.mutex);
+      if (streams >= 0 && st.pads >= streams) break;
+    }
+    if (waited.elapsed() > 10000) {
+      r.error = QStringLiteral("reading it took too long");
+      return r;
+    }
+  }
+  gint64 d = -1;
+  if (st.first && gst_pad_query_duration(st.first.get(), GST_FORMAT_TIME, &d) && d > 0) r.durationMs = d / GST_MSECOND;
+  pipe.reset();
+  r.video = st.video;
+  r.audio = st.audio;
+  r.ok = r.durationMs > 0 && (r.video || r.audio);
+  if (!r.ok) r.error = QStringLiteral("it holds no playable stream");
+  return r;
 }
 
 QString tempNameBeside(const QString& target) {
@@ -449,22 +555,14 @@ SaveResult saveSelection(const QString& source, const QString& target, qint64 st
   if (!dst.absoluteDir().exists())
     return failed(QStringLiteral("the folder \"%1\" does not exist.").arg(dst.absolutePath()));
 
-  const MediaInfo info = probeMedia(source);
-  if (!info.ok) return failed(info.error);
-  if (info.durationMs > 0) {
-    if (startMs >= info.durationMs)
-      return failed(QStringLiteral("the selection starts after the end of the file."));
-    endMs = qMin(endMs, info.durationMs);
-  }
-
   const QString temp = tempNameBeside(target);
   if (temp.isEmpty()) return failed(QStringLiteral("nothing can be written in \"%1\".").arg(dst.absolutePath()));
   gst::ensureInit();
   const GstClockTime start = GstClockTime(startMs) * GST_MSECOND;
   const GstClockTime end = GstClockTime(endMs) * GST_MSECOND;
-  Attempt a = runCut(source, temp, info, start, end, method, false, control);
-  if (a.kind == Attempt::RetryReencode) a = runCut(source, temp, info, start, end, CutMethod::Reencode, false, control);
-  if (a.kind == Attempt::RetrySeekless) a = runCut(source, temp, info, start, end, method, true, control);
+  Attempt a = runCut(source, temp, start, end, method, false, control);
+  if (a.kind == Attempt::RetryReencode) a = runCut(source, temp, start, end, CutMethod::Reencode, false, control);
+  if (a.kind == Attempt::RetrySeekless) a = runCut(source, temp, start, end, method, true, control);
 
   if (a.kind == Attempt::Cancelled) {
     QFile::remove(temp);
@@ -477,8 +575,8 @@ SaveResult saveSelection(const QString& source, const QString& target, qint64 st
     return failed(a.error.isEmpty() ? QStringLiteral("the video could not be processed.") : a.error);
   }
   // Check what was written before it takes the target's name.
-  const MediaInfo written = probeMedia(temp);
-  if (!written.ok || written.durationMs <= 0) {
+  const ReadBack written = readBack(temp);
+  if (!written.ok) {
     QFile::remove(temp);
     return failed(QStringLiteral("the written file cannot be read back (%1).").arg(written.error));
   }
