@@ -166,6 +166,18 @@ GstElement* capsFilter(const char* caps) {
   return f;
 }
 
+// Sends a stream nowhere. The sink does not preroll: one demuxer thread
+// feeds all streams, and a sink waiting for its first piece would hold up
+// the others.
+void discard(GstElement* pipeline, GstPad* pad) {
+  GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+  g_object_set(sink, "sync", FALSE, "async", FALSE, nullptr);
+  gst_bin_add(GST_BIN(pipeline), sink);
+  gst_element_sync_state_with_parent(sink);
+  gst::Ref<GstPad> sp(gst_element_get_static_pad(sink, "sink"));
+  gst_pad_link(pad, sp.get());
+}
+
 void onDecodedPad(GstElement*, GstPad* pad, gpointer user) {
   auto* next = static_cast<GstElement*>(user);
   gst::Ref<GstPad> sink(gst_element_get_static_pad(next, "sink"));
@@ -206,12 +218,7 @@ void onPadAdded(GstElement*, GstPad* pad, gpointer user) {
   ++c->padsSeen;
   if ((!video && !audio) || (video && c->haveVideo) || (audio && c->haveAudio)) {
     // Further streams (a second sound track, subtitles) are not kept.
-    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
-    g_object_set(sink, "sync", FALSE, "async", FALSE, nullptr);
-    gst_bin_add(GST_BIN(c->pipeline), sink);
-    gst_element_sync_state_with_parent(sink);
-    gst::Ref<GstPad> sp(gst_element_get_static_pad(sink, "sink"));
-    gst_pad_link(pad, sp.get());
+    discard(c->pipeline, pad);
     return;
   }
 
@@ -465,14 +472,7 @@ void onReadBackPad(GstElement*, GstPad* pad, gpointer user) {
     if (g_str_has_prefix(name, "audio/")) st->audio = true;
     if (!st->first) st->first.reset(GST_PAD(gst_object_ref(pad)));
   }
-  // Not prerolling: one demuxer thread feeds all the sinks, and a sink that
-  // waits for its first piece would hold up the others.
-  GstElement* sink = gst_element_factory_make("fakesink", nullptr);
-  g_object_set(sink, "sync", FALSE, "async", FALSE, nullptr);
-  gst_bin_add(GST_BIN(st->pipeline), sink);
-  gst_element_sync_state_with_parent(sink);
-  gst::Ref<GstPad> sp(gst_element_get_static_pad(sink, "sink"));
-  gst_pad_link(pad, sp.get());
+  discard(st->pipeline, pad);
 }
 
 ReadBack readBack(const QString& path) {
