@@ -381,6 +381,12 @@ TEST(Player, ShowsVideoAndCapturesStillsThatNeverOverwriteEachOther) {
     QImageReader reader(path);
     EXPECT_EQ(reader.read().size(), QSize(320, 240)) << path.toStdString();
   }
+
+  // The next file of a queue shows in the same view.
+  frames.clear();
+  player.open(mediaFile("clip.webm"));
+  ASSERT_TRUE(frames.wait(5000));
+  EXPECT_EQ(player.currentFrame().size(), QSize(320, 240));
 }
 
 TEST(Player, StepsOneFrameAtATime) {
