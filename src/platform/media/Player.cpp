@@ -1,0 +1,307 @@
+#include "platform/media/Player.h"
+
+#include "platform/media/VideoView.h"
+
+#include <QAudioOutput>
+#include <QFileInfo>
+#include <QMediaMetaData>
+#include <QMediaPlayer>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QVideoWidget>
+
+#include <cmath>
+#include <utility>
+
+namespace media {
+namespace {
+
+// Qt's FFmpeg back end crashes when no sound device exists (6.4); the
+// GStreamer one plays silently. The choice is made once, at the first player.
+void chooseBackend() {
+  static const bool done = [] {
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    return true;
+  }();
+  Q_UNUSED(done);
+}
+
+constexpr qint64 kDefaultFrameUs = 40000;  // 25 frames a second
+
+}  // namespace
+
+void Player::LaterDelete::operator()(QObject* o) const {
+  // The engine may be the sender of the signal being handled.
+  if (o) o->deleteLater();
+}
+
+Player::Player(QObject* parent) : QObject(parent) {
+  chooseBackend();
+  audio_ = std::make_unique<QAudioOutput>();
+  ownSink_ = std::make_unique<QVideoSink>();
+  newEngine();
+}
+
+Player::~Player() {
+  QObject::disconnect(frameConnection_);
+  retireEngine();
+}
+
+void Player::retireEngine() {
+  if (!player_) return;
+  // Stop the pipeline and free the outputs it feeds before it goes.
+  player_->disconnect(this);
+  player_->stop();
+  player_->setVideoOutput(nullptr);
+  player_->setAudioOutput(nullptr);
+  player_.reset();
+}
+
+void Player::newEngine() {
+  retireEngine();
+  player_.reset(new QMediaPlayer);
+  player_->setAudioOutput(audio_.get());
+  player_->setLoops(repeat_ ? QMediaPlayer::Infinite : 1);
+  attachOutput();
+
+  QMediaPlayer* p = player_.get();
+  connect(p, &QMediaPlayer::positionChanged, this, &Player::positionChanged);
+  connect(p, &QMediaPlayer::durationChanged, this, &Player::durationChanged);
+  connect(p, &QMediaPlayer::playbackStateChanged, this, [this] { emit stateChanged(state()); });
+  connect(p, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error e, const QString& text) {
+    if (e == QMediaPlayer::NoError) return;
+    fail(text.isEmpty() ? QStringLiteral("it is not a media file this program can play.") : text);
+  });
+  connect(p, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
+    switch (s) {
+      case QMediaPlayer::LoadedMedia:
+      case QMediaPlayer::BufferingMedia:
+      case QMediaPlayer::BufferedMedia:
+        if (!loaded_ && error_.isEmpty()) {
+          loaded_ = true;
+          // A seek before this point is lost by the back end, and so is one
+          // made while it reports the change: make it right after.
+          if (pendingPosition_ >= 0) {
+            QMediaPlayer* engine = player_.get();
+            QMetaObject::invokeMethod(
+                engine,
+                [this, engine] {
+                  if (player_.get() == engine && pendingPosition_ >= 0)
+                    engine->setPosition(std::exchange(pendingPosition_, -1));
+                },
+                Qt::QueuedConnection);
+          }
+          emit loaded();
+        }
+        break;
+      case QMediaPlayer::EndOfMedia:
+        if (repeat_) {
+          // Back ends that do not loop by themselves.
+          player_->setPosition(0);
+          player_->play();
+        } else {
+          emit endOfMedia();
+        }
+        break;
+      case QMediaPlayer::InvalidMedia:
+        fail(QStringLiteral("it is not a media file this program can play."));
+        break;
+      default:
+        break;
+    }
+  });
+}
+
+void Player::attachOutput() {
+  if (view_) {
+    auto* v = static_cast<VideoView*>(view_);
+    player_->setVideoOutput(v->videoWidget());
+    attachSink(v->videoWidget()->videoSink());
+  } else {
+    player_->setVideoSink(ownSink_.get());
+    attachSink(ownSink_.get());
+  }
+}
+
+void Player::attachSink(QVideoSink* sink) {
+  QObject::disconnect(frameConnection_);
+  // Frames may be handed over on a streaming thread: queue them to ours.
+  frameConnection_ = connect(sink, &QVideoSink::videoFrameChanged, this, &Player::onFrame);
+}
+
+void Player::setVideoView(VideoView* view) {
+  if (view_) QObject::disconnect(view_, nullptr, this, nullptr);
+  if (player_) player_->setVideoOutput(nullptr);
+  view_ = view;
+  if (view) {
+    connect(view, &VideoView::goingAway, this, [this] {
+      player_->setVideoOutput(nullptr);
+      view_ = nullptr;
+      attachOutput();
+    });
+  }
+  attachOutput();
+}
+
+void Player::onFrame(const QVideoFrame& frame) {
+  if (!frame.isValid()) {
+    // Stopped: the view is empty, so there is no current frame either.
+    frame_.reset();
+    frameStartUs_ = -1;
+    return;
+  }
+  frame_ = std::make_unique<QVideoFrame>(frame);
+  frameStartUs_ = frame.startTime();
+  if (stepTarget_ >= 0 && frameStartUs_ >= 0 && qRound64(double(frameStartUs_) / frameLengthUs()) == stepTarget_)
+    stepTarget_ = -1;
+  // A frame cut short by a seek reports less than its length; whole ones
+  // report all of it.
+  if (frame.startTime() >= 0 && frame.endTime() > frame.startTime())
+    frameLengthUs_ = qMax(frameLengthUs_, frame.endTime() - frame.startTime());
+  emit frameShown();
+}
+
+void Player::fail(const QString& reason) {
+  if (!error_.isEmpty()) return;  // one report per file
+  const QString name = source().isLocalFile() ? QFileInfo(source().toLocalFile()).fileName() : source().toString();
+  error_ = QStringLiteral("\"%1\" cannot be played: %2").arg(name, reason);
+  emit failed(error_);
+}
+
+void Player::open(const QString& path) {
+  const QFileInfo fi(path);
+  if (!fi.isFile() || !fi.isReadable()) {
+    newEngine();
+    loaded_ = false;
+    error_.clear();
+    pendingPosition_ = -1;
+    frame_.reset();
+    frameStartUs_ = -1;
+    source_ = QUrl::fromLocalFile(fi.absoluteFilePath());
+    const QString why = fi.exists() ? QStringLiteral("the file cannot be read.")
+                                    : QStringLiteral("the file does not exist.");
+    // Reported like every other failure: after open() returns.
+    QMediaPlayer* engine = player_.get();
+    QMetaObject::invokeMethod(
+        engine, [this, engine, why] { if (player_.get() == engine) fail(why); }, Qt::QueuedConnection);
+    return;
+  }
+  openUrl(QUrl::fromLocalFile(fi.absoluteFilePath()));
+}
+
+void Player::openUrl(const QUrl& url) {
+  newEngine();
+  loaded_ = false;
+  error_.clear();
+  pendingPosition_ = -1;
+  stepTarget_ = -1;
+  frame_.reset();
+  frameStartUs_ = -1;
+  frameLengthUs_ = 0;
+  source_ = url;
+  player_->setSource(url);
+  // Paused, the back end prerolls and shows the first frame; loading alone
+  // shows nothing.
+  player_->pause();
+}
+
+QUrl Player::source() const { return source_; }
+
+QString Player::path() const { return source_.isLocalFile() ? source_.toLocalFile() : QString(); }
+
+void Player::play() {
+  if (!error_.isEmpty() || source_.isEmpty()) return;
+  stepTarget_ = -1;
+  player_->play();
+}
+
+void Player::pause() { player_->pause(); }
+
+void Player::stop() { player_->stop(); }
+
+Player::State Player::state() const {
+  switch (player_->playbackState()) {
+    case QMediaPlayer::PlayingState:
+      return State::Playing;
+    case QMediaPlayer::PausedState:
+      return State::Paused;
+    default:
+      return State::Stopped;
+  }
+}
+
+qint64 Player::position() const { return player_->position(); }
+qint64 Player::duration() const { return player_->duration(); }
+
+void Player::setPosition(qint64 ms) {
+  stepTarget_ = -1;
+  const qint64 d = duration();
+  ms = qBound<qint64>(0, ms, d > 0 ? d : qMax<qint64>(0, ms));
+  if (!loaded_ && error_.isEmpty() && !source_.isEmpty()) {
+    pendingPosition_ = ms;
+    return;
+  }
+  player_->setPosition(ms);
+}
+
+void Player::seekToStart() { setPosition(0); }
+
+void Player::seekToEnd() {
+  // The last frame, so a paused video still shows a picture.
+  setPosition(hasVideo() ? duration() - frameDurationMs() : duration());
+}
+
+double Player::frameLengthUs() const {
+  const double fps = player_->metaData().value(QMediaMetaData::VideoFrameRate).toDouble();
+  if (fps > 0) return 1e6 / fps;
+  if (frameLengthUs_ > 0) return double(frameLengthUs_);
+  return double(kDefaultFrameUs);
+}
+
+qint64 Player::frameDurationMs() const { return qMax<qint64>(1, qRound64(frameLengthUs() / 1000.0)); }
+
+void Player::stepFrames(int n) {
+  const double len = frameLengthUs();
+  const qint64 at = frameStartUs_ >= 0 ? frameStartUs_ : position() * 1000;
+  // After a seek the frame reports the seek's time, just inside it, rather
+  // than its own start: count frames instead of adding up times, so no
+  // error builds up over many steps.
+  // Steps given faster than frames arrive go on from the last one asked for.
+  const qint64 from = stepTarget_ >= 0 ? stepTarget_ : qRound64(double(at) / len);
+  const qint64 next = qMax<qint64>(0, from + n);
+  // Only a paused player shows the frame it is wound to.
+  if (state() != State::Paused) pause();
+  setPosition(qint64(std::ceil(double(next) * len / 1000.0)));
+  stepTarget_ = next;
+}
+
+void Player::stepForward() { stepFrames(1); }
+void Player::stepBack() { stepFrames(-1); }
+
+void Player::setVolume(float linear) { audio_->setVolume(qBound(0.0f, linear, 1.0f)); }
+float Player::volume() const { return audio_->volume(); }
+void Player::setMuted(bool muted) { audio_->setMuted(muted); }
+bool Player::isMuted() const { return audio_->isMuted(); }
+
+void Player::setRepeat(bool on) {
+  repeat_ = on;
+  player_->setLoops(on ? QMediaPlayer::Infinite : 1);
+}
+
+bool Player::repeat() const { return repeat_; }
+
+bool Player::hasVideo() const { return player_->hasVideo(); }
+bool Player::hasAudio() const { return player_->hasAudio(); }
+
+QSize Player::videoSize() const {
+  if (frame_) return frame_->size();
+  return player_->metaData().value(QMediaMetaData::Resolution).toSize();
+}
+
+QImage Player::currentFrame() const { return frame_ ? frame_->toImage() : QImage(); }
+
+qint64 Player::currentFrameTimeMs() const { return frameStartUs_ >= 0 ? frameStartUs_ / 1000 : -1; }
+
+QString Player::errorString() const { return error_; }
+
+}  // namespace media
