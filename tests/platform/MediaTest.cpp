@@ -6,7 +6,7 @@
 #include "platform/media/Timing.h"
 #include "platform/media/UniqueFile.h"
 #include "platform/media/VideoView.h"
-#include "platform/ImageWrite.h"
+#include "platform/image/ImageWrite.h"
 
 #include <gtest/gtest.h>
 
