@@ -755,7 +755,10 @@ void TTessary1::mnuTwainAcquirePicture1Click() {
   const QMap<QString, QString> options = ScanOptions;
   auto* task = work::run(this, [device, options](work::Control& c) { return scanner::acquire(device, options, c); });
   scanning_ = task;
-  const auto end = [] {
+  // The scanner is free again as soon as the result is in, not only once the
+  // finished task object has been deleted.
+  const auto end = [this] {
+    scanning_ = nullptr;
     AppGlobals.ThumbMode.clear();
     AppGlobals.UnsavedEdits = false;
     QApplication::restoreOverrideCursor();
