@@ -209,15 +209,23 @@ ExplorerIconProvider::ExplorerIconProvider() {
   file_ = ExplorerGlyph(QStringLiteral("file"));
   drive_ = ExplorerGlyph(QStringLiteral("disk"));
   // The first table that lists an extension decides, as in classifying files.
-  auto add = [this](const QString& ext, const QIcon& icon) {
-    if (!byExtension_.contains(ext)) byExtension_.insert(ext, icon);
+  auto add = [this](const QString& ext, const QIcon& icon, const char* word) {
+    if (!byExtension_.contains(ext)) byExtension_.insert(ext, {icon, QString::fromLatin1(word)});
   };
-  for (const QString& e : PictureExtensions()) add(e, tree.value(1));
-  for (const MultimediaExtension& m : MultimediaExtensions())
-    add(m.ext, m.video ? tree.value(2) : m.music ? tree.value(3) : m.sound ? tree.value(4) : tree.value(2));
-  for (const QString& e : TextExtensions()) add(e, tree.value(5));
+  for (const QString& e : PictureExtensions()) add(e, tree.value(1), "Picture");
+  for (const MultimediaExtension& m : MultimediaExtensions()) {
+    if (m.video)
+      add(m.ext, tree.value(2), "Video");
+    else if (m.music)
+      add(m.ext, tree.value(3), "Music");
+    else if (m.sound)
+      add(m.ext, tree.value(4), "Sound");
+    else
+      add(m.ext, tree.value(2), "Media");
+  }
+  for (const QString& e : TextExtensions()) add(e, tree.value(5), "Document");
   const QIcon data = ExplorerGlyph(QStringLiteral("data"));
-  for (const QString& e : DatabaseExtensions()) add(e, data);
+  for (const QString& e : DatabaseExtensions()) add(e, data, "Database");
 }
 
 QIcon ExplorerIconProvider::icon(IconType type) const {
@@ -235,5 +243,15 @@ QIcon ExplorerIconProvider::icon(IconType type) const {
 QIcon ExplorerIconProvider::icon(const QFileInfo& info) const {
   if (info.isRoot()) return drive_;
   if (info.isDir()) return folder_;
-  return byExtension_.value(info.suffix().toUpper(), file_);
+  const auto it = byExtension_.constFind(info.suffix().toUpper());
+  return it == byExtension_.constEnd() ? file_ : it->icon;
+}
+
+QString ExplorerIconProvider::type(const QFileInfo& info) const {
+  if (info.isRoot()) return QStringLiteral("Drive");
+  if (info.isDir()) return QStringLiteral("Folder");
+  const QString ext = info.suffix().toUpper();
+  if (ext.isEmpty()) return QStringLiteral("File");
+  const auto it = byExtension_.constFind(ext);
+  return ext + QLatin1Char(' ') + (it == byExtension_.constEnd() ? QStringLiteral("File") : it->word);
 }

@@ -16,18 +16,26 @@ QIcon ExplorerGlyph(const QString& what);
 #include <QAbstractFileIconProvider>
 #include <QHash>
 
-// The icons of the explorer's folder tree and file list: the catalogue's
-// pictures for its kinds of file. The file system model asks from a thread
-// of its own, so every icon is made up front and only looked up there.
+// The icons and type texts of the explorer's folder tree and file list: the
+// catalogue's pictures and names for its kinds of file ("JPG Picture"). The
+// file system model asks for them for every file it lists, partly from a
+// thread of its own, so all is made up front and only looked up (no file
+// type database is consulted: that cost a third of a second per 20,000
+// files on the GUI thread).
 class ExplorerIconProvider : public QAbstractFileIconProvider {
  public:
   ExplorerIconProvider();
   QIcon icon(IconType type) const override;
   QIcon icon(const QFileInfo& info) const override;
+  QString type(const QFileInfo& info) const override;
 
  private:
+  struct Kind {
+    QIcon icon;
+    QString word;  // "Picture"
+  };
   QIcon folder_;
   QIcon file_;
   QIcon drive_;
-  QHash<QString, QIcon> byExtension_;  // upper case, without the dot
+  QHash<QString, Kind> byExtension_;  // upper case, without the dot
 };
