@@ -1,5 +1,6 @@
 #include "browse/FindFile.h"
 
+#include "browse/DialogParts.h"
 #include "core/ColorScheme.h"
 #include "core/Globals.h"
 #include "core/Help.h"
@@ -65,24 +66,11 @@ const std::array<FindChoice, FindChoiceCount>& FindChoices() {
   return t;
 }
 
-namespace {
-GlowButton* button(QWidget* parent, const char* name, const QString& caption, const QString& hint) {
-  auto* b = new GlowButton(caption, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setToolTip(hint);
-  b->setMinimumSize(88, 28);
-  return b;
-}
-}  // namespace
 
 TFindFile1::TFindFile1(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FindFile1"));
   setWindowTitle(QStringLiteral("Find Files or File Types"));
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  Panel1 = new GradientPanel(this);
-  Panel1->setObjectName(QStringLiteral("Panel1"));
-  outer->addWidget(Panel1);
+  Panel1 = DialogFrame(this);
   auto* lay = new QVBoxLayout(Panel1);
   lay->setContentsMargins(12, 10, 12, 10);
 
@@ -121,7 +109,7 @@ TFindFile1::TFindFile1(QWidget* parent) : QDialog(parent) {
   CHKBEGINFOLDER = new QCheckBox(QStringLiteral("Start from the Begining of Disk"), Panel1);
   CHKBEGINFOLDER->setObjectName(QStringLiteral("CHKBEGINFOLDER"));
   CHKBEGINFOLDER->setToolTip(QStringLiteral("Start Searching from the Begining of Disk"));
-  StrtSrchBtn = button(Panel1, "StrtSrchBtn", QStringLiteral("Start Folder..."),
+  StrtSrchBtn = DialogButton(Panel1, "StrtSrchBtn", QStringLiteral("Start Folder..."),
                        QStringLiteral("Start Search at Folder Chosen Here."));
   start->addWidget(CHKBEGINFOLDER);
   start->addStretch();
@@ -130,9 +118,9 @@ TFindFile1::TFindFile1(QWidget* parent) : QDialog(parent) {
   lay->addLayout(start);
 
   auto* buttons = new QHBoxLayout;
-  OKBtn1 = button(Panel1, "OKBtn1", QStringLiteral("OK"), QString());
-  CancelBtn = button(Panel1, "CancelBtn", QStringLiteral("Cancel"), QStringLiteral("Return to Main Window"));
-  HelpBtn = button(Panel1, "HelpBtn", QStringLiteral("Help"), QString());
+  OKBtn1 = DialogButton(Panel1, "OKBtn1", QStringLiteral("OK"));
+  CancelBtn = DialogButton(Panel1, "CancelBtn", QStringLiteral("Cancel"), QStringLiteral("Return to Main Window"));
+  HelpBtn = DialogButton(Panel1, "HelpBtn", QStringLiteral("Help"));
   OKBtn1->setDefault(true);
   buttons->addStretch();
   buttons->addWidget(OKBtn1);

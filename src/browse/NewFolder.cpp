@@ -1,6 +1,7 @@
 #include "browse/NewFolder.h"
 
 #include "browse/ExplorerImages.h"
+#include "browse/DialogParts.h"
 #include "core/ColorScheme.h"
 #include "core/Globals.h"
 #include "core/Help.h"
@@ -32,24 +33,12 @@ bool CreateNewFolder(const QString& path) {
   return parent.exists() && parent.mkdir(fi.fileName());
 }
 
-namespace {
-GlowButton* button(QWidget* parent, const char* name, const QString& caption, const QString& hint) {
-  auto* b = new GlowButton(caption, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setToolTip(hint);
-  b->setMinimumSize(88, 28);
-  return b;
-}
-}  // namespace
 
 TNewFolder1::TNewFolder1(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("NewFolder1"));
   setWindowTitle(QStringLiteral("Create a New Folder"));
   setWindowFlag(Qt::WindowStaysOnTopHint);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  Panel1 = new GradientPanel(this);
-  outer->addWidget(Panel1);
+  Panel1 = DialogFrame(this);
   auto* lay = new QVBoxLayout(Panel1);
   lay->setContentsMargins(12, 10, 12, 10);
   Label1 = new QLabel(QStringLiteral("Enter Name of New Folder"), Panel1);
@@ -59,16 +48,16 @@ TNewFolder1::TNewFolder1(QWidget* parent) : QDialog(parent) {
   Text1 = new QLineEdit(Panel1);
   Text1->setObjectName(QStringLiteral("Text1"));
   Text1->setMinimumWidth(380);
-  FolderBtn = button(Panel1, "FolderBtn", QString(), QStringLiteral("Browse for Folder"));
+  FolderBtn = DialogButton(Panel1, "FolderBtn", QString(), QStringLiteral("Browse for Folder"));
   FolderBtn->setIcon(ExplorerGlyph(QStringLiteral("folderlist")));
   FolderBtn->setMinimumSize(32, 28);
   row->addWidget(Text1, 1);
   row->addWidget(FolderBtn);
   lay->addLayout(row);
   auto* buttons = new QHBoxLayout;
-  OKBtn1 = button(Panel1, "OKBtn1", QStringLiteral("OK"), QString());
-  CancelBtn = button(Panel1, "CancelBtn", QStringLiteral("Cancel"), QStringLiteral("Close Create New Folder Window"));
-  HelpBtn = button(Panel1, "HelpBtn", QStringLiteral("Help"), QString());
+  OKBtn1 = DialogButton(Panel1, "OKBtn1", QStringLiteral("OK"));
+  CancelBtn = DialogButton(Panel1, "CancelBtn", QStringLiteral("Cancel"), QStringLiteral("Close Create New Folder Window"));
+  HelpBtn = DialogButton(Panel1, "HelpBtn", QStringLiteral("Help"));
   OKBtn1->setDefault(true);
   buttons->addStretch();
   buttons->addWidget(OKBtn1);

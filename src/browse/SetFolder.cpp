@@ -2,6 +2,7 @@
 
 #include "browse/FolderList.h"
 #include "browse/ShellList.h"
+#include "browse/DialogParts.h"
 #include "core/ColorScheme.h"
 #include "core/FileTypes.h"
 #include "core/Globals.h"
@@ -23,24 +24,12 @@
 
 TSetFolder1* SetFolder1 = nullptr;
 
-namespace {
-GlowButton* button(QWidget* parent, const char* name, const QString& caption, const QString& hint) {
-  auto* b = new GlowButton(caption, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setToolTip(hint);
-  b->setMinimumSize(88, 28);
-  return b;
-}
-}  // namespace
 
 TSetFolder1::TSetFolder1(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("SetFolder1"));
   setWindowTitle(QStringLiteral("Select List of Folders for Quick Viewing"));
   setModal(false);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  Panel1 = new GradientPanel(this);
-  outer->addWidget(Panel1);
+  Panel1 = DialogFrame(this);
   auto* lay = new QGridLayout(Panel1);
   lay->setContentsMargins(10, 8, 10, 8);
   lay->setHorizontalSpacing(10);
@@ -72,14 +61,14 @@ TSetFolder1::TSetFolder1(QWidget* parent) : QDialog(parent) {
   auto* right = new QVBoxLayout;
   right->addWidget(ListBox1, 1);
   auto* edit = new QHBoxLayout;
-  SSAddFileBtn = button(Panel1, "SSAddFileBtn", QStringLiteral("Add"),
+  SSAddFileBtn = DialogButton(Panel1, "SSAddFileBtn", QStringLiteral("Add"),
                         QStringLiteral("Select Folder with Filter Settings below for Folder List"));
   SSDelFileBtn =
-      button(Panel1, "SSDelFileBtn", QStringLiteral("Delete"), QStringLiteral("Delete Selected Folder From Folder List"));
-  SSDelAllBtn = button(Panel1, "SSDelAllBtn", QStringLiteral("Clear"), QStringLiteral("Clear all Folders in List"));
-  SSUpBtn = button(Panel1, "SSUpBtn", QStringLiteral("Up"),
+      DialogButton(Panel1, "SSDelFileBtn", QStringLiteral("Delete"), QStringLiteral("Delete Selected Folder From Folder List"));
+  SSDelAllBtn = DialogButton(Panel1, "SSDelAllBtn", QStringLiteral("Clear"), QStringLiteral("Clear all Folders in List"));
+  SSUpBtn = DialogButton(Panel1, "SSUpBtn", QStringLiteral("Up"),
                    QStringLiteral("Move Selected or Highlighted Folder Up one Position"));
-  SSDownBtn = button(Panel1, "SSDownBtn", QStringLiteral("Down"),
+  SSDownBtn = DialogButton(Panel1, "SSDownBtn", QStringLiteral("Down"),
                      QStringLiteral("Move Selected or Highlighted Folder Down one Position"));
   for (GlowButton* b : {SSAddFileBtn, SSDelFileBtn, SSDelAllBtn, SSUpBtn, SSDownBtn}) {
     b->setMinimumWidth(60);
@@ -93,11 +82,11 @@ TSetFolder1::TSetFolder1(QWidget* parent) : QDialog(parent) {
   lay->setRowStretch(1, 1);
 
   auto* buttons = new QHBoxLayout;
-  OKBtn1 = button(Panel1, "OKBtn1", QStringLiteral("OK"),
+  OKBtn1 = DialogButton(Panel1, "OKBtn1", QStringLiteral("OK"),
                   QStringLiteral("Set Folder and Filter  List for File Explorer on main window"));
   CancelBtn =
-      button(Panel1, "CancelBtn", QStringLiteral("Cancel"), QStringLiteral("Close Folder and Filter Setting Window"));
-  HelpBtn = button(Panel1, "HelpBtn", QStringLiteral("Help"), QStringLiteral("Help with Folder and Filter Setting Window"));
+      DialogButton(Panel1, "CancelBtn", QStringLiteral("Cancel"), QStringLiteral("Close Folder and Filter Setting Window"));
+  HelpBtn = DialogButton(Panel1, "HelpBtn", QStringLiteral("Help"), QStringLiteral("Help with Folder and Filter Setting Window"));
   OKBtn1->setDefault(true);
   buttons->addStretch();
   buttons->addWidget(OKBtn1);
