@@ -121,8 +121,8 @@ GlowButton* TMDIChild8::toolButton(const char* name, const QString& glyph, const
   b->setObjectName(QString::fromLatin1(name));
   b->setToolTip(hint);
   b->setIcon(ExplorerGlyph(glyph));
-  b->setIconSize(QSize(22, 22));
-  b->setFixedSize(32, 32);
+  b->setIconSize(QSize(20, 20));
+  b->setFixedSize(30, 30);
   // The tree or the list keeps the focus (Up goes by it).
   b->setFocusPolicy(Qt::NoFocus);
   return b;
@@ -133,7 +133,7 @@ void TMDIChild8::buildToolBar(QWidget* bar) {
   auto* row = new FlowLayout(bar);
   row->setContentsMargins(6, 4, 6, 4);
   auto add = [row](QWidget* w) { row->addWidget(w); };
-  auto gap = [row] { row->addGap(8); };
+  auto gap = [row] { row->addGap(6); };
 
   TFindBtn = toolButton("TFindBtn", QStringLiteral("find"), QStringLiteral("Find Files"));
   TFindNxtBtn = toolButton("TFindNxtBtn", QStringLiteral("findnext"), QStringLiteral("Find Next"));
@@ -149,7 +149,7 @@ void TMDIChild8::buildToolBar(QWidget* bar) {
   TFrwdBtn = toolButton("TFrwdBtn", QStringLiteral("forward"), QStringLiteral("Go To Next Folder"));
   CMBFILTER = new QComboBox(bar);
   CMBFILTER->setObjectName(QStringLiteral("CMBFILTER"));
-  CMBFILTER->setMinimumContentsLength(22);
+  CMBFILTER->setMinimumContentsLength(20);
   CMBFILTER->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   CMBFILTER->setFocusPolicy(Qt::ClickFocus);
   FPictBtn = toolButton("FPictBtn", QStringLiteral("picture"), QStringLiteral("Filter Files by Pictures"));

@@ -84,7 +84,14 @@ void TNewFolder1::FormShow() {
   startFolder_ = AppGlobals.NewFolderPath;
   Text1->setText(NewFolderStartText(AppGlobals.NewFolderPath));
   Text1->setFocus();
-  Text1->end(false);
+  // The name is typed behind the folder, not over it (focus selects all).
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        Text1->deselect();
+        Text1->end(false);
+      },
+      Qt::QueuedConnection);
 }
 
 void TNewFolder1::ApplyColors() {
