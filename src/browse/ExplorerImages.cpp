@@ -234,6 +234,7 @@ QIcon ExplorerIconProvider::icon(IconType type) const {
     case Drive:
     case Computer:
     case Network: return drive_;
+    case Desktop:
     case Trashcan:
     case File: break;
   }

@@ -288,10 +288,11 @@ bool ShellPane::setFolder(const QString& folder) {
   // The model lists a folder it is pointed at afresh (and says when it is
   // done); pointed at the same folder again it lists nothing.
   loading_ = listModel_->rootPath() != clean;
-  const QModelIndex src = listModel_->setRootPath(clean);
+  listModel_->setRootPath(clean);
+  // Refused (the folder went meanwhile): nothing is coming.
+  if (listModel_->rootPath() != clean) loading_ = false;
   proxy_->setRootFolder(clean);
   listRootChanged();
-  Q_UNUSED(src);
   showInTree(clean);
   emit folderChanged(clean);
   if (!loading_) emit folderLoaded(clean);
