@@ -1,5 +1,6 @@
 #include "shell/Startup.h"
 
+#include "browse/BrowseWindows.h"
 #include "catalogue/CatalogueWindows.h"
 #include "core/DBLogin.h"
 #include "core/Windows.h"
@@ -37,6 +38,7 @@ void registerShellWindows() {
 
 void RegisterWindows() {
   RegisterCatalogueWindows();
+  RegisterBrowseWindows();
   registerShellWindows();
 }
 
