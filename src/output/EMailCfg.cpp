@@ -7,7 +7,7 @@
 #include "platform/Notices.h"
 #include "platform/StyledWidgets.h"
 
-#include <QCloseEvent>
+#include <QHideEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -49,12 +49,10 @@ TEMailCfg1::TEMailCfg1(QWidget* parent) : QDialog(parent) {
     ds.setValue(QStringLiteral("SMTPPort"), 25);
     ds.setValue(QStringLiteral("SMTPAuth"), 1);
   };
+  // The password columns are left alone: reading a row moves what they
+  // hold into the store, and without a store they are all there is.
   ADOTable1->beforePost = [](db::DataSet& ds) {
     ds.setValue(QStringLiteral("LastUpdated"), QDateTime::currentDateTime());
-    // Passwords live in the password store only.
-    for (Secret s : {Secret::Pop3, Secret::Smtp})
-      if (!ds.asString(mailaccounts::passwordColumn(s)).isEmpty())
-        ds.setValue(mailaccounts::passwordColumn(s), QString());
     return true;
   };
   ADOTable1->afterCancel = [this](db::DataSet&) {
@@ -401,8 +399,8 @@ void TEMailCfg1::THelpBtnClick() { ShowHelpPage(QStringLiteral("email_configurat
 void TEMailCfg1::CpyUsrBtnClick() {
   const QString address = Edit6->text();
   if (address.trimmed().isEmpty()) return;
-  Binder->write(Edit4, address);
-  Binder->write(Edit9, address);
+  setField(Edit4, address);
+  setField(Edit9, address);
 }
 
 void TEMailCfg1::Edit2Exit() {
@@ -410,7 +408,13 @@ void TEMailCfg1::Edit2Exit() {
   const QString pop = Edit2->text();
   const qsizetype p = pop.indexOf(QLatin1String("pop"));
   if (p < 0) return;
-  Binder->write(Edit7, pop.left(p) + QStringLiteral("smtp") + pop.mid(p + 3));
+  setField(Edit7, pop.left(p) + QStringLiteral("smtp") + pop.mid(p + 3));
+}
+
+void TEMailCfg1::setField(QLineEdit* box, const QString& text) {
+  // As if typed: the editor shows it and the row takes it.
+  box->setText(text);
+  Binder->write(box, text);
 }
 
 void TEMailCfg1::Edit5Exit() {
@@ -418,17 +422,16 @@ void TEMailCfg1::Edit5Exit() {
   setPassword(Edit10, Edit5->text());
 }
 
-void TEMailCfg1::closeEvent(QCloseEvent* e) {
+void TEMailCfg1::hideEvent(QHideEvent* e) {
+  QDialog::hideEvent(e);
+  if (e->spontaneous()) return;
   // Closing drops what was not saved, as closing the table does.
   ++generation_;
   ADOTable1->close();
   popDirty_ = smtpDirty_ = false;
   Edit5->clear();
   Edit10->clear();
-  QDialog::closeEvent(e);
 }
-
-void TEMailCfg1::reject() { close(); }
 
 void TEMailCfg1::ApplyColors() {
   PaintForm(this, Frame1);

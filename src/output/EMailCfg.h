@@ -79,8 +79,7 @@ class TEMailCfg1 : public QDialog {
 
  protected:
   void showEvent(QShowEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
-  void reject() override;
+  void hideEvent(QHideEvent* e) override;
 
  private:
   void rowChanged();
@@ -92,6 +91,7 @@ class TEMailCfg1 : public QDialog {
   bool postRow();
   void passwordEdited(QLineEdit* box);
   void setPassword(QLineEdit* box, const QString& text);
+  void setField(QLineEdit* box, const QString& text);
   void storeDone(const QStringList& problems);
   QList<QLabel*> labels_;
   qint64 shownId_ = -1;
