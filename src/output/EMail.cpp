@@ -571,7 +571,10 @@ void TEMail2::listingDone() {
   // In send mode the compose fields belong to the user: nothing is shown.
   if (all.size() >= 3 && !sendMode_) {
     QTreeWidgetItem* last = all.at(all.size() - 3);
-    TreeView1->setCurrentItem(last);
+    {
+      const QSignalBlocker quiet(TreeView1);
+      TreeView1->setCurrentItem(last);
+    }
     if (last->data(0, NodeRole).toInt() == int(Node::Message)) {
       fetch(last);
       return;

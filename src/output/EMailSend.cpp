@@ -119,10 +119,14 @@ void TEMail2::SendBtnClick() {
   OpenAttBtn->setEnabled(true);
   if (sending_) return;
   const QStringList addresses = mailtext::sendAddresses(CMBTOADR->currentText());
-  if (addresses.isEmpty()) return;
+  if (addresses.isEmpty()) {
+    emit sendFinished();
+    return;
+  }
   if (CurrentAccount.id == 0) {
     notices::show(MailCaption, QStringLiteral("         You must Setup Incoming and Outgoing Mail Data."),
                   notices::Icon::Information, this);
+    emit sendFinished();
     return;
   }
   if (Text2->text() != CurrentAccount.smtpUser) Text2->setText(CurrentAccount.smtpUser);
