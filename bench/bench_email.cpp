@@ -2,6 +2,7 @@
 // mailbox into the tree (with the longest the GUI thread went without
 // handling events meanwhile), and sending a 50 MB attachment through the
 // window (Omit Zip File) for comparison with bench_mail's curl upload.
+#include "BenchSupport.h"
 #include "MailServers.h"
 #include "core/Globals.h"
 #include "output/EMail.h"
@@ -100,14 +101,7 @@ struct Setup {
     notices::setService(std::make_unique<SilentNotices>());
 
     attachment = home.filePath("holiday.mov");
-    QFile f(attachment);
-    f.open(QIODevice::WriteOnly);
-    QByteArray block(1 << 20, 0);
-    quint32 x = 12345;
-    for (qint64 done = 0; done < kAttachmentBytes; done += block.size()) {
-      for (char& c : block) c = char((x = x * 1664525u + 1013904223u) >> 24);
-      f.write(block);
-    }
+    benchsupport::writeNoiseFile(attachment, kAttachmentBytes);
   }
 };
 

@@ -424,10 +424,9 @@ void TEMail2::RecvBtnClick() {
 
 void TEMail2::LoadMail() {
   if (busy()) {
-    // What runs now is of no use once the tree is rebuilt.
-    queued_.clear();
-    queued_.push_back({[this] { LoadMail(); }, false});
-    task_->cancel();
+    whenIdle(Waiting::Load, [this] { LoadMail(); });
+    // A listing or a fetch is of no use once the tree is rebuilt; a Send goes on.
+    if (!sending_) task_->cancel();
     return;
   }
   ++generation_;
@@ -531,6 +530,7 @@ void TEMail2::addSummaries(qint64 accountId, const std::vector<mail::MessageSumm
     const QString text = mailtext::messageNodeText(oneLine(m.from), oneLine(m.subject), m.number);
     auto make = [&] {
       auto* item = new QTreeWidgetItem({text});
+      item->setToolTip(0, text);  // the tree is narrower than most senders and subjects
       item->setData(0, NodeRole, int(Node::Message));
       item->setData(0, AccountRole, accountId);
       item->setData(0, UidRole, m.uid);
@@ -599,9 +599,7 @@ void TEMail2::ShowMessage() {
 void TEMail2::fetch(QTreeWidgetItem* node) {
   if (busy()) {
     // The newest click wins once the window is free.
-    queued_.erase(std::remove_if(queued_.begin(), queued_.end(), [](const Queued& q) { return q.isFetch; }),
-                  queued_.end());
-    queued_.push_back({[this] { ShowMessage(); }, true});
+    whenIdle(Waiting::Fetch, [this] { ShowMessage(); });
     return;
   }
   const qint64 id = node->data(0, AccountRole).toLongLong();
@@ -644,6 +642,13 @@ void TEMail2::fetch(QTreeWidgetItem* node) {
   });
   connect(task, &work::Job::failed, this, [this] { unsetCursor(); runNext(); });
   connect(task, &work::Job::cancelled, this, [this] { unsetCursor(); runNext(); });
+}
+
+void TEMail2::whenIdle(Waiting kind, std::function<void()> run) {
+  if (kind != Waiting::Other)
+    queued_.erase(std::remove_if(queued_.begin(), queued_.end(), [kind](const Queued& q) { return q.kind == kind; }),
+                  queued_.end());
+  queued_.push_back({std::move(run), kind});
 }
 
 void TEMail2::runNext() {
@@ -709,7 +714,7 @@ void TEMail2::DeleteMessage(QTreeWidgetItem* node) {
     connect(task, &work::Job::cancelled, this, &TEMail2::runNext);
   };
   if (busy())
-    queued_.push_back({run, false});
+    whenIdle(Waiting::Other, run);
   else
     run();
 }
@@ -741,25 +746,22 @@ void TEMail2::setSendMode(bool send) {
   }
 }
 
-void TEMail2::ReplyBtnClick() {
+void TEMail2::answerMode(const QString& to) {
+  // Subject, text and attachments stay for the answer.
   SRModeBtn->setText(QStringLiteral("Send Mode"));
   SRModeBtn->setChecked(true);
   sendMode_ = true;
   OpenAttBtn->setEnabled(true);
-  CMBTOADR->setEditText(Text2->text());
+  CMBTOADR->setEditText(to);
   if (!AppGlobals.FromAddress.trimmed().isEmpty()) Text2->setText(AppGlobals.FromAddress);
   showPlain();
 }
 
+void TEMail2::ReplyBtnClick() { answerMode(Text2->text()); }
+
 void TEMail2::ForwardBtnClick() {
-  SRModeBtn->setText(QStringLiteral("Send Mode"));
-  SRModeBtn->setChecked(true);
-  sendMode_ = true;
-  OpenAttBtn->setEnabled(true);
-  if (!AppGlobals.FromAddress.trimmed().isEmpty()) Text2->setText(AppGlobals.FromAddress);
-  CMBTOADR->setEditText(QString());
+  answerMode(QString());
   CMBTOADR->setFocus();
-  showPlain();
 }
 
 void TEMail2::GoBtnClick() {

@@ -180,6 +180,7 @@ class TEMail2 : public QWidget, public AddressTarget {
   void accountFailed(qint64 accountId, const mail::Error& error);
   void listingDone();
   void setSendMode(bool send);
+  void answerMode(const QString& to);
   void showPlain();
   void setHtmlView(bool html);
   void treeClicked(QTreeWidgetItem* item);
@@ -197,10 +198,13 @@ class TEMail2 : public QWidget, public AddressTarget {
   std::map<qint64, std::shared_ptr<mail::Pop3Session>> sessions_;
   QPointer<work::Job> task_;
   // What waits for the running task: one network conversation at a time.
+  enum class Waiting { Fetch, Load, Other };
   struct Queued {
     std::function<void()> run;
-    bool isFetch = false;
+    Waiting kind = Waiting::Other;
   };
+  // Queues run after the running task; a newer Fetch or Load replaces a waiting one.
+  void whenIdle(Waiting kind, std::function<void()> run);
   std::deque<Queued> queued_;
   QString shownUid_;
   int resolving_ = 0;

@@ -3,6 +3,7 @@
 #include "core/ColorScheme.h"
 #include "core/Globals.h"
 #include "core/Help.h"
+#include "core/Windows.h"
 #include "platform/FieldBinding.h"
 #include "platform/Notices.h"
 #include "platform/StyledWidgets.h"
@@ -387,12 +388,7 @@ void TEMailCfg1::TDeleteBtnClick() {
 
 void TEMailCfg1::TCancelBtnClick() { close(); }
 
-void ShowAccountsDialog() {
-  if (!EMailCfg1) return;
-  EMailCfg1->show();
-  EMailCfg1->raise();
-  EMailCfg1->activateWindow();
-}
+void ShowAccountsDialog() { windows::showModeless(EMailCfg1); }
 
 void TEMailCfg1::THelpBtnClick() { ShowHelpPage(QStringLiteral("email_configuration.htm")); }
 

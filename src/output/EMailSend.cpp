@@ -168,7 +168,7 @@ void TEMail2::SendBtnClick() {
   setCursor(Qt::BusyCursor);
   if (!zip) {
     if (busy())
-      queued_.push_back({[this] { sendTo(0); }, false});
+      whenIdle(Waiting::Other, [this] { sendTo(0); });
     else
       sendTo(0);
     return;
@@ -198,7 +198,7 @@ void TEMail2::SendBtnClick() {
     connect(task, &work::Job::cancelled, this, &TEMail2::endSend);
   };
   if (busy())
-    queued_.push_back({build, false});
+    whenIdle(Waiting::Other, build);
   else
     build();
 }

@@ -3,20 +3,9 @@
 #include "output/EMailCfg.h"
 #include "output/MailAddr.h"
 
-namespace {
-
-QWidget* showModeless(QWidget* w) {
-  if (!w) return nullptr;
-  w->show();
-  w->raise();
-  w->activateWindow();
-  return w;
-}
-
-}  // namespace
-
 void RegisterMailWindows() {
   using windows::Form;
+  using windows::showModeless;
   windows::registerForm<TMailAddr1>(Form::MailAddr1, MailAddr1, [] { return new TMailAddr1(windows::mainForm()); });
   windows::registerForm<TEMailCfg1>(Form::EMailCfg1, EMailCfg1, [] { return new TEMailCfg1(windows::mainForm()); });
   windows::registerOpener<windows::AddressBookRequest>(

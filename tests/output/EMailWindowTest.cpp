@@ -98,6 +98,15 @@ class EMailWindow : public MailFixture {
     r.email = user;
     return addAccount(r);
   }
+  // The SMTP server running, the window open in send mode, the POP3 side's
+  // failure notice dropped.
+  void openForSending(SmtpTestServer& smtp) {
+    ASSERT_TRUE(smtp.start()) << smtp.error().toStdString();
+    sendingAccount(smtp);
+    open(QLatin1Char('S'));
+    ASSERT_EQ(noticeTexts(), QStringList{kUnableToConnect});
+    notes->messages.clear();
+  }
   static QString rcptOf(const QByteArray& raw) {
     for (const QByteArray& line : raw.split('\n'))
       if (line.startsWith("X-RcptTo:")) return QString::fromUtf8(line.mid(9).trimmed());
@@ -284,12 +293,8 @@ TEST_F(EMailWindow, EncryptedServersCarryBothDirections) {
 
 TEST_F(EMailWindow, ThreeAddressesAndTwoFilesGiveThreeZippedMessagesAndSixLogLines) {
   SmtpTestServer smtp;
-  ASSERT_TRUE(smtp.start()) << smtp.error().toStdString();
-  sendingAccount(smtp);
   testing_support::putFileBytes(folder.file("EMail.Log"), "an earlier line\n");
-  open(QLatin1Char('S'));
-  ASSERT_EQ(noticeTexts(), QStringList{kUnableToConnect});
-  notes->messages.clear();
+  openForSending(smtp);
 
   const QString photo = makeFile("my.trip/beach.jpg", QByteArray(70000, 'p'));
   const QString text = makeFile("my.trip/beach notes.txt", "notes");
@@ -342,10 +347,7 @@ TEST_F(EMailWindow, ThreeAddressesAndTwoFilesGiveThreeZippedMessagesAndSixLogLin
 
 TEST_F(EMailWindow, OmitZipAnEmptyToAndHeaderValuesThatTryToAddHeaders) {
   SmtpTestServer smtp;
-  ASSERT_TRUE(smtp.start()) << smtp.error().toStdString();
-  sendingAccount(smtp);
-  open(QLatin1Char('S'));
-  notes->messages.clear();
+  openForSending(smtp);
 
   const QString a = makeFile("a.jpg", "AAAA");
   const QString b = makeFile("b.txt", "BB");
@@ -383,10 +385,7 @@ TEST_F(EMailWindow, OmitZipAnEmptyToAndHeaderValuesThatTryToAddHeaders) {
 
 TEST_F(EMailWindow, AFailedSendIsToldAndTheLogKeepsWhatWasSent) {
   SmtpTestServer smtp;
-  ASSERT_TRUE(smtp.start()) << smtp.error().toStdString();
-  sendingAccount(smtp);
-  open(QLatin1Char('S'));
-  notes->messages.clear();
+  openForSending(smtp);
   const QString a = makeFile("a.jpg", "AAAA");
   window->ListBox1->addItem(a);
   window->CHKOMITZIP->setChecked(true);
@@ -404,10 +403,7 @@ TEST_F(EMailWindow, AFailedSendIsToldAndTheLogKeepsWhatWasSent) {
 
 TEST_F(EMailWindow, AZipNameInUseIsReplacedOnlyWhenTheUserSaysSo) {
   SmtpTestServer smtp;
-  ASSERT_TRUE(smtp.start()) << smtp.error().toStdString();
-  sendingAccount(smtp);
-  open(QLatin1Char('S'));
-  notes->messages.clear();
+  openForSending(smtp);
   const QString photo = makeFile("notes", "no extension");
   const QString theirs = makeFile("notes.Zip", "the user's own file");
   window->ListBox1->addItem(photo);
