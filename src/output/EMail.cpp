@@ -313,8 +313,9 @@ TEMail2::~TEMail2() {
 
 void TEMail2::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  if (!e->spontaneous() && !property("shown").toBool()) {
-    setProperty("shown", true);
+  // The first showing only: a second request just brings the window up.
+  if (!e->spontaneous() && !formShown_) {
+    formShown_ = true;
     FormShow();
   }
 }
@@ -352,6 +353,13 @@ void TEMail2::closeEvent(QCloseEvent* e) {
 }
 
 bool TEMail2::busy() const { return task_ && task_->running(); }
+
+void TEMail2::followProgress(work::Job* task, const QString& what) {
+  connect(task, &work::Job::progress, this, [this, what](qint64 done, qint64 total, const QString&) {
+    Label7->show();
+    Label7->setText(total > 0 ? QStringLiteral("%1: %2%").arg(what).arg(done * 100 / total) : what);
+  });
+}
 
 // ------------------------------------------------------------------ accounts
 
@@ -501,6 +509,7 @@ void TEMail2::startListing() {
     return made;
   });
   task_ = task;
+  followProgress(task, QStringLiteral("Receiving EMail"));
   const int generation = generation_;
   task->onResult(this, [this, generation](const Sessions& made) {
     if (generation != generation_) return;
@@ -567,6 +576,7 @@ void TEMail2::listingDone() {
   for (QTreeWidgetItemIterator it(TreeView1); *it; ++it) all << *it;
   LoadingMail = false;
   unsetCursor();
+  Label7->hide();
   emit mailLoaded();
   // In send mode the compose fields belong to the user: nothing is shown.
   if (all.size() >= 3 && !sendMode_) {
@@ -620,6 +630,7 @@ void TEMail2::fetch(QTreeWidgetItem* node) {
     return r;
   });
   task_ = task;
+  followProgress(task, QStringLiteral("Fetching the Message"));
   const int generation = generation_;
   const QString uid = ref.uid;
   const int number = ref.number;

@@ -181,6 +181,8 @@ class TEMail2 : public QWidget, public AddressTarget {
   void listingDone();
   void setSendMode(bool send);
   void answerMode(const QString& to);
+  // Label7 tells how far the task got.
+  void followProgress(work::Job* task, const QString& what);
   void showPlain();
   void setHtmlView(bool html);
   void treeClicked(QTreeWidgetItem* item);
@@ -210,6 +212,7 @@ class TEMail2 : public QWidget, public AddressTarget {
   int resolving_ = 0;
   int generation_ = 0;
   bool sendMode_ = false;
+  bool formShown_ = false;
   bool logWritten_ = false;
   bool logUnreadable_ = false;
   std::shared_ptr<mailwork::OpenedMessage> shown_;

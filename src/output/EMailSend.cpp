@@ -180,6 +180,7 @@ void TEMail2::SendBtnClick() {
       return mailwork::makeZipFile(zipPath, files, replace, c);
     });
     task_ = task;
+    followProgress(task, QStringLiteral("Making the Zip File"));
     task->onResult(this, [this](const mailwork::ZipResult& r) {
       if (!r.ok) {
         notices::show(MailCaption, QStringLiteral("         The Zip File was not made. ") + r.error,
@@ -216,13 +217,13 @@ void TEMail2::sendTo(int index) {
     return mail::sendToEach(server, draft, {address}, c);
   });
   task_ = task;
+  followProgress(task, QStringLiteral("Sending to ") + address);
   task->onResult(this, [this, index, address](const mail::SendReport& report) {
     if (!sending_) return;
     if (!report.ok()) {
-      notices::show(MailCaption,
-                    QStringLiteral("         Message not Sent to ") + address + QStringLiteral(". ") +
-                        report.error.message,
-                    notices::Icon::Warning, this);
+      const QString text = QStringLiteral("Message not Sent to ") + address + QStringLiteral(". ") + report.error.message;
+      Label7->setText(text);
+      notices::show(MailCaption, QStringLiteral("         ") + text, notices::Icon::Warning, this);
       endSend();
       return;
     }

@@ -124,6 +124,9 @@ TEST_F(EMailWindow, TwoAccountsListTheirMailboxesAndShowTheLastMessage) {
   pop.addUser("mary-ann@example.test", "maryPw");
   pop.addUser("bob@example.test", "bobPw");
   pop.deliver("mary-ann@example.test", message("Zoe <zoe@example.test>", "For Mary-Ann", "hello mary-ann"));
+  // POP3 has no read flags: a Status header is all a message can say.
+  pop.deliver("mary-ann@example.test", "Status: O\r\n" + message("Zoe <zoe@example.test>", "Not read yet", "x"));
+  pop.deliver("mary-ann@example.test", "Status: RO\r\n" + message("Zoe <zoe@example.test>", "Read", "x"));
   for (int i = 1; i <= 3; ++i)
     pop.deliver("bob@example.test", message("Sender " + QByteArray::number(i) + " <s@example.test>",
                                             "Message " + QByteArray::number(i), "body " + QByteArray::number(i)));
@@ -143,6 +146,9 @@ TEST_F(EMailWindow, TwoAccountsListTheirMailboxesAndShowTheLastMessage) {
                                                "Sender 2 <s@example.test> | Message 2 | 2",
                                                "Sender 3 <s@example.test> | Message 3 | 3"}));
   EXPECT_FALSE(inbox(1)->child(0)->icon(0).isNull());
+  EXPECT_EQ(inbox(0)->childCount(), 3);
+  EXPECT_EQ(childTexts(child(accountNode(0), "UnRead")), QStringList{"Zoe <zoe@example.test> | Not read yet | 2"});
+  EXPECT_TRUE(child(accountNode(1), "UnRead")->childCount() == 0);
   // The last message of the last account is shown.
   EXPECT_EQ(window->Text3->text(), "Message 3");
   EXPECT_EQ(window->Text2->text(), "Sender 3 <s@example.test>");
