@@ -481,6 +481,8 @@ void TEMail2::startListing() {
   sessions_.clear();
   using Sessions = std::vector<std::pair<qint64, std::shared_ptr<mail::Pop3Session>>>;
   auto* task = work::run(this, [this, old, servers](work::Control& c) -> Sessions {
+    // Closed here, not when the last copy goes: a finished task may still hold one.
+    for (auto& [id, s] : *old) s->close();
     old->clear();
     Sessions made;
     for (const auto& [id, server] : servers) {
@@ -735,7 +737,10 @@ void TEMail2::NewSession() {
   // Ending a session says QUIT, which may wait on the network: not here.
   auto old = std::make_shared<std::map<qint64, std::shared_ptr<mail::Pop3Session>>>(std::move(sessions_));
   sessions_.clear();
-  work::run(qApp, [old](work::Control&) { old->clear(); });
+  work::run(qApp, [old](work::Control&) {
+    for (auto& [id, s] : *old) s->close();
+    old->clear();
+  });
 }
 
 void TEMail2::SRModeBtnClick() {

@@ -162,11 +162,9 @@ TEST_F(EMailWindow, TwoAccountsListTheirMailboxesAndShowTheLastMessage) {
   ASSERT_TRUE(waitShown());
   EXPECT_EQ(window->Text3->text(), "For Mary-Ann");
   EXPECT_EQ(window->CurrentAccount.name, "Alpha");
-  // A folder node shows nothing.
-  QSignalSpy more(window.data(), &TEMail2::messageShown);
+  // A folder node shows nothing: no fetch starts.
   click(inbox(1));
-  QTest::qWait(50);
-  EXPECT_EQ(more.count(), 0);
+  EXPECT_FALSE(window->busy());
 }
 
 TEST_F(EMailWindow, AnEmptyMailboxLastEndsLoadingQuietly) {
@@ -178,9 +176,7 @@ TEST_F(EMailWindow, AnEmptyMailboxLastEndsLoadingQuietly) {
   serverAccount("Ann", pop, "ann@example.test", "annPw");
   serverAccount("Zed", pop, "zed@example.test", "zedPw");
   open();
-  QSignalSpy fetched(window.data(), &TEMail2::messageShown);
-  QTest::qWait(100);
-  EXPECT_EQ(fetched.count(), 0);
+  EXPECT_FALSE(window->busy());  // no fetch follows the listing
   EXPECT_TRUE(noticeTexts().isEmpty());
   EXPECT_EQ(inbox(0)->childCount(), 1);
   EXPECT_EQ(inbox(1)->childCount(), 0);
