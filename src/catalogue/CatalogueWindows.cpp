@@ -8,6 +8,7 @@
 namespace {
 
 using windows::Form;
+using windows::showModeless;
 
 TRecordForm* recordFormOf(Kind k) {
   switch (k) {
@@ -29,14 +30,6 @@ TListEditor* listEditorOf(Kind k) {
     case Kind::Document: break;
   }
   return AddDocLst1;
-}
-
-QWidget* showModeless(QWidget* form) {
-  if (!form) return nullptr;
-  form->show();
-  form->raise();
-  form->activateWindow();
-  return form;
 }
 
 void recordForm(Form f, TRecordForm*& variable, Kind kind) {

@@ -58,24 +58,6 @@ TRecordForm* RecordFormOf(Kind k) {
 
 namespace {
 
-// "Name (*.A *.a)" per entry: Qt's filter syntax, with lower-case masks
-// too so the files match whatever their case on Linux.
-QString dialogFilter(const std::vector<int>& indexes) {
-  QStringList parts;
-  for (int i : indexes) {
-    const FileFilter& entry = FileFilterTable()[size_t(i)];
-    const QString& name = entry.name;
-    const QString& mask = entry.mask;
-    QStringList patterns;
-    for (const QString& m : mask.trimmed().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-      patterns << m.trimmed();
-      if (m.trimmed().toLower() != m.trimmed()) patterns << m.trimmed().toLower();
-    }
-    parts << QStringLiteral("%1 (%2)").arg(name, patterns.join(QLatin1Char(' ')));
-  }
-  return parts.join(QStringLiteral(";;"));
-}
-
 bool isWebAddress(const QString& path) {
   const QString p = path.trimmed();
   return p.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) ||
@@ -464,7 +446,7 @@ void TRecordForm::DBEdit3DblClick() {
     }
     case PathDoubleClick::FileDialog: {
       const QString chosen =
-          notices::service().openFileName(this, k_.dialogTitle, QString(), dialogFilter(k_.filterIndexes), nullptr);
+          notices::service().openFileName(this, k_.dialogTitle, QString(), FilterDialogText(k_.filterIndexes), nullptr);
       if (chosen.isEmpty()) return;
       Binder->write(DBEdit3, chosen);
       Binder->refresh();

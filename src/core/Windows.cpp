@@ -51,6 +51,14 @@ bool openedFor(const QWidget* w, size_t requestIndex) {
 
 }  // namespace detail
 
+QWidget* showModeless(QWidget* w) {
+  if (!w) return nullptr;
+  w->show();
+  w->raise();
+  w->activateWindow();
+  return w;
+}
+
 bool hasOpener(size_t requestIndex) {
   return requestIndex < registry().openers.size() && bool(registry().openers[requestIndex]);
 }

@@ -284,6 +284,10 @@ QWidget* open(const R& r) {
   return detail::open(Request(r), placement, caption);
 }
 
+// Shows a window without blocking and brings it to the front; returns it
+// (null stays null).
+QWidget* showModeless(QWidget* w);
+
 // Whether w is a window the opener of request R returned (the explorer ...).
 template <class R>
 bool isWindowFor(const QWidget* w) {

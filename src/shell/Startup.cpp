@@ -4,6 +4,7 @@
 #include "catalogue/CatalogueWindows.h"
 #include "core/DBLogin.h"
 #include "core/Windows.h"
+#include "output/EMail.h"
 #include "platform/work/Background.h"
 #include "shell/About.h"
 #include "shell/ChildWin9.h"
@@ -47,6 +48,7 @@ void registerShellWindows() {
 void RegisterWindows() {
   RegisterCatalogueWindows();
   RegisterBrowseWindows();
+  RegisterMailWindows();
   registerShellWindows();
 }
 
