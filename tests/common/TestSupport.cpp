@@ -173,7 +173,18 @@ QStringList ScriptedNotices::openFileNames(QWidget*, const QString&, const QStri
   return n.isEmpty() ? QStringList() : n.split(QLatin1Char('\n'));
 }
 QString ScriptedNotices::folder(QWidget*, const QString&, const QString&) { return nextName(fileNames); }
-std::optional<QColor> ScriptedNotices::colour(QWidget*, const QColor& c) { return c; }
+std::optional<QColor> ScriptedNotices::colour(QWidget*, const QColor& c) {
+  if (colours.empty()) return c;
+  const QColor next = colours.front();
+  colours.pop_front();
+  return next;
+}
+std::optional<QFont> ScriptedNotices::font(QWidget*, const QFont& f) {
+  if (fonts.empty()) return f;
+  const QFont next = fonts.front();
+  fonts.pop_front();
+  return next;
+}
 
 bool ScriptedNotices::saw(const QString& part) const {
   for (const auto& m : messages)

@@ -101,7 +101,11 @@ class ScriptedNotices : public notices::Service {
   QString saveFileName(QWidget*, const QString&, const QString&, const QString&, int*) override;
   QStringList openFileNames(QWidget*, const QString&, const QString&, const QString&) override;
   QString folder(QWidget*, const QString&, const QString&) override;
+  // The colour and font choosers answer from these queues, else keep the initial choice.
+  std::deque<QColor> colours;
+  std::deque<QFont> fonts;
   std::optional<QColor> colour(QWidget*, const QColor&) override;
+  std::optional<QFont> font(QWidget*, const QFont&) override;
   bool saw(const QString& textPart) const;
 };
 
@@ -195,6 +199,7 @@ class RecordingHost : public windows::Host {
   void clearSelectedMediaIds() override { ++mediaIdsCleared; }
   void reloadTree(Kind k) override { reloaded.push_back(k); }
   QTreeWidget* catalogTree(Kind) override { return nullptr; }
+  QFont treeLabelFont() const override { return labelFont; }
   bool saveCurrentFile() override { return false; }
   bool imageSaved() const override { return false; }
   void clearImageSaved() override {}
@@ -211,6 +216,7 @@ class RecordingHost : public windows::Host {
   QString statusPanels[5];
   int mediaIdsCleared = 0;
   std::vector<Kind> reloaded;
+  QFont labelFont{QStringLiteral("Liberation Sans")};
 
  private:
   windows::Host* previous_ = nullptr;
