@@ -36,7 +36,7 @@ TORPrint1::TORPrint1(QWidget* parent) : QDialog(parent) {
   RDOPTION1->setObjectName(QStringLiteral("RDOPTION1"));
   OrLabel = new QLabel(QStringLiteral(" - OR - "), Frame1);
   OrLabel->setObjectName(QStringLiteral("OrLabel"));
-  OrLabel->setAlignment(Qt::AlignHCenter);
+  OrLabel->setContentsMargins(40, 0, 0, 0);
   RDOPTION2 = new QRadioButton(QStringLiteral("Print Pictures in a Photo Album"), Frame1);
   RDOPTION2->setObjectName(QStringLiteral("RDOPTION2"));
   RDOPTION2->setChecked(true);
@@ -46,12 +46,18 @@ TORPrint1::TORPrint1(QWidget* parent) : QDialog(parent) {
   CMBALBUMS->setObjectName(QStringLiteral("CMBALBUMS"));
   v->addWidget(Label1);
   v->addSpacing(8);
-  v->addWidget(RDOPTION1);
-  v->addWidget(OrLabel);
-  v->addWidget(RDOPTION2);
-  v->addSpacing(8);
-  v->addWidget(AlbumLabel);
-  v->addWidget(CMBALBUMS);
+  // The choices sit in from the heading; the album list belongs to the second.
+  auto* choices = new QVBoxLayout;
+  choices->setContentsMargins(12, 0, 0, 0);
+  choices->addWidget(RDOPTION1);
+  choices->addWidget(OrLabel);
+  choices->addWidget(RDOPTION2);
+  auto* albums = new QVBoxLayout;
+  albums->setContentsMargins(22, 4, 0, 0);
+  albums->addWidget(AlbumLabel);
+  albums->addWidget(CMBALBUMS);
+  choices->addLayout(albums);
+  v->addLayout(choices);
   v->addStretch(1);
 
   auto* buttons = new QHBoxLayout;

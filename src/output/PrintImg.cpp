@@ -88,6 +88,21 @@ QIcon colourIcon(const QColor& c) {
   return QIcon(pm);
 }
 
+// The page the preview stands for: paper with a thin edge, whatever the
+// colour scheme.
+class PaperPanel : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    p.setPen(QColor(150, 150, 150));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+};
+
 GlowButton* smallButton(QWidget* parent, const char* name, const QString& tip) {
   auto* b = new GlowButton(parent);
   b->setObjectName(QLatin1String(name));
@@ -143,10 +158,9 @@ TPrintImg1::TPrintImg1(QWidget* parent) : QDialog(parent) {
   // The page preview with its two scroll bars.
   auto* pageGrid = new QGridLayout;
   pageGrid->setSpacing(4);
-  Panel1 = new QWidget(Frame1);
+  Panel1 = new PaperPanel(Frame1);
   Panel1->setObjectName(QStringLiteral("Panel1"));
   Panel1->setFixedSize(print::kPreviewPanelWidth, print::kPreviewPanelHeight);
-  Panel1->setAutoFillBackground(true);
   Label1 = new QLabel(QStringLiteral("Title"), Panel1);
   Label1->setObjectName(QStringLiteral("Label1"));
   Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -492,10 +506,6 @@ void TPrintImg1::InitColors() {
   PaintListBoxes({Memo1});
   PaintGlowButtons({TFontBtn, TextClrBtn, DFontBtn, DClrBtn, OKBtn1, CancelBtn, HelpBtn});
   ApplyBoldText({TitleCaption, DescriptionCaption, Text1, Memo1, OKBtn1, CancelBtn, HelpBtn});
-  // The preview is paper whatever the scheme.
-  QPalette paper = Panel1->palette();
-  paper.setColor(QPalette::Window, Qt::white);
-  Panel1->setPalette(paper);
   paintTextColors();
 }
 
