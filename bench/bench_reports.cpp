@@ -44,28 +44,6 @@ double statusMb(const char* key) {
   return 0;
 }
 
-// Eight different 4000 x 3000 JPEGs, cycled through the big album.
-std::vector<QByteArray> makePictures() {
-  std::vector<QByteArray> pictures;
-  for (int k = 0; k < 8; ++k) {
-    QImage img(4000, 3000, QImage::Format_RGB32);
-    QPainter p(&img);
-    QLinearGradient g(0, 0, 4000, 3000);
-    g.setColorAt(0, QColor::fromHsv(k * 45, 200, 240));
-    g.setColorAt(1, QColor::fromHsv((k * 45 + 120) % 360, 255, 90));
-    p.fillRect(img.rect(), g);
-    for (int i = 0; i < 200; ++i)
-      p.fillRect(QRect((i * 97 * (k + 1)) % 4000, (i * 53) % 3000, 120, 80), QColor::fromHsv((i * 7) % 360, 180, 200));
-    p.end();
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "JPEG", 85);
-    pictures.push_back(bytes);
-  }
-  return pictures;
-}
-
 // A program folder whose catalogue holds 200 albums of 500 pictures without
 // stored pictures, and the album "Big" of 1,000 stored pictures.
 class Catalogue {
@@ -93,7 +71,7 @@ class Catalogue {
       picture.step();
     }
     addAlbum(QStringLiteral("Big"));
-    const std::vector<QByteArray> stored = makePictures();
+    const std::vector<QByteArray> stored = benchsupport::cameraJpegs();
     for (int i = 0; i < kAlbumPictures; ++i) {
       picture.reset();
       picture.bindAll({QStringLiteral("Big"), QStringLiteral("Big %1").arg(i, 4, 10, QLatin1Char('0')),

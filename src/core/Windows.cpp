@@ -143,4 +143,12 @@ QWidget* form(Form f) {
 
 QWidget* mainForm() { return form(Form::Tessary1); }
 
+QWidget* showModeless(QWidget* form) {
+  if (!form) return nullptr;
+  form->show();
+  form->raise();
+  form->activateWindow();
+  return form;
+}
+
 }  // namespace windows

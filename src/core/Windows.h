@@ -285,6 +285,10 @@ QWidget* open(const R& r) {
   return detail::open(Request(r), placement, caption);
 }
 
+// Shows a start-up form modeless, raised and active; returns it (null for
+// a form not made).
+QWidget* showModeless(QWidget* form);
+
 // Whether w is a window the opener of request R returned (the explorer ...).
 template <class R>
 bool isWindowFor(const QWidget* w) {

@@ -206,45 +206,38 @@ TPrintImg1::TPrintImg1(QWidget* parent) : QDialog(parent) {
   right->addWidget(RDSIZEPOS);
   right->addSpacing(6);
 
+  // Each text: its caption, its edit, and under it its font and colour buttons.
+  const auto addText = [&](SmoothLabel* caption, QWidget* edit, int height, int points, GlowButton* font,
+                           GlowButton* colour) {
+    edit->setFixedHeight(height);
+    QFont f = edit->font();
+    f.setPointSize(points);
+    edit->setFont(f);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 6, 0, 0);
+    row->addWidget(font);
+    row->addWidget(colour);
+    row->addStretch(1);
+    right->addWidget(caption);
+    right->addWidget(edit);
+    right->addLayout(row);
+    right->addSpacing(6);
+  };
   TitleCaption = new SmoothLabel(QStringLiteral("Enter Title for Picture"), Frame1);
   TitleCaption->setObjectName(QStringLiteral("TitleCaption"));
   Text1 = new QLineEdit(Frame1);
   Text1->setObjectName(QStringLiteral("Text1"));
   Text1->setMaxLength(kTitleLength);
-  Text1->setFixedHeight(29);
-  QFont titleFont = Text1->font();
-  titleFont.setPointSize(14);
-  Text1->setFont(titleFont);
   TFontBtn = smallButton(Frame1, "TFontBtn", QStringLiteral("Select Font for Title"));
   TextClrBtn = smallButton(Frame1, "TextClrBtn", QStringLiteral("Select Color for Title"));
-  auto* titleButtons = new QHBoxLayout;
-  titleButtons->setContentsMargins(0, 6, 0, 0);
-  titleButtons->addWidget(TFontBtn);
-  titleButtons->addWidget(TextClrBtn);
-  titleButtons->addStretch(1);
-  right->addWidget(TitleCaption);
-  right->addWidget(Text1);
-  right->addLayout(titleButtons);
-  right->addSpacing(6);
-
+  addText(TitleCaption, Text1, 29, 14, TFontBtn, TextClrBtn);
   DescriptionCaption = new SmoothLabel(QStringLiteral("Enter Description for Picture"), Frame1);
   DescriptionCaption->setObjectName(QStringLiteral("DescriptionCaption"));
   Memo1 = new QPlainTextEdit(Frame1);
   Memo1->setObjectName(QStringLiteral("Memo1"));
-  Memo1->setFixedHeight(73);
-  QFont memoFont = Memo1->font();
-  memoFont.setPointSize(10);
-  Memo1->setFont(memoFont);
   DFontBtn = smallButton(Frame1, "DFontBtn", QStringLiteral("Select Font for Description"));
   DClrBtn = smallButton(Frame1, "DClrBtn", QStringLiteral("Select Color for Description"));
-  auto* descButtons = new QHBoxLayout;
-  descButtons->setContentsMargins(0, 6, 0, 0);
-  descButtons->addWidget(DFontBtn);
-  descButtons->addWidget(DClrBtn);
-  descButtons->addStretch(1);
-  right->addWidget(DescriptionCaption);
-  right->addWidget(Memo1);
-  right->addLayout(descButtons);
+  addText(DescriptionCaption, Memo1, 73, 10, DFontBtn, DClrBtn);
   right->addStretch(1);
 
   auto* buttons = new QHBoxLayout;
@@ -411,33 +404,27 @@ void TPrintImg1::Memo1Change() {
   Label2->setText(lines.join(QLatin1Char('\n')));
 }
 
-void TPrintImg1::TFontBtnClick() {
-  const std::optional<QFont> chosen = notices::service().font(this, printFont(Label1->font(), Text1->font()));
+void TPrintImg1::chooseFont(QWidget* edit, QLabel* label) {
+  const std::optional<QFont> chosen = notices::service().font(this, printFont(label->font(), edit->font()));
   if (!chosen) return;
-  Text1->setFont(*chosen);
-  Label1->setFont(previewFont(*chosen, Label1->font()));
+  edit->setFont(*chosen);
+  label->setFont(previewFont(*chosen, label->font()));
 }
 
-void TPrintImg1::DFontBtnClick() {
-  const std::optional<QFont> chosen = notices::service().font(this, printFont(Label2->font(), Memo1->font()));
+void TPrintImg1::chooseColour(QColor& colour) {
+  const std::optional<QColor> chosen = notices::service().colour(this, colour);
   if (!chosen) return;
-  Memo1->setFont(*chosen);
-  Label2->setFont(previewFont(*chosen, Label2->font()));
-}
-
-void TPrintImg1::TClrBtnClick() {
-  const std::optional<QColor> chosen = notices::service().colour(this, titleColor_);
-  if (!chosen) return;
-  titleColor_ = *chosen;
+  colour = *chosen;
   paintTextColors();
 }
 
-void TPrintImg1::DClrBtnClick() {
-  const std::optional<QColor> chosen = notices::service().colour(this, descriptionColor_);
-  if (!chosen) return;
-  descriptionColor_ = *chosen;
-  paintTextColors();
-}
+void TPrintImg1::TFontBtnClick() { chooseFont(Text1, Label1); }
+
+void TPrintImg1::DFontBtnClick() { chooseFont(Memo1, Label2); }
+
+void TPrintImg1::TClrBtnClick() { chooseColour(titleColor_); }
+
+void TPrintImg1::DClrBtnClick() { chooseColour(descriptionColor_); }
 
 void TPrintImg1::Copy1Click() {
   if (focusWidget() == Text1) Text1->copy();

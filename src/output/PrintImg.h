@@ -106,6 +106,9 @@ class TPrintImg1 : public QDialog {
   // Puts the scroll bars where the picture's size or place stands.
   void syncScrollBars();
   void paintTextColors();
+  // The font dialog for an edit and its preview label; the colour dialog.
+  void chooseFont(QWidget* edit, QLabel* label);
+  void chooseColour(QColor& colour);
   void paintButtonIcons();
 
   print::PreviewLayout layout_;

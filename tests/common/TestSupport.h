@@ -75,6 +75,9 @@ class AsOrdinaryUser {
 // unless the screen's available area (less the window's frame) is smaller.
 QSize sizeOnScreen(const QWidget* window, const QSize& wanted);
 
+// Runs the event loop until cond holds; false after ms milliseconds.
+bool waitUntil(const std::function<bool()>& cond, int ms = 15000);
+
 // Replaces an edit's text by typing, as a user would (key events reach the
 // bound field the way real typing does).
 void typeInto(QLineEdit* edit, const QString& text);

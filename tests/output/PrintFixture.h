@@ -32,28 +32,10 @@ namespace print_test {
 
 using namespace testing_support;
 
-// The PDF's printable area starts 0.1 inch in from the paper's edges.
-constexpr double kMargin = 0.1;
-constexpr double kTolerance = 0.03;
+constexpr double kMargin = kPdfMargin;
+constexpr double kTolerance = kPdfTolerance;
 
-#define EXPECT_AT(page, phrase, ex, ey)                                   \
-  do {                                                                    \
-    const auto w_ = (page).find(phrase);                                  \
-    ASSERT_TRUE(w_.has_value()) << "missing: " << qPrintable(phrase);     \
-    EXPECT_NEAR(w_->x, kMargin + (ex), kTolerance) << qPrintable(phrase); \
-    EXPECT_NEAR(w_->y, kMargin + (ey), kTolerance) << qPrintable(phrase); \
-  } while (0)
-
-inline bool waitFor(const std::function<bool()>& cond, int ms = 30000) {
-  QElapsedTimer t;
-  t.start();
-  while (!cond()) {
-    if (t.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(1);
-  }
-  return true;
-}
+inline bool waitFor(const std::function<bool()>& cond) { return waitUntil(cond, 30000); }
 
 // The main window as the reports see it: its five trees and its captions' font.
 class TreeHost : public RecordingHost {
