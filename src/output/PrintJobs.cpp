@@ -48,12 +48,12 @@ constexpr int kProgressDelayMs = 500;
 
 class ReportLine : public QObject {
  public:
-  explicit ReportLine(QObject* parent) : QObject(parent) {}
-  ~ReportLine() override {
-    // Quitting drops the job under way: the printer never gets half a report.
-    if (current_) current_->job->cancel();
-    end();
+  explicit ReportLine(QObject* parent) : QObject(parent) {
+    // Quitting drops the job under way (the printer never gets half a
+    // report) while the application can still talk to the printer.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { dropAll(); });
   }
+  ~ReportLine() override { dropAll(); }
 
   void add(ReportTask task) {
     waiting_.push_back(std::move(task));
@@ -125,6 +125,12 @@ class ReportLine : public QObject {
     current_->job->cancel();
     end();
     startNext();
+  }
+
+  void dropAll() {
+    waiting_.clear();
+    if (current_) current_->job->cancel();
+    end();
   }
 
   // The job and its printer go (the job first), with the busy flag, the
