@@ -398,7 +398,8 @@ void TPrintImg1::Memo1Change() {
     Memo1->setPlainText(text);
     Memo1->moveCursor(QTextCursor::End);
   }
-  const QStringList lines = text.split(QLatin1Char('\n'));
+  // An empty memo has no lines at all, not one empty line.
+  const QStringList lines = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
   description_.clear();
   for (const QString& line : lines) description_ += line + QStringLiteral("\n\r");
   Label2->setText(lines.join(QLatin1Char('\n')));

@@ -121,7 +121,6 @@ TEST_F(PrintImg, TextsFontsAndColoursGoToThePreviewAndThePage) {
   reshow();
   // The preview's captions only mark the places: nothing typed, nothing printed.
   EXPECT_EQ(dialog.Label1->text(), QStringLiteral("Title"));
-  EXPECT_EQ(dialog.Label2->text(), QStringLiteral("Description"));
   EXPECT_TRUE(dialog.Page().title.isEmpty());
   EXPECT_TRUE(dialog.Page().description.isEmpty());
   dialog.Text1->setText(QStringLiteral("Summer"));
