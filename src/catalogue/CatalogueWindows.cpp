@@ -58,15 +58,15 @@ void RegisterCatalogueWindows() {
 
   windows::registerOpener<windows::RecordFormRequest>([](const windows::RecordFormRequest& r) -> QWidget* {
     TRecordForm* form = recordFormOf(r.kind);
-    if (!showModeless(form)) return nullptr;
+    if (!windows::showModeless(form)) return nullptr;
     // After the showing, which opens the dataset.
     if (r.locateId) form->LocateById(*r.locateId);
     return form;
   });
   windows::registerOpener<windows::ListEditorRequest>(
-      [](const windows::ListEditorRequest& r) { return showModeless(listEditorOf(r.kind)); });
+      [](const windows::ListEditorRequest& r) { return windows::showModeless(listEditorOf(r.kind)); });
   windows::registerOpener<windows::GroupsEditorRequest>(
-      [](const windows::GroupsEditorRequest&) { return showModeless(Groups1); });
+      [](const windows::GroupsEditorRequest&) { return windows::showModeless(Groups1); });
   windows::registerOpener<windows::SelectGroupRequest>([](const windows::SelectGroupRequest&) -> QWidget* {
     if (!SelGroup1) return nullptr;
     SelGroup1->exec();

@@ -48,6 +48,7 @@ struct ItemKind {
   bool selectsFirstList = false;    // the loader makes the first list current, not the stored one
   QString TGlobals::*currentList = nullptr;  // AppGlobals.CurrentAlbum ...
   bool TGlobals::*loaderBusy = nullptr;      // AppGlobals.AlbumLoaderBusy ...
+  bool TGlobals::*printerBusy = nullptr;     // AppGlobals.AlbumPrinterBusy ..., while its report prints
 };
 
 const std::array<ItemKind, 5>& ItemKinds();

@@ -151,4 +151,5 @@ QWidget* form(Form f) {
 
 QWidget* mainForm() { return form(Form::Tessary1); }
 
+
 }  // namespace windows

@@ -30,6 +30,7 @@
 #include "core/Globals.h"
 #include "core/ItemKinds.h"
 
+#include <QFont>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -333,6 +334,9 @@ class Host {
   virtual void reloadTree(Kind k) = 0;
   // The kind's catalogue tree (the sorted views fill it; TreeSorted then).
   virtual QTreeWidget* catalogTree(Kind k) = 0;
+  // The font of the trees' caption labels; the printed reports take its
+  // family and style.
+  virtual QFont treeLabelFont() const = 0;
   // The Save command (true only when a picture was written) and its flag.
   virtual bool saveCurrentFile() = 0;
   virtual bool imageSaved() const = 0;

@@ -5,6 +5,7 @@
 #include "core/DBLogin.h"
 #include "core/Windows.h"
 #include "output/EMail.h"
+#include "output/PrintWindows.h"
 #include "platform/work/Background.h"
 #include "shell/About.h"
 #include "shell/ChildWin9.h"
@@ -49,6 +50,7 @@ void RegisterWindows() {
   RegisterCatalogueWindows();
   RegisterBrowseWindows();
   RegisterMailWindows();
+  RegisterPrintWindows();
   registerShellWindows();
 }
 

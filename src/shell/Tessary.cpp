@@ -424,6 +424,8 @@ void TTessary1::setStatusPanel(int panel, const QString& text, int width) {
 
 void TTessary1::clearSelectedMediaIds() { SelectedVideoId = SelectedMusicId = SelectedSoundId = -1; }
 
+QFont TTessary1::treeLabelFont() const { return Label1 ? Label1->font() : font(); }
+
 void TTessary1::PageControl1ClosePage() {
   QList<int> sizes = Splitter1->sizes();
   if (sizes.isEmpty() || sizes[0] == 0) return;

@@ -75,6 +75,9 @@ class AsOrdinaryUser {
 // unless the screen's available area (less the window's frame) is smaller.
 QSize sizeOnScreen(const QWidget* window, const QSize& wanted);
 
+// Runs the event loop until cond holds; false after ms milliseconds.
+bool waitUntil(const std::function<bool()>& cond, int ms = 15000);
+
 // Replaces an edit's text by typing, as a user would (key events reach the
 // bound field the way real typing does).
 void typeInto(QLineEdit* edit, const QString& text);
@@ -104,7 +107,10 @@ class ScriptedNotices : public notices::Service {
   QString saveFileName(QWidget*, const QString&, const QString&, const QString&, int*) override;
   QStringList openFileNames(QWidget*, const QString&, const QString&, const QString&) override;
   QString folder(QWidget*, const QString&, const QString&) override;
+  // The font chooser answers from this queue, else keeps the initial choice.
+  std::deque<QFont> fonts;
   std::optional<QColor> colour(QWidget*, const QColor&) override;
+  std::optional<QFont> font(QWidget*, const QFont&) override;
   bool saw(const QString& textPart) const;
 };
 
@@ -198,6 +204,7 @@ class RecordingHost : public windows::Host {
   void clearSelectedMediaIds() override { ++mediaIdsCleared; }
   void reloadTree(Kind k) override { reloaded.push_back(k); }
   QTreeWidget* catalogTree(Kind) override { return nullptr; }
+  QFont treeLabelFont() const override { return labelFont; }
   bool saveCurrentFile() override { return false; }
   bool imageSaved() const override { return false; }
   void clearImageSaved() override {}
@@ -214,6 +221,7 @@ class RecordingHost : public windows::Host {
   QString statusPanels[5];
   int mediaIdsCleared = 0;
   std::vector<Kind> reloaded;
+  QFont labelFont{QStringLiteral("Liberation Sans")};
 
  private:
   windows::Host* previous_ = nullptr;
