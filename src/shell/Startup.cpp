@@ -1,5 +1,7 @@
 #include "shell/Startup.h"
 
+#include "browse/ChildWin2.h"
+#include "browse/ChildWin3.h"
 #include "catalogue/CatalogueWindows.h"
 #include "core/DBLogin.h"
 #include "core/Windows.h"
@@ -37,6 +39,8 @@ void registerShellWindows() {
 
 void RegisterWindows() {
   RegisterCatalogueWindows();
+  RegisterDocumentViewer();
+  RegisterMediaPlayer();
   registerShellWindows();
 }
 
