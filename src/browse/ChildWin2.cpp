@@ -214,9 +214,12 @@ void TMDIChild2::showBrowser() {
   connect(WebBrowser1.get(), &WebView::navigated, this, [this] {
     LocationName = WebBrowser1->title();
     LocationAddress = WebBrowser1->url().toString();
-    if (!AdvEdit1->hasFocus()) AdvEdit1->setText(LocationAddress);
+    // What the user is typing stays.
+    if (!AdvEdit1->isModified()) AdvEdit1->setText(LocationAddress);
   });
-  navigate(DocumentUrl(DocumentPath));
+  const QUrl url = DocumentUrl(DocumentPath);
+  AdvEdit1->setText(url.toString());
+  navigate(url);
   EnterURL1->setEnabled(true);
   Frame1->show();
   AdvEdit1->setFocus();

@@ -1,13 +1,14 @@
 #include "browse/ViewerRules.h"
 
 #include "core/FileTypes.h"
+#include "core/Globals.h"
+#include "platform/Paths.h"
 #include "platform/TextFiles.h"
 #include "platform/media/UniqueFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <array>
 
@@ -149,8 +150,8 @@ QString WriteUrlShortcut(const QString& folder, const QString& title, const QStr
 }
 
 QString FavoritesFolder() {
-  const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                      QStringLiteral("/Pelmora/Favorites");
+  // Kept with the program's other files, in the program folder.
+  const QString dir = paths::join(AppGlobals.ProgramFolder, QStringLiteral("\\Favorites"));
   QDir().mkpath(dir);
   return dir;
 }

@@ -71,5 +71,5 @@ QString FavoriteName(const QString& title, const QUrl& address);
 // replaced. Returns the file written, empty when nothing could be.
 QString WriteUrlShortcut(const QString& folder, const QString& title, const QString& address);
 
-// The user's favourites folder (made when missing).
+// The favourites folder: "Favorites" in the program folder (made when missing).
 QString FavoritesFolder();

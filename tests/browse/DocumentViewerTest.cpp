@@ -188,20 +188,16 @@ TEST_F(DocumentViewer, ActivationFillsTheMainWindowsCaptionAndStatusBar) {
   }
 }
 
-TEST_F(DocumentViewer, FavouritesAreWrittenBesideEachOtherInTheFavouritesFolder) {
-  QTemporaryDir data;
-  const QByteArray oldData = qgetenv("XDG_DATA_HOME");
-  qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+TEST_F(DocumentViewer, FavouritesAreWrittenBesideEachOtherInTheProgramsFavouritesFolder) {
   const QString pagePath = write("fav.html", "<html><head><title>My/Page</title></head><body>x</body></html>");
   TMDIChild2* w = open(pagePath);
   ASSERT_TRUE(w);
   w->TURLADDBTNClick();
   w->TURLADDBTNClick();
-  const QString folder = FavoritesFolder();
-  EXPECT_TRUE(folder.startsWith(data.path()));
-  EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList{"My Page (2).Url", "My Page.Url"}));
-  EXPECT_EQ(ReadUrlShortcut(folder + QStringLiteral("/My Page.Url")), QUrl::fromLocalFile(pagePath).toString());
-  qputenv("XDG_DATA_HOME", oldData);
+  const QString favourites = FavoritesFolder();
+  EXPECT_EQ(favourites, QDir(folder.path()).filePath("Favorites"));
+  EXPECT_EQ(QDir(favourites).entryList(QDir::Files, QDir::Name), (QStringList{"My Page (2).Url", "My Page.Url"}));
+  EXPECT_EQ(ReadUrlShortcut(favourites + QStringLiteral("/My Page.Url")), QUrl::fromLocalFile(pagePath).toString());
 }
 
 TEST_F(DocumentViewer, AddDocumentLeavesAnUnsavedRecordInTheDocumentForm) {
