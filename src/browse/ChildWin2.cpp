@@ -230,7 +230,8 @@ void TMDIChild2::loadText() {
   const auto text = ReadDocumentText(DocumentPath, &cut);
   if (!text) {
     RichEdit1->clear();
-    notices::error(QStringLiteral("The file \"%1\" cannot be read.").arg(DocumentPath), this);
+    // A page the browser shows (an address without "http") has no file to read.
+    if (!browserShown()) notices::error(QStringLiteral("The file \"%1\" cannot be read.").arg(DocumentPath), this);
     return;
   }
   RichEdit1->setPlainText(IsDoc ? KeepAllowedChars(*text) : *text);

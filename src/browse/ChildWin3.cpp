@@ -513,7 +513,9 @@ void TMDIChild3::MedBtnSaveClick() {
                                                    QStringLiteral("AVI Files (*.AVI)"), &filter);
   if (target.isEmpty()) return;
   if (QFileInfo(target).suffix().isEmpty()) target += QStringLiteral(".AVI");
-  Media->stop();
+  // Playing stops; a paused player keeps its picture and frees the GUI at once
+  // (stopping a large video's pipeline holds it for a moment).
+  Media->pause();
   const QString source = SourceFile();
   const qint64 start = SelectionStart;
   const qint64 end = SelectionEnd < 0 ? Media->duration() : SelectionEnd;

@@ -33,7 +33,7 @@ QUrl DocumentUrl(const QString& path);
 // The text of a document file: UTF-8, or else Windows-1252. At most
 // MaxDocumentBytes are read: a longer file shows its beginning (*cut set).
 // Nothing when the file cannot be read.
-inline constexpr qint64 MaxDocumentBytes = 256LL * 1024 * 1024;
+inline constexpr qint64 MaxDocumentBytes = 128LL * 1024 * 1024;
 std::optional<QString> ReadDocumentText(const QString& path, bool* cut = nullptr, qint64 limit = MaxDocumentBytes);
 
 // The 85 one-character texts a ".DOC" keeps, in their order.

@@ -52,11 +52,13 @@ class TextWebView : public WebView {
     view_->setOpenExternalLinks(false);
     connect(view_, &QTextBrowser::anchorClicked, this,
             [this](const QUrl& link) { navigate(view_->source().resolved(link)); });
+    connect(view_, &QTextBrowser::sourceChanged, this, [this](const QUrl& url) { current_ = url; });
   }
   QWidget* widget() const override { return view_; }
   void navigate(const QUrl& url) override {
     if (!view_) return;
     emit navigating(url);
+    current_ = url;
     const bool local = url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile();
     if (local) {
       view_->setSource(url);
@@ -75,11 +77,12 @@ class TextWebView : public WebView {
   void reload() override {
     if (view_) view_->reload();
   }
-  QUrl url() const override { return view_ ? view_->source() : QUrl(); }
+  QUrl url() const override { return current_; }
   QString title() const override { return view_ ? view_->documentTitle() : QString(); }
 
  private:
   QPointer<QTextBrowser> view_;
+  QUrl current_;  // also an address it does not load
 };
 
 }  // namespace

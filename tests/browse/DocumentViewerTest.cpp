@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 using namespace browse_test;
 
@@ -44,8 +45,8 @@ class DocumentViewer : public ::testing::Test, protected CatalogueFolder {
     return path;
   }
   // Opened as the main window opens a document.
-  TMDIChild2* open(const QString& path) {
-    const TFileTypeFlags flags = ClassifyFileType(FileExtension(path));
+  TMDIChild2* open(const QString& path, std::optional<TFileTypeFlags> given = std::nullopt) {
+    const TFileTypeFlags flags = given ? *given : ClassifyFileType(FileExtension(path));
     auto* w = qobject_cast<TMDIChild2*>(windows::open(windows::DocumentRequest{path, flags}));
     if (!w) return nullptr;
     windows_.emplace_back(w);
@@ -94,6 +95,14 @@ TEST_F(DocumentViewer, ADocIsCutDownAndTheNextPageStillOpensInTheBrowser) {
   // Text files have no page to toggle to.
   doc->TogglebetweenDocumentandSource1Click();
   EXPECT_EQ(doc->Views->currentWidget(), doc->RichEdit1);
+
+  // An address the main window sends to the browser is not read as a file.
+  TFileTypeFlags web;
+  web.IsTextFile = web.IsBrowserFile = true;
+  TMDIChild2* site = open(QStringLiteral("www.example.com"), web);
+  EXPECT_TRUE(site->browserShown());
+  EXPECT_EQ(site->LocationAddress, "http://www.example.com");
+  EXPECT_TRUE(notes->messages.empty());
 
   // With the option set the same page shows its source.
   AppGlobals.ShowSource = true;
