@@ -1,5 +1,6 @@
 #include "browse/FindText.h"
 
+#include "browse/DialogParts.h"
 #include "core/ColorScheme.h"
 #include "core/Globals.h"
 #include "core/Help.h"
@@ -20,11 +21,8 @@ TFindText1::TFindText1(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
   setModal(true);
   resize(380, 150);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  Frame1 = new GradientPanel(this);
+  Frame1 = DialogFrame(this);
   Frame1->setObjectName(QStringLiteral("Frame1"));
-  outer->addWidget(Frame1);
   auto* v = new QVBoxLayout(Frame1);
   v->setContentsMargins(14, 12, 14, 12);
   Label1 = new SmoothLabel(QStringLiteral("Enter Text below to Find in Text File."), Frame1);
@@ -36,18 +34,12 @@ TFindText1::TFindText1(QWidget* parent) : QDialog(parent) {
   v->addWidget(Text1);
   v->addStretch(1);
   auto* buttons = new QHBoxLayout;
-  OKBtn1 = new GlowButton(QStringLiteral("OK"), Frame1);
-  OKBtn1->setObjectName(QStringLiteral("OKBtn1"));
+  OKBtn1 = DialogButton(Frame1, "OKBtn1", QStringLiteral("OK"));
   OKBtn1->setDefault(true);
-  CancelBtn = new GlowButton(QStringLiteral("Cancel"), Frame1);
-  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-  HelpBtn = new GlowButton(QStringLiteral("Help"), Frame1);
-  HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
+  CancelBtn = DialogButton(Frame1, "CancelBtn", QStringLiteral("Cancel"));
+  HelpBtn = DialogButton(Frame1, "HelpBtn", QStringLiteral("Help"));
   buttons->addStretch(1);
-  for (GlowButton* b : {OKBtn1, CancelBtn, HelpBtn}) {
-    b->setMinimumWidth(75);
-    buttons->addWidget(b);
-  }
+  for (GlowButton* b : {OKBtn1, CancelBtn, HelpBtn}) buttons->addWidget(b);
   v->addLayout(buttons);
   connect(OKBtn1, &QPushButton::clicked, this, &TFindText1::OKBtn1Click);
   connect(CancelBtn, &QPushButton::clicked, this, &TFindText1::CancelBtnClick);

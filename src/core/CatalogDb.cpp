@@ -20,7 +20,10 @@ void showLogin() {
     prompt()();
     return;
   }
-  if (DBLogin1) DBLogin1->exec();
+  if (DBLogin1)
+    DBLogin1->exec();
+  else
+    AppGlobals.Cancelled = true;  // nobody can be asked: as good as cancelled
 }
 
 }  // namespace

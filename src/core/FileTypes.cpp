@@ -4,9 +4,9 @@
 #include "core/Globals.h"
 #include "core/Windows.h"
 #include "platform/Strings.h"
+#include "platform/finder/FileFinder.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 TFileTypeFlags FileTypeFlags;
 
@@ -117,24 +117,7 @@ QStringList FilterMasks() {
 
 QStringList MaskPatterns(const QString& mask) { return mask.split(QLatin1Char(';'), Qt::SkipEmptyParts); }
 
-bool MatchesMask(const QString& fileName, const QString& mask) {
-  for (const QString& pattern : MaskPatterns(mask)) {
-    // "*.*" means every file, as it always did, also one without a dot.
-    if (pattern == QLatin1String("*.*") || pattern == QLatin1String("*")) return true;
-    QString re;
-    for (const QChar c : pattern) {
-      if (c == QLatin1Char('*'))
-        re += QLatin1String(".*");
-      else if (c == QLatin1Char('?'))
-        re += QLatin1Char('.');
-      else
-        re += QRegularExpression::escape(QString(c));
-    }
-    const QRegularExpression rx(QRegularExpression::anchoredPattern(re), QRegularExpression::CaseInsensitiveOption);
-    if (rx.match(fileName).hasMatch()) return true;
-  }
-  return false;
-}
+bool MatchesMask(const QString& fileName, const QString& mask) { return finder::MaskList(mask).matches(fileName); }
 
 TFileTypeFlags ClassifyFileType(const QString& ext) {
   FileTypeFlags = {};

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QMessageBox>
 
 namespace notices {
@@ -78,6 +79,13 @@ class DialogService final : public Service {
     if (!c.isValid()) return std::nullopt;
     return c;
   }
+
+  std::optional<QFont> font(QWidget* parent, const QFont& initial) override {
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok, initial, parent);
+    if (!ok) return std::nullopt;
+    return f;
+  }
 };
 
 std::unique_ptr<Service>& current() {
@@ -86,6 +94,8 @@ std::unique_ptr<Service>& current() {
 }
 
 }  // namespace
+
+std::optional<QFont> Service::font(QWidget*, const QFont&) { return std::nullopt; }
 
 Service& service() { return *current(); }
 

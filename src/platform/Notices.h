@@ -4,6 +4,7 @@
 // loop.
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +37,8 @@ class Service {
                                     const QString& filter) = 0;
   virtual QString folder(QWidget* parent, const QString& caption, const QString& dir) = 0;
   virtual std::optional<QColor> colour(QWidget* parent, const QColor& initial) = 0;
+  // Nothing: cancelled. Services that do not answer it cancel.
+  virtual std::optional<QFont> font(QWidget* parent, const QFont& initial);
 };
 
 // The service in use (the real dialogs unless a test replaced them).

@@ -3,6 +3,7 @@
 #include "core/CatalogDb.h"
 #include "core/Globals.h"
 #include "core/TessaryImages.h"
+#include "platform/Notices.h"
 #include "platform/Strings.h"
 #include "platform/db/DataSet.h"
 
@@ -16,6 +17,7 @@
 
 #include <deque>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -124,6 +126,8 @@ struct CatalogTrees::Loading {
   // at all, the others of the round leave their trees as they are instead
   // of asking again or repeating the message.
   bool roundGivenUp = false;
+  // A default list that could not be stored has been reported this round.
+  bool writeFailureShown = false;
 
   struct PendingStep {
     QPointer<TreeLoader> loader;
@@ -180,11 +184,13 @@ void TreeLoader::LoadLists() {
   }
   if (trees_.loading_->roundGivenUp) return finish(false);
   db::DataSet lists;
-  const OpenResult opened = OpenCatalogTable(lists, kind_.listTable, kind_.listIndexFieldNames);
+  OpenResult opened;
+  // After a wrong password this loader asks again itself, so the round ends
+  // with its tree loaded too, however many wrong answers came first.
+  do opened = OpenCatalogTable(lists, kind_.listTable, kind_.listIndexFieldNames);
+  while (opened == OpenResult::Failed && lists.lastError().kind == db::ErrorKind::WrongPassword);
   if (opened != OpenResult::Opened) {
-    // A wrong password is asked again by the next loader; anything else ends the round.
-    if (opened == OpenResult::Cancelled || lists.lastError().kind != db::ErrorKind::WrongPassword)
-      trees_.loading_->roundGivenUp = true;
+    trees_.loading_->roundGivenUp = true;
     return finish(false);
   }
   if (lists.isEmpty()) {
@@ -193,7 +199,12 @@ void TreeLoader::LoadLists() {
         !lists.setValue(kind_.listDescField, kind_.defaultListDesc) ||
         !lists.setValue(QStringLiteral("DateCreated"), now) ||
         !lists.setValue(kind_.listLastUpdatedField, now) || !lists.post()) {
+      const QString reason = lists.lastErrorText();
       lists.cancel();
+      // The other trees of a catalogue that cannot be written fail alike: one message.
+      if (!std::exchange(trees_.loading_->writeFailureShown, true))
+        notices::error(QStringLiteral("The list \"%1\" could not be stored, so the tree stays empty. %2")
+                           .arg(kind_.defaultListName, reason));
       return finish(false);
     }
   }
@@ -376,7 +387,7 @@ bool CatalogTrees::anyLoaderRunning() const {
 
 void CatalogTrees::startLoader(Kind k) {
   if (!tree(k)) return;
-  if (!anyLoaderRunning()) loading_->roundGivenUp = false;
+  if (!anyLoaderRunning()) loading_->roundGivenUp = loading_->writeFailureShown = false;
   const int generation = ++loading_->generations[size_t(k)];
   auto* loader = new TreeLoader(*this, k, generation);
   // The steps run from the event loop, after the starter has returned.

@@ -1,7 +1,6 @@
 #include "shell/Startup.h"
 
-#include "browse/ChildWin2.h"
-#include "browse/ChildWin3.h"
+#include "browse/BrowseWindows.h"
 #include "catalogue/CatalogueWindows.h"
 #include "core/DBLogin.h"
 #include "core/Windows.h"
@@ -10,6 +9,7 @@
 #include "shell/ChildWin9.h"
 #include "shell/LoadForm.h"
 #include "shell/QuikTips.h"
+#include "shell/SetConf.h"
 #include "shell/Tessary.h"
 
 #include <QApplication>
@@ -23,6 +23,7 @@ void registerShellWindows() {
   windows::registerForm<TDBLogin1>(Form::DBLogin1, DBLogin1, [] { return new TDBLogin1(); });
   windows::registerForm<TAbout1>(Form::About1, About1, [] { return new TAbout1(); });
   windows::registerForm<TQuikTips1>(Form::QuikTips1, QuikTips1, [] { return new TQuikTips1(); });
+  windows::registerForm<TSetConf1>(Form::SetConf1, SetConf1, [] { return new TSetConf1(windows::mainForm()); });
 
   windows::registerOpener<windows::QuikTipsRequest>([](const windows::QuikTipsRequest&) { return ShowQuikTips(); });
   windows::registerOpener<windows::AboutRequest>([](const windows::AboutRequest&) -> QWidget* {
@@ -32,6 +33,12 @@ void registerShellWindows() {
     About1->activateWindow();
     return About1;
   });
+  // Modal: the caller reads AppGlobals once it has closed.
+  windows::registerOpener<windows::OptionsRequest>([](const windows::OptionsRequest&) -> QWidget* {
+    if (!SetConf1) return nullptr;
+    SetConf1->exec();
+    return SetConf1;
+  });
   RegisterHelpWindow();
 }
 
@@ -39,8 +46,7 @@ void registerShellWindows() {
 
 void RegisterWindows() {
   RegisterCatalogueWindows();
-  RegisterDocumentViewer();
-  RegisterMediaPlayer();
+  RegisterBrowseWindows();
   registerShellWindows();
 }
 

@@ -575,7 +575,7 @@ void TTessary1::startScannerListing() {
 }
 
 void TTessary1::FormShow() {
-  NoticeCaption = QStringLiteral(" Pelmora 7.6 ");
+  NoticeCaption = NoticeCaptionText;
   AppGlobals.ProgramTitle = kTitle;
   AppGlobals.ProgramFolder = paths::programFolder();
   InitDefaults(WindowSettings, this);

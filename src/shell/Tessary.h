@@ -40,6 +40,10 @@ class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+// The caption of the notices of the main window and its options dialog
+// (a blank before and after).
+inline const QString NoticeCaptionText = QStringLiteral(" Pelmora 7.6 ");
+
 // True from the main window's creation until its first showing has finished:
 // tree double-clicks do nothing meanwhile.
 extern bool StartingUp;

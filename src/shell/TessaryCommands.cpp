@@ -41,6 +41,7 @@
 #include <QProcess>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <map>
 
@@ -490,12 +491,16 @@ void TTessary1::BuildCommands() {
   for (const ItemKind& k : ItemKinds())
     if (QTreeWidget* t = TreeOf(k.kind)) t->installEventFilter(deleteKeys);
 
-  // While a child window is active, its own commands keep the keys they
-  // share with the main window's commands.
-  connect(MdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+  // The active window's own commands keep the keys they share with the main
+  // window's commands: an MDI child's while the main window is active, and
+  // an editor's (a tool window, whose owner's keys Qt keeps live) while it
+  // is active. Close F12 in an editor, Exit F12 here.
+  const auto claimKeys = [this] {
+    QWidget* active = QApplication::activeWindow();
+    QWidget* owner = active && active != this ? active : MdiArea()->currentSubWindow();
     QList<QKeySequence> claimed;
-    if (sub)
-      for (QAction* a : sub->findChildren<QAction*>())
+    if (owner)
+      for (QAction* a : owner->findChildren<QAction*>())
         if (!a->shortcut().isEmpty()) claimed << a->shortcut();
     for (const MenuItem& item : kMenuItems) {
       QAction* a = Action(QString::fromLatin1(item.name));
@@ -503,7 +508,9 @@ void TTessary1::BuildCommands() {
       const auto own = a->property("schemeShortcut").value<QKeySequence>();
       a->setShortcut(claimed.contains(own) ? QKeySequence() : own);
     }
-  });
+  };
+  connect(MdiArea(), &QMdiArea::subWindowActivated, this, claimKeys);
+  connect(qApp, &QGuiApplication::focusWindowChanged, this, claimKeys);
 }
 
 // ---------------------------------------------------------------- simple commands

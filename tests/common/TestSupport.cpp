@@ -173,7 +173,12 @@ QStringList ScriptedNotices::openFileNames(QWidget*, const QString&, const QStri
   return n.isEmpty() ? QStringList() : n.split(QLatin1Char('\n'));
 }
 QString ScriptedNotices::folder(QWidget*, const QString&, const QString&) { return nextName(fileNames); }
-std::optional<QColor> ScriptedNotices::colour(QWidget*, const QColor& c) { return c; }
+std::optional<QColor> ScriptedNotices::colour(QWidget*, const QColor& c) {
+  if (colours.empty()) return c;
+  const std::optional<QColor> answer = colours.front();
+  colours.pop_front();
+  return answer;
+}
 
 bool ScriptedNotices::saw(const QString& part) const {
   for (const auto& m : messages)

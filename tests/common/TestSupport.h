@@ -96,6 +96,9 @@ class ScriptedNotices : public notices::Service {
   std::deque<notices::Answer> answers;
   notices::Answer fallback = notices::Answer::Yes;
   std::deque<QString> fileNames;  // answers for the file and folder choosers
+  // Answers for the colour chooser, nothing for a cancel; when empty it
+  // confirms the colour it was given.
+  std::deque<std::optional<QColor>> colours;
   notices::Answer message(QWidget*, const QString& caption, const QString& text, notices::Icon icon,
                           notices::Buttons buttons) override;
   QString openFileName(QWidget*, const QString&, const QString&, const QString&, int*) override;

@@ -1,7 +1,10 @@
 #include "MainWindowFixture.h"
 
+#include <QFile>
 #include <QImage>
 #include <QLabel>
+
+#include <sys/stat.h>
 
 using namespace mainwindow_test;
 
@@ -177,6 +180,30 @@ TEST_F(TreeLoaders, CancelledLoginLeavesTheTreeAndNoBusyFlag) {
   EXPECT_FALSE(AppGlobals.AlbumLoaderBusy);
   EXPECT_FALSE(window->TreeView1->testAttribute(Qt::WA_SetCursor));
   EXPECT_TRUE(notices->messages.empty());
+}
+
+// A new catalogue that cannot be written: no tree can store its default
+// list. The reason is shown once for the round, not five times, and no
+// tree is left busy.
+TEST_F(TreeLoaders, ACatalogueThatCannotBeWrittenIsReportedOnce) {
+  db::Database::closeAll();
+  const QByteArray dir = QFile::encodeName(folder.path());
+  ASSERT_EQ(::chmod(dir.constData(), 0555), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(folder.catalog()).constData(), 0444), 0);
+  {
+    testing_support::AsOrdinaryUser user;
+    if (!user.ok()) GTEST_SKIP() << "this process cannot give up root's rights, so file modes do not hold for it";
+    loadAll();
+    db::Database::closeAll();
+  }
+  ::chmod(dir.constData(), 0700);
+  ASSERT_EQ(notices->messages.size(), 1u);
+  const QString text = notices->messages[0].text;
+  EXPECT_TRUE(text.contains(QStringLiteral("cannot be written")) && text.contains(folder.catalog())) << text.toStdString();
+  for (const ItemKind& k : ItemKinds()) {
+    EXPECT_EQ(window->TreeOf(k.kind)->topLevelItemCount(), 0);
+    EXPECT_FALSE(AppGlobals.*(k.loaderBusy));
+  }
 }
 
 TEST_F(TreeLoaders, ALaterRunReplacesOneStillWorking) {

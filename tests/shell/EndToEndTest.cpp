@@ -280,6 +280,25 @@ TEST_F(EndToEnd, LoginDialogAtStartUpServesEveryTree) {
   EXPECT_TRUE(notices->messages.empty());
 }
 
+// Wrong answers first: each is told and asked again, and the round still
+// ends with every tree loaded, the albums too.
+TEST_F(EndToEnd, WrongPasswordsThenTheRightOneLoadEveryTree) {
+  ASSERT_TRUE(testing_support::encryptFile(folder.catalog(), QStringLiteral("s3cret")));
+  int answers = 0;
+  const int shown = answerLogins([&answers](TDBLogin1* d) {
+    QTest::keyClicks(d->Password, ++answers < 3 ? QStringLiteral("wrong") : QStringLiteral("s3cret"));
+    QTest::mouseClick(d->OKBtn1, Qt::LeftButton);
+  });
+  EXPECT_EQ(shown, 3);
+  for (const ItemKind& k : ItemKinds()) {
+    EXPECT_EQ(Tessary1->TreeOf(k.kind)->topLevelItemCount(), 1) << k.listTable.toStdString();
+    EXPECT_FALSE(AppGlobals.*(k.loaderBusy));
+  }
+  EXPECT_EQ(shape(Kind::Picture), QStringList{QStringLiteral("Photo Album 1")});
+  ASSERT_EQ(notices->messages.size(), 2u);
+  for (const auto& m : notices->messages) EXPECT_TRUE(m.text.contains(QStringLiteral("password is not correct")));
+}
+
 // Cancel at start-up: empty trees, no message, nothing left busy and no
 // wait cursor, and the user is asked once, not once per tree.
 TEST_F(EndToEnd, LoginDialogCancelledAtStartUpLeavesNothingBusy) {

@@ -28,6 +28,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <QSignalSpy>
+#include <QtTest/QTest>
+
 #include <set>
 
 using namespace mainwindow_test;
@@ -232,6 +235,30 @@ TEST_F(MainWindowCommands, ClipboardCommandsActOnTheFocusedText) {
   ASSERT_TRUE(waitFor([this] { return window->TreeView1->hasFocus(); }, 2000));
   window->Action(QStringLiteral("Copy1"))->trigger();
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("hello"));
+}
+
+// F12 is Close in an editor's File menu and Exit here. The active window's
+// command wins: in the editor F12 closes the editor and leaves the main
+// window open; back in the main window, F12 is Exit.
+TEST_F(MainWindowCommands, TheActiveWindowsCommandTakesASharedKey) {
+  window->show();
+  TRecordForm editor(Kind::Picture, window.get());
+  QSignalSpy closes(editor.Close1, &QAction::triggered);
+  QSignalSpy exits(window->Action(QStringLiteral("Exit1")), &QAction::triggered);
+  editor.show();
+  editor.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &editor, Qt::Key_F12);
+  EXPECT_EQ(closes.count(), 1);
+  EXPECT_EQ(exits.count(), 0);
+  EXPECT_FALSE(editor.isVisible());
+  EXPECT_TRUE(window->isVisible());
+
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QTest::keyClick(window.get(), Qt::Key_F12);
+  EXPECT_EQ(exits.count(), 1);
+  EXPECT_EQ(closes.count(), 1);
 }
 
 TEST_F(MainWindowCommands, OnceOnlyWindowsAndTheirModes) {

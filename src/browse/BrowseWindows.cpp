@@ -1,0 +1,35 @@
+#include "browse/BrowseWindows.h"
+
+#include "browse/ChildWin2.h"
+#include "browse/ChildWin3.h"
+#include "browse/ChildWin8.h"
+#include "browse/FindFile.h"
+#include "browse/NewFolder.h"
+#include "browse/SetFolder.h"
+#include "core/Windows.h"
+
+void RegisterBrowseWindows() {
+  using windows::Form;
+  windows::registerForm<TNewFolder1>(Form::NewFolder1, NewFolder1, [] { return new TNewFolder1(windows::mainForm()); });
+  windows::registerForm<TFindFile1>(Form::FindFile1, FindFile1, [] { return new TFindFile1(windows::mainForm()); });
+  windows::registerForm<TSetFolder1>(Form::SetFolder1, SetFolder1, [] { return new TSetFolder1(windows::mainForm()); });
+
+  // One explorer: a second request shows the one that is open.
+  windows::registerOpener<windows::ExplorerRequest>([](const windows::ExplorerRequest&) -> QWidget* {
+    if (MDIChild8) return MDIChild8;
+    auto* w = new TMDIChild8();
+    // Alone (no main window to place it), it shows itself.
+    if (!windows::host()) w->show();
+    return w;
+  });
+  windows::registerOpener<windows::FolderListRequest>([](const windows::FolderListRequest&) -> QWidget* {
+    if (!SetFolder1) return nullptr;
+    SetFolder1->show();
+    SetFolder1->raise();
+    SetFolder1->activateWindow();
+    return SetFolder1;
+  });
+
+  RegisterDocumentViewer();
+  RegisterMediaPlayer();
+}

@@ -1,0 +1,255 @@
+// The explorer window over a temporary folder: filters, one instance, the
+// folder and filter kept, the quick folder walk, "Add all", new folders,
+// opening files, the drag it starts and the list other windows read.
+#include "ExplorerFixture.h"
+
+#include "browse/NewFolder.h"
+#include "core/ExplorerFiles.h"
+#include "core/FileTypes.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QMimeData>
+#include <QTimer>
+#include <QTreeView>
+#include <QUrl>
+
+#include <algorithm>
+
+using testing_support::RecordedRequests;
+
+namespace {
+QStringList sorted(QStringList l) {
+  l.sort();
+  return l;
+}
+}  // namespace
+
+TEST_F(ExplorerFixture, MusicButtonListsMusicIgnoringLetterCase) {
+  TMDIChild8* w = open();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->windowTitle(), "Folder - " + data.path());
+  w->FMusicBtn->click();
+  ASSERT_TRUE(settle(w));
+  // "*.MP3" lists song.mp3; folders are always listed.
+  EXPECT_EQ(sorted(listed(w)), QStringList({"my.folder", "song.mp3", "sub"}));
+  EXPECT_EQ(w->CMBFILTER->currentText(), "Music Files (MP3)");
+  EXPECT_EQ(AppGlobals.FilterIndex, 29);
+  w->FAllBtn->click();
+  EXPECT_EQ(listed(w).size(), 7);
+  EXPECT_EQ(AppGlobals.FilterIndex, 37);
+}
+
+TEST_F(ExplorerFixture, OneWindowThatComesBackWhereItWas) {
+  TMDIChild8* w = open();
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(AppGlobals.FindWindowOpen);
+  EXPECT_EQ(windows::open(windows::ExplorerRequest{}), w);
+  EXPECT_TRUE(windows::isWindowFor<windows::ExplorerRequest>(w));
+
+  w->FTextBtn->click();
+  ASSERT_TRUE(w->Shell->setFolder(data.filePath("sub")));
+  w->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(explorer(), nullptr);
+  EXPECT_FALSE(AppGlobals.FindWindowOpen);
+
+  w = open();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->folder(), data.filePath("sub"));
+  EXPECT_EQ(w->CMBFILTER->currentIndex(), 34);
+  EXPECT_EQ(w->FileFilter(), FilterMasks()[34]);
+}
+
+TEST_F(ExplorerFixture, HistoryButtonsRevisitFolders) {
+  TMDIChild8* w = open();
+  ASSERT_TRUE(w);
+  w->Shell->setFolder(data.filePath("sub"));
+  w->Shell->setFolder(data.filePath("my.folder"));
+  w->TBackBtn->click();
+  w->TBackBtn->click();
+  EXPECT_EQ(w->folder(), data.path());
+  w->TFrwdBtn->click();
+  EXPECT_EQ(w->folder(), data.filePath("sub"));
+  EXPECT_EQ(w->History().lines().size(), 3);
+  // Up goes by the tree or the list holding the focus.
+  QApplication::setActiveWindow(w);
+  w->Shell->currentView()->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([w] { return w->Shell->listHasFocus(); }, 2000));
+  w->FoldrUpBtn->click();
+  EXPECT_EQ(w->folder(), data.path());
+}
+
+TEST_F(ExplorerFixture, QuickFolderButtonWalksTheList) {
+  TMDIChild8* w = open();
+  ASSERT_TRUE(w);
+  w->FolderBtn->click();
+  ASSERT_EQ(notes->messages.size(), 1u);
+  EXPECT_EQ(notes->messages[0].text, "Folder List Empty - Use Set Folder List on the Utilities Menu.");
+  EXPECT_EQ(notes->messages[0].caption, notices::ApplicationTitle);
+  delete w;
+
+  ASSERT_TRUE(SaveFolderList(FolderListPath(), {FolderListLine(data.filePath("sub"), FilterNames()[29], 29),
+                                                FolderListLine(data.path(), FilterNames()[37], 37)}));
+  w = open();  // the list is read at each opening
+  const std::pair<QString, int> want[] = {{data.filePath("sub"), 29}, {data.path(), 37}, {data.filePath("sub"), 29}};
+  for (const auto& [folder, filter] : want) {
+    w->FolderBtn->click();
+    EXPECT_EQ(w->folder(), folder);
+    EXPECT_EQ(w->CMBFILTER->currentIndex(), filter);
+  }
+  EXPECT_EQ(AppGlobals.FilterIndex, 29);
+}
+
+TEST_F(ExplorerFixture, AddAllOnlyWhereTheFilterHasATarget) {
+  TMDIChild8* w = open();
+  ASSERT_TRUE(w);
+  for (int i : {30, 35, 36, 37}) {
+    w->SelectFilter(i);
+    EXPECT_FALSE(w->TAddFldrBtn->isEnabled()) << i;
+  }
+  w->SelectFilter(29);
+  EXPECT_TRUE(w->TAddFldrBtn->isEnabled());
+}
+
+TEST_F(ExplorerFixture, AddAllMarksTheListedFilesAndStartsTheBuilder) {
+  AppGlobals.CurrentAlbum = QStringLiteral("Summer");
+  TMDIChild8* w = open();
+  ASSERT_TRUE(w);
+  w->SelectFilter(33);  // an empty mask list: every file is listed
+  ASSERT_TRUE(settle(w));
+  ASSERT_EQ(listed(w).size(), 7);
+  RecordedRequests requests;
+
+  notes->answers = {notices::Answer::No};
+  w->TAddFldrBtn->click();
+  EXPECT_TRUE(requests.empty());
+  EXPECT_TRUE(selected(w).isEmpty());
+
+  w->TAddFldrBtn->click();  // answered Yes
+  EXPECT_EQ(notes->messages.back().text, "Do You want to Add these Files To Photo Album -  Summer ?");
+  EXPECT_EQ(sorted(selected(w)), QStringList({"notes.txt", "photo.JPG", "song.mp3"}));
+  const auto builders = requests.of<windows::BulkAddRequest>();
+  ASSERT_EQ(builders.size(), 1u);
+  EXPECT_EQ(builders[0].kind, Kind::Picture);
+  const auto forms = requests.of<windows::RecordFormRequest>();
+  ASSERT_EQ(forms.size(), 1u);
+  EXPECT_EQ(forms[0].kind, Kind::Picture);
+}
+
+TEST_F(ExplorerFixture, NewFolderIsMadeOrTheFailureShown) {
+  NewFolder1 = new TNewFolder1();
+  TMDIChild8* w = open();
+  ASSERT_TRUE(w);
+  auto answer = [](const QString& text) {
+    QTimer::singleShot(0, [text] {
+      NewFolder1->Text1->setText(text);
+      NewFolder1->OKBtn1Click();
+    });
+  };
+  answer(data.filePath("Holiday"));
+  w->TNewFldrBtnClick();
+  EXPECT_TRUE(QDir(data.filePath("Holiday")).exists());
+  EXPECT_TRUE(notes->messages.empty());
+
+  // The parent is a file: the dialog takes the path, the making fails.
+  answer(data.filePath("notes.txt/Inside"));
+  w->TNewFldrBtnClick();
+  ASSERT_EQ(notes->messages.size(), 1u);
+  EXPECT_EQ(notes->messages[0].text, "The Folder could not be Created - " + data.filePath("notes.txt/Inside"));
+  EXPECT_FALSE(AppGlobals.Cancelled);
+
+  // The dialog keeps itself open on a folder that is there already.
+  QTimer::singleShot(0, [this] {
+    NewFolder1->Text1->setText(data.filePath("sub"));
+    NewFolder1->OKBtn1Click();
+    NewFolder1->CancelBtnClick();
+  });
+  w->TNewFldrBtnClick();
+  EXPECT_EQ(notes->messages.back().text, "Folder Already Exists at this Location - Please Enter a new Name.");
+  EXPECT_FALSE(AppGlobals.Cancelled);
+  delete NewFolder1;
+}
+
+TEST_F(ExplorerFixture, DoubleClickOpensTheFileOrEntersTheFolder) {
+  TMDIChild8* w = open();
+  ASSERT_TRUE(w);
+  RecordedRequests requests;
+  w->PTShellList1DblClick(data.filePath("song.mp3"), false);
+  const auto players = requests.of<windows::PlayerRequest>();
+  ASSERT_EQ(players.size(), 1u);
+  EXPECT_EQ(players[0].file, data.filePath("song.mp3"));
+  EXPECT_TRUE(AppGlobals.OpenFromFile);
+  w->PTShellList1DblClick(data.filePath("sub"), true);
+  EXPECT_EQ(w->folder(), data.filePath("sub"));
+}
+
+TEST_F(ExplorerFixture, DragCarriesTheFilesAndNamesItsSource) {
+  TMDIChild8* w = open();
+  ASSERT_TRUE(w);
+  w->FAllBtn->click();
+  QModelIndexList picked;
+  for (int i = 0; i < w->count(); ++i)
+    if (w->caption(i) == QLatin1String("song.mp3") || w->caption(i) == QLatin1String("photo.JPG"))
+      picked << w->Shell->item(i);
+  ASSERT_EQ(picked.size(), 2);
+  std::unique_ptr<QMimeData> data1(w->Shell->proxy()->mimeData(picked));
+  ASSERT_TRUE(data1);
+  QStringList urls;
+  for (const QUrl& u : data1->urls()) urls << u.toLocalFile();
+  EXPECT_EQ(sorted(urls), sorted({data.filePath("photo.JPG"), data.filePath("song.mp3")}));
+  EXPECT_EQ(sorted(ExplorerDragFiles(data1.get())), sorted(urls));
+
+  EXPECT_TRUE(IsExplorerDrag(data1.get(), w->PTShellList1));
+  EXPECT_TRUE(IsExplorerDrag(data1.get(), w->PTShellList1Details));
+  EXPECT_FALSE(IsExplorerDrag(data1.get(), nullptr));  // another program's drag
+  EXPECT_FALSE(IsExplorerDrag(data1.get(), w->PTShellTree1));
+  QMimeData plain;
+  plain.setUrls({QUrl::fromLocalFile(data.filePath("song.mp3"))});
+  EXPECT_FALSE(IsExplorerDrag(&plain, w->PTShellList1));
+  delete w;
+  EXPECT_FALSE(IsExplorerDrag(data1.get(), nullptr));
+  EXPECT_EQ(OpenExplorerFileList(), nullptr);
+}
+
+TEST_F(ExplorerFixture, OtherWindowsReadAndMarkTheList) {
+  TMDIChild8* w = open();
+  ASSERT_TRUE(w);
+  ExplorerFileList* list = OpenExplorerFileList();
+  ASSERT_EQ(list, w);
+  w->SelectFilter(29);
+  for (int i = 0; i < list->count(); ++i)
+    if (list->caption(i) == QLatin1String("song.mp3")) list->setSelected(i, true);
+  EXPECT_EQ(selected(w), QStringList({"song.mp3"}));
+
+  touch(data.filePath("sub/tune.MP3"));
+  bool done = false;
+  QStringList inSub;
+  list->setFolder(data.filePath("sub"), [&] {
+    done = true;
+    for (int i = 0; i < list->count(); ++i) inSub << list->caption(i);
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+  EXPECT_EQ(inSub, QStringList({"tune.MP3"}));
+  EXPECT_EQ(list->path(0), data.filePath("sub/tune.MP3"));
+}
+
+TEST_F(ExplorerFixture, ThumbnailsOfTheOpenFolder) {
+  TMDIChild8* w = open();
+  ASSERT_TRUE(w);
+  w->FPictBtn->click();
+  RecordedRequests requests;
+  w->TThumbBtn->click();
+  const auto thumbs = requests.of<windows::ThumbnailRequest>();
+  ASSERT_EQ(thumbs.size(), 1u);
+  EXPECT_EQ(thumbs[0].mode, QLatin1Char('C'));
+  EXPECT_EQ(thumbs[0].folder, data.path());
+  EXPECT_EQ(thumbs[0].filter, FilterMasks()[31]);
+  EXPECT_EQ(AppGlobals.ThumbFolder, data.path());
+  // No window took it: nothing is left filling, so the button works again.
+  EXPECT_FALSE(AppGlobals.ThumbFilling);
+  w->TThumbBtn->click();
+  EXPECT_EQ(requests.of<windows::ThumbnailRequest>().size(), 2u);
+}
