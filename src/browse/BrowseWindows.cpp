@@ -1,5 +1,7 @@
 #include "browse/BrowseWindows.h"
 
+#include "browse/ChildWin2.h"
+#include "browse/ChildWin3.h"
 #include "browse/ChildWin8.h"
 #include "browse/FindFile.h"
 #include "browse/NewFolder.h"
@@ -27,4 +29,7 @@ void RegisterBrowseWindows() {
     SetFolder1->activateWindow();
     return SetFolder1;
   });
+
+  RegisterDocumentViewer();
+  RegisterMediaPlayer();
 }

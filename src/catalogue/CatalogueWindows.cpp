@@ -63,6 +63,12 @@ void RegisterCatalogueWindows() {
     if (r.locateId) form->LocateById(*r.locateId);
     return form;
   });
+  windows::registerOpener<windows::AppendRecordRequest>([](const windows::AppendRecordRequest& r) -> QWidget* {
+    TRecordForm* form = recordFormOf(r.kind);
+    if (!showModeless(form)) return nullptr;
+    form->AppendRecord(r.values, r.post);
+    return form;
+  });
   windows::registerOpener<windows::ListEditorRequest>(
       [](const windows::ListEditorRequest& r) { return windows::showModeless(listEditorOf(r.kind)); });
   windows::registerOpener<windows::GroupsEditorRequest>(

@@ -91,3 +91,15 @@ const std::array<ItemKind, 5>& ItemKinds() {
 }
 
 const ItemKind& KindOf(Kind k) { return ItemKinds()[size_t(k)]; }
+
+QList<QPair<QString, QVariant>> AddedItemValues(Kind k, const QString& name, const QString& path) {
+  const ItemKind& d = KindOf(k);
+  return {{d.itemListField, AppGlobals.*(d.currentList)},
+          {d.itemNameField, name},
+          {d.itemFileNameField, name},
+          {d.itemPathField, path},
+          {d.itemDescField, name + QStringLiteral(" Description")},
+          {d.itemSearchField, name},
+          {d.itemGroupField, AppGlobals.CurrentGroup},
+          {QStringLiteral("FileType"), QStringLiteral("7 - Valuable")}};
+}

@@ -33,6 +33,9 @@
 #include <QFont>
 #include <QImage>
 #include <QList>
+#include <QPair>
+#include <QStringList>
+#include <QVariant>
 #include <QObject>
 #include <QString>
 #include <QWidget>
@@ -175,6 +178,17 @@ struct RecordFormRequest {
   std::optional<qint64> locateId;
 };
 
+// Appends a record to the kind's record form, which is shown first (that
+// opens its dataset): the new record takes the form's defaults, then values
+// (column, value) over them. post: saved at once (the file name and stamps
+// derived from the path, the form's checks not run); otherwise left in the
+// form for the user to complete and save. The form's errors stay in it.
+struct AppendRecordRequest {
+  Kind kind = Kind::Picture;
+  QList<QPair<QString, QVariant>> values;
+  bool post = false;
+};
+
 // List editor of a kind (albums, play lists, document lists).
 struct ListEditorRequest {
   Kind kind = Kind::Picture;
@@ -239,7 +253,7 @@ using Request = std::variant<PictureRequest, PlayerRequest, DocumentRequest, Thu
                              SelectGroupRequest, QuikTipsRequest, AboutRequest, OptionsRequest, BackupRequest,
                              PrintPicturesRequest, PrintListsRequest, AddressBookRequest, FolderListRequest,
                              InternetPictureRequest, SlideShowChooserRequest, QuickSlideShowRequest,
-                             SortViewRequest, BulkAddRequest, ListReportRequest>;
+                             SortViewRequest, BulkAddRequest, ListReportRequest, AppendRecordRequest>;
 
 using Opener = std::function<QWidget*(const Request&)>;
 
@@ -343,6 +357,16 @@ class Host {
   virtual void clearImageSaved() = 0;
   // The thumbnails of the current photo album.
   virtual void showAlbumThumbnails() = 0;
+
+  // --- for the viewer windows; the defaults do nothing
+  // ListBox1, the play queue: the full paths of a list being played.
+  virtual QStringList playQueue() const { return {}; }
+  // Selects the first TCMBWIN entry equal to caption (none when absent).
+  virtual void selectOpenedItem(const QString& caption) { Q_UNUSED(caption); }
+  // The main window's caption: the program title + " - " + caption.
+  virtual void setChildCaption(const QString& caption) { Q_UNUSED(caption); }
+  // "Left Tab Control Visible": the tree pages back at width 260.
+  virtual void showPager() {}
 };
 
 // The main window installs itself; null before and after it (and in tests

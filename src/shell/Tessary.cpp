@@ -422,6 +422,30 @@ void TTessary1::setStatusPanel(int panel, const QString& text, int width) {
   if (width >= 0) StatusPanels[size_t(panel)]->setFixedWidth(width);
 }
 
+QStringList TTessary1::playQueue() const {
+  QStringList paths;
+  for (int i = 0; i < ListBox1->count(); ++i) paths << ListBox1->item(i)->text();
+  return paths;
+}
+
+void TTessary1::selectOpenedItem(const QString& caption) {
+  const int i = TCMBWIN->findText(caption, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (i >= 0) TCMBWIN->setCurrentIndex(i);
+}
+
+void TTessary1::setChildCaption(const QString& caption) {
+  setWindowTitle(AppGlobals.ProgramTitle + QStringLiteral(" - ") + caption);
+}
+
+void TTessary1::showPager() {
+  QList<int> sizes = Splitter1->sizes();
+  if (sizes.size() < 2) return;
+  const int total = sizes[0] + sizes[1];
+  sizes[0] = 260;
+  sizes[1] = qMax(0, total - 260);
+  Splitter1->setSizes(sizes);
+}
+
 void TTessary1::clearSelectedMediaIds() { SelectedVideoId = SelectedMusicId = SelectedSoundId = -1; }
 
 QFont TTessary1::treeLabelFont() const { return Label1 ? Label1->font() : font(); }

@@ -283,6 +283,10 @@ class TTessary1 : public QMainWindow, public windows::Host {
   bool imageSaved() const override { return ImageSaved; }
   void clearImageSaved() override { ImageSaved = false; }
   void showAlbumThumbnails() override { AThumbBtnClick(); }
+  QStringList playQueue() const override;
+  void selectOpenedItem(const QString& caption) override;
+  void setChildCaption(const QString& caption) override;
+  void showPager() override;
   void applyGeometry();
   void syncMdiTabs();
   void paintPagerButtons();

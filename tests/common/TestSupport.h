@@ -14,6 +14,7 @@ class QSize;
 class QWidget;
 class QProcess;
 
+#include <array>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -199,8 +200,11 @@ class RecordingHost : public windows::Host {
   void addOpenedItem(const QString& caption) override { openedItems << caption; }
   void removeOpenedItem(const QString& caption) override { openedItems.removeAll(caption); }
   void setLastViewedItem(const QString& item) override { lastViewedItem = item; }
-  void setStatusPanel(int panel, const QString& text, int) override { statusPanels[panel] = text; }
-  int selectedId(Kind) const override { return -1; }
+  void setStatusPanel(int panel, const QString& text, int width) override {
+    statusPanels[panel] = text;
+    if (width >= 0) statusWidths[panel] = width;
+  }
+  int selectedId(Kind k) const override { return selectedIds[size_t(k)]; }
   void clearSelectedMediaIds() override { ++mediaIdsCleared; }
   void reloadTree(Kind k) override { reloaded.push_back(k); }
   QTreeWidget* catalogTree(Kind) override { return nullptr; }
@@ -209,6 +213,10 @@ class RecordingHost : public windows::Host {
   bool imageSaved() const override { return false; }
   void clearImageSaved() override {}
   void showAlbumThumbnails() override {}
+  QStringList playQueue() const override { return queue; }
+  void selectOpenedItem(const QString& caption) override { selectedOpenedItem = caption; }
+  void setChildCaption(const QString& caption) override { childCaption = caption; }
+  void showPager() override { ++pagerShown; }
 
   struct Placed {
     QWidget* window;
@@ -219,9 +227,15 @@ class RecordingHost : public windows::Host {
   QStringList openedItems;
   QString lastViewedItem;
   QString statusPanels[5];
+  int statusWidths[5] = {-1, -1, -1, -1, -1};
   int mediaIdsCleared = 0;
   std::vector<Kind> reloaded;
   QFont labelFont{QStringLiteral("Liberation Sans")};
+  std::array<int, 5> selectedIds{-1, -1, -1, -1, -1};  // by kind
+  QStringList queue;
+  QString selectedOpenedItem;
+  QString childCaption;
+  int pagerShown = 0;
 
  private:
   windows::Host* previous_ = nullptr;
