@@ -8,6 +8,8 @@
 #include "core/FileNames.h"
 #include "core/Globals.h"
 
+#include <QFileInfo>
+
 namespace {
 
 LoginPrompt& prompt() {
@@ -52,6 +54,20 @@ bool ConnectWithLogin(const QString& fileName) {
     }
   }
   AppGlobals.DBConnectionString = PasswordConnectionString(fileName);
+  return true;
+}
+
+bool PackageLogin(const QString& packagePath) {
+  if (AppGlobals.DBPassword.isEmpty()) {
+    showLogin();
+    if (AppGlobals.Cancelled) {
+      AppGlobals.Cancelled = false;
+      return false;
+    }
+  }
+  const QFileInfo fi(packagePath);
+  AppGlobals.DBConnectionString = db::passwordConnectionString(packagePath, packagePath.contains(QLatin1Char('/')) ? fi.absolutePath() : QString(),
+                                                               AppGlobals.DBUserID, AppGlobals.DBPassword);
   return true;
 }
 

@@ -329,6 +329,8 @@ class Host {
   virtual void reloadTree(Kind k) = 0;
   // The kind's catalogue tree (the sorted views fill it; TreeSorted then).
   virtual QTreeWidget* catalogTree(Kind k) = 0;
+  // The kind of the page the main window shows.
+  virtual Kind activeKind() const { return Kind::Picture; }
   // The Save command (true only when a picture was written) and its flag.
   virtual bool saveCurrentFile() = 0;
   virtual bool imageSaved() const = 0;
