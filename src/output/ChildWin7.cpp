@@ -18,7 +18,6 @@
 #include "platform/TextFiles.h"
 #include "platform/db/Database.h"
 #include "platform/work/Background.h"
-#include "platform/zip/ZipArchive.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -195,25 +194,12 @@ FreeSpaceProbe SetFreeSpaceProbe(FreeSpaceProbe probe) {
 }
 
 QString CopyTargetName(const QString& pictFileName, const QString& pictPathName, QString* why) {
-  auto lastPart = [](const QString& s) {
-    const qsizetype cut = std::max(s.lastIndexOf(QLatin1Char('/')), s.lastIndexOf(QLatin1Char('\\')));
-    return s.mid(cut + 1);
-  };
-  QString name = lastPart(pictFileName.trimmed());
-  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
-    if (why) *why = QStringLiteral("the stored file name \"%1\" names no file").arg(pictFileName);
-    return {};
-  }
-  for (const QChar c : name) {
-    if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
-      if (why) *why = QStringLiteral("the stored file name holds control characters");
-      return {};
-    }
-  }
+  QString name = packages::baseFileName(pictFileName, why);
+  if (name.isEmpty()) return {};
   // The extension comes from the stored path's file name, never from a
   // folder with a dot in its name.
   if (!name.mid(1).contains(QLatin1Char('.'))) {
-    const QString pathName = lastPart(pictPathName);
+    const QString pathName = packages::baseFileName(pictPathName);
     const qsizetype dot = pathName.lastIndexOf(QLatin1Char('.'));
     if (dot > 0 && dot + 1 < pathName.size()) name += pathName.mid(dot);
   }
@@ -674,7 +660,7 @@ void TMDIChild7::TreeView3DblClick() {
     if (k == Kind::Picture || ImportFolder.isEmpty()) return;
     const QStringList parts = node->text(0).split(QStringLiteral(" - "));
     if (parts.size() < 4) return;
-    const QString name = ziparchive::flatName(parts[parts.size() - 2]);
+    const QString name = packages::baseFileName(parts[parts.size() - 2]);
     const QString file = QDir(ImportFolder).filePath(name);
     if (!name.isEmpty() && QFileInfo(file).isFile()) OpenFile(file);
     return;

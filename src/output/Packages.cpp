@@ -150,6 +150,23 @@ PackageNames namesFor(const QString& location) {
   return n;
 }
 
+QString baseFileName(const QString& storedName, QString* why) {
+  const QString s = storedName.trimmed();
+  const qsizetype cut = std::max(s.lastIndexOf(QLatin1Char('/')), s.lastIndexOf(QLatin1Char('\\')));
+  const QString name = s.mid(cut + 1);
+  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
+    if (why) *why = QStringLiteral("the file name \"%1\" names no file").arg(storedName);
+    return {};
+  }
+  for (const QChar c : name) {
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
+      if (why) *why = QStringLiteral("the file name holds control characters");
+      return {};
+    }
+  }
+  return name;
+}
+
 QString extractionFolderFor(const QString& zipPath) {
   const QFileInfo fi(zipPath);
   const QString name = fi.fileName();
@@ -415,10 +432,9 @@ RunResult importPackage(const ImportJob& job, work::Control& control) {
       // The file name is package data: only its last part names a file,
       // and only inside the folder the package was unpacked into.
       QString why;
-      const QString name = ziparchive::flatName(c.text(kFileNameColumn), &why);
+      const QString name = baseFileName(c.text(kFileNameColumn), &why);
       if (name.isEmpty()) {
-        r.problems << QStringLiteral("%1: left out, its file name \"%2\" is not usable (%3)")
-                          .arg(c.text(2), c.text(kFileNameColumn), why);
+        r.problems << QStringLiteral("%1: left out, %2").arg(c.text(2), why);
         continue;
       }
       replaced[kPathColumn] = joinPath(job.importFolder, name);

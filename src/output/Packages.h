@@ -43,6 +43,12 @@ PackageNames namesFor(const QString& location);
 QString extractionFolderFor(const QString& zipPath);
 QString databaseNameFor(const QString& zipPath);
 
+// The last part of a stored file name ("../x" and "C:\\y\\x" give "x"): a
+// name from a package or a catalogue never reaches outside the folder it is
+// put in. Empty, with why, when nothing usable is left ("", ".", "..",
+// control characters).
+QString baseFileName(const QString& storedName, QString* why = nullptr);
+
 // Empty when the package database holds table with the catalogue's columns
 // in the catalogue's order; otherwise why not.
 QString columnMismatch(db::Database& catalogue, db::Database& package, const QString& table);
