@@ -159,7 +159,7 @@ PreparedRestore prepareRestore(const std::vector<FileJob>& jobs, work::Control& 
       if (e)
         checkFailure = db::errorText(e);
       else if (result != QLatin1String("ok"))
-        checkFailure = QStringLiteral("it fails the integrity check (%1)").arg(result.left(200));
+        checkFailure = QStringLiteral("it fails the integrity check (%1)").arg(result.simplified().left(200));
     });
     QString temp;
     const filecopy::Result r = filecopy::copyBeside(job.source, job.target, &temp, control, base, total);
