@@ -1,17 +1,16 @@
 #include "output/Backup.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <memory>
+#include <mutex>
+#include <thread>
+
 #include "core/FileNames.h"
 #include "platform/FileCopy.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
-#include <mutex>
-#include <memory>
-#include <thread>
 
 namespace backup {
 namespace {
@@ -201,8 +200,9 @@ void finishRestore(PreparedRestore& prepared) {
     db::DataSet::closeAllOn(target);
     db::Database::closeFile(target);
     if (db::Database::connectionCount(target) > 0) {
-      f.message = QStringLiteral("the file is still in use by work in progress; it was left as it was. Try again "
-                                 "when that work has ended");
+      f.message = QStringLiteral(
+          "the file is still in use by work in progress; it was left as it was. Try again "
+          "when that work has ended");
     } else {
       db::ExclusiveUse guard(target);
       if (!guard.held()) {

@@ -5,12 +5,11 @@
 // leaves the file in place whole and usable. Each file succeeds or fails on
 // its own and is reported on its own.
 
-#include "platform/WorkControl.h"
-
 #include <QString>
 #include <QStringList>
-
 #include <vector>
+
+#include "platform/WorkControl.h"
 
 namespace backup {
 

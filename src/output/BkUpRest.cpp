@@ -1,5 +1,15 @@
 #include "output/BkUpRest.h"
 
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <memory>
+
 #include "core/CatalogDb.h"
 #include "core/ColorScheme.h"
 #include "core/FileNames.h"
@@ -13,17 +23,6 @@
 #include "platform/StyledWidgets.h"
 #include "platform/db/Database.h"
 #include "platform/work/Background.h"
-
-#include <QCloseEvent>
-#include <QDir>
-#include <QFileInfo>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QProgressBar>
-#include <QRadioButton>
-#include <QVBoxLayout>
-
-#include <memory>
 
 TBkUpRest1* BkUpRest1 = nullptr;
 
@@ -180,8 +179,8 @@ void TBkUpRest1::EndRun() {
 }
 
 bool TBkUpRest1::BackupPelmora() {
-  const QString folder = notices::service().folder(this, QStringLiteral("Save Database File - Select Location To Save."),
-                                                   lastFolder_);
+  const QString folder =
+      notices::service().folder(this, QStringLiteral("Save Database File - Select Location To Save."), lastFolder_);
   if (folder.isEmpty()) return false;
   lastFolder_ = folder;
   if (filecopy::sameFolder(folder, AppGlobals.ProgramFolder)) {
@@ -237,7 +236,8 @@ bool TBkUpRest1::RestorePelmora() {
   // The backup must open with the catalogue's password: log in first when
   // the catalogue wants one and none is remembered yet.
   if (!catalogCopy.isEmpty() && AppGlobals.DBPassword.isEmpty() && QFileInfo::exists(catalogPath()) &&
-      !db::isPlainDatabaseFile(catalogPath()) && !ConnectWithLogin(AppGlobals.CatalogFile.isEmpty() ? files::Catalog : AppGlobals.CatalogFile))
+      !db::isPlainDatabaseFile(catalogPath()) &&
+      !ConnectWithLogin(AppGlobals.CatalogFile.isEmpty() ? files::Catalog : AppGlobals.CatalogFile))
     return false;
   std::vector<backup::FileJob> jobs;
   jobs.push_back({catalogCopy, catalogPath(), knownKeys()});

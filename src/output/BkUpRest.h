@@ -5,12 +5,11 @@
 // with one of its two options chosen.
 
 #include <QDialog>
-#include "platform/work/Background.h"
-
 #include <QPointer>
-
 #include <functional>
 #include <memory>
+
+#include "platform/work/Background.h"
 
 class QLabel;
 class QProgressBar;

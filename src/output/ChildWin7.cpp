@@ -1,5 +1,24 @@
 #include "output/ChildWin7.h"
 
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QSaveFile>
+#include <QSplitter>
+#include <QStorageInfo>
+#include <QTimer>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+#include <chrono>
+
 #include "core/CatalogDb.h"
 #include "core/ColorScheme.h"
 #include "core/FileNames.h"
@@ -18,26 +37,6 @@
 #include "platform/TextFiles.h"
 #include "platform/db/Database.h"
 #include "platform/work/Background.h"
-
-#include <QDir>
-#include <QDragEnterEvent>
-#include <QFileInfo>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMdiSubWindow>
-#include <QPainter>
-#include <QPainterPath>
-#include <QProgressBar>
-#include <QSaveFile>
-#include <QSplitter>
-#include <QStorageInfo>
-#include <QTimer>
-#include <QTreeWidgetItemIterator>
-#include <QVBoxLayout>
-
-#include <chrono>
 
 TMDIChild7* MDIChild7 = nullptr;
 
@@ -59,9 +58,11 @@ struct ModeInfo {
 const std::array<ModeInfo, 4>& modes() {
   static const std::array<ModeInfo, 4> m{{
       {QLatin1Char('E'), QStringLiteral(" - Export - Click OK to Create Package File to Export."), true,
-       QStringLiteral("ExportLog.Txt"), QStringLiteral("exporting_packages.htm"), QStringLiteral("Export Unsuccessful")},
+       QStringLiteral("ExportLog.Txt"), QStringLiteral("exporting_packages.htm"),
+       QStringLiteral("Export Unsuccessful")},
       {QLatin1Char('I'), QStringLiteral(" - Import - Click OK to Add to Pelmora Database."), true,
-       QStringLiteral("ImportLog.Txt"), QStringLiteral("importing_packages.htm"), QStringLiteral("Import Unsuccessful")},
+       QStringLiteral("ImportLog.Txt"), QStringLiteral("importing_packages.htm"),
+       QStringLiteral("Import Unsuccessful")},
       {QLatin1Char('C'), QStringLiteral(" - Copy -"), false, QStringLiteral("CopyLog.Txt"),
        QStringLiteral("Copying a Batch of Files.htm"), QStringLiteral("Copy Unsuccessful")},
       {QLatin1Char('D'), QStringLiteral(" - Delete -"), true, QStringLiteral("DeleteLog.Txt"),
@@ -433,8 +434,7 @@ void TMDIChild7::showEvent(QShowEvent* e) {
   shown_ = true;
   if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
     connect(sub, &QMdiSubWindow::windowStateChanged, this, [sub](Qt::WindowStates, Qt::WindowStates now) {
-      if ((now & Qt::WindowActive) && AppGlobals.MaximizeWindows && !(now & Qt::WindowMaximized))
-        sub->showMaximized();
+      if ((now & Qt::WindowActive) && AppGlobals.MaximizeWindows && !(now & Qt::WindowMaximized)) sub->showMaximized();
     });
   }
   FormShow();
@@ -457,10 +457,18 @@ void TMDIChild7::FormShow() {
   ImportFolder.clear();
   AppGlobals.DistributeOpen = true;
   switch (Mode.unicode()) {
-    case 'C': DSCopyBtnClick(); break;
-    case 'D': DSDeleteBtnClick(); break;
-    case 'I': DSImportBtnClick(); break;
-    default: DSExportBtnClick(); break;
+    case 'C':
+      DSCopyBtnClick();
+      break;
+    case 'D':
+      DSDeleteBtnClick();
+      break;
+    case 'I':
+      DSImportBtnClick();
+      break;
+    default:
+      DSExportBtnClick();
+      break;
   }
 }
 
@@ -481,8 +489,8 @@ void TMDIChild7::ApplyColors() {
   PaintLabels({DSLabel1, DSLabel2, DSLabel3, DSLabel4}, SchemeRow::MainWindow);
   PaintEntryFields({DSText1});
   PaintListBoxes({TreeView3, TreeView1});
-  PaintGlowButtons({DSAutoBtn, DSAddBtn, ORAddAllBtn, DsDelFileBtn, DSDelAllBtn, DSExportBtn, DSImportBtn,
-                    DSCopyBtn, DSDeleteBtn, DSLogBtn, HelpBtn, OKBtn1, CancelBtn});
+  PaintGlowButtons({DSAutoBtn, DSAddBtn, ORAddAllBtn, DsDelFileBtn, DSDelAllBtn, DSExportBtn, DSImportBtn, DSCopyBtn,
+                    DSDeleteBtn, DSLogBtn, HelpBtn, OKBtn1, CancelBtn});
   ApplyBoldText({DSLabel1, DSLabel2, DSLabel3, DSLabel4, TreeView3, TreeView1, DSText1, DSExportBtn, DSImportBtn,
                  DSCopyBtn, DSDeleteBtn, DSLogBtn, HelpBtn, OKBtn1, CancelBtn});
 }
@@ -500,8 +508,9 @@ void TMDIChild7::ChooseMode(QChar mode) {
   DSImportBtn->setChecked(Mode == QLatin1Char('I'));
   DSCopyBtn->setChecked(Mode == QLatin1Char('C'));
   DSDeleteBtn->setChecked(Mode == QLatin1Char('D'));
-  DSLabel3->setText(Mode == QLatin1Char('E') || Mode == QLatin1Char('I') ? QStringLiteral("Select Package File Name / Path:")
-                                                                         : QStringLiteral("Select Folder / Location:"));
+  DSLabel3->setText(Mode == QLatin1Char('E') || Mode == QLatin1Char('I')
+                        ? QStringLiteral("Select Package File Name / Path:")
+                        : QStringLiteral("Select Folder / Location:"));
   LoadDistributionLog(m.logName);
 }
 
@@ -736,7 +745,8 @@ void TMDIChild7::DSOKBtnClick() {
   if (busy_) return;
   DSLabel4->hide();
   if (TreeView3->topLevelItemCount() == 0) {
-    notices::show(notices::ApplicationTitle, QStringLiteral("You must Select Files to Export, Import, Copy, or Delete Files"),
+    notices::show(notices::ApplicationTitle,
+                  QStringLiteral("You must Select Files to Export, Import, Copy, or Delete Files"),
                   notices::Icon::Information, this);
     TreeView3->setFocus();
     return;
@@ -851,9 +861,9 @@ qint64 TMDIChild7::SelectionSize() {
     if (!database) database = CatalogDatabase();
     if (!database) return total;
     const ItemKind& k = KindOf(Kind(root->data(0, NodeKindRole).toInt()));
-    db::Statement st = database->prepare(
-        QStringLiteral("SELECT %1 FROM %2 WHERE \"ID\" = ?").arg(text::quotedIdentifier(k.itemSizeField),
-                                                                 text::quotedIdentifier(k.itemTable)));
+    db::Statement st =
+        database->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE \"ID\" = ?")
+                              .arg(text::quotedIdentifier(k.itemSizeField), text::quotedIdentifier(k.itemTable)));
     for (int l = 0; l < root->childCount(); ++l) {
       for (int i = 0; i < root->child(l)->childCount(); ++i) {
         QTreeWidgetItem* item = root->child(l)->child(i);
@@ -963,7 +973,8 @@ void TMDIChild7::CopyPictureFile(qint64 id) {
   // The stored bytes unchanged, written whole or not at all.
   QSaveFile out(target);
   if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-    run.problems << QStringLiteral("%1: cannot be written (%2)").arg(QDir::toNativeSeparators(target), out.errorString());
+    run.problems
+        << QStringLiteral("%1: cannot be written (%2)").arg(QDir::toNativeSeparators(target), out.errorString());
     return;
   }
   ++run.count;
@@ -985,7 +996,8 @@ void TMDIChild7::DeletePictureFile(qint64 id) {
     return;
   QFile file(pathName);
   if (!file.remove()) {
-    run.problems << QStringLiteral("%1: cannot be deleted (%2)").arg(QDir::toNativeSeparators(pathName), file.errorString());
+    run.problems
+        << QStringLiteral("%1: cannot be deleted (%2)").arg(QDir::toNativeSeparators(pathName), file.errorString());
     return;
   }
   ++run.count;
@@ -1017,11 +1029,11 @@ void TMDIChild7::PackageFileDialog() {
   AppGlobals.DBPassword.clear();
   const QString title = QStringLiteral("Find Location and Package File to be Imported or Exported");
   const bool importing = Mode == QLatin1Char('I');
-  const QString chosen = importing
-                             ? notices::service().openFileName(this, title, dialogFolder_,
-                                                               QStringLiteral("Package Files (*.Zip *.zip *.ZIP)"), nullptr)
-                             : notices::service().saveFileName(this, title, dialogFolder_,
-                                                               QStringLiteral("Package Files (*.Mdb *.mdb *.MDB)"), nullptr);
+  const QString chosen =
+      importing ? notices::service().openFileName(this, title, dialogFolder_,
+                                                  QStringLiteral("Package Files (*.Zip *.zip *.ZIP)"), nullptr)
+                : notices::service().saveFileName(this, title, dialogFolder_,
+                                                  QStringLiteral("Package Files (*.Mdb *.mdb *.MDB)"), nullptr);
   if (chosen.isEmpty()) return;
   dialogFolder_ = QFileInfo(chosen).absolutePath();
   QString path = chosen;
@@ -1042,7 +1054,8 @@ void TMDIChild7::DSText1DblClick() {
     PackageFileDialog();
     return;
   }
-  const QString folder = notices::service().folder(this, QStringLiteral("Select Folder / Location"), DSText1->text().trimmed());
+  const QString folder =
+      notices::service().folder(this, QStringLiteral("Select Folder / Location"), DSText1->text().trimmed());
   if (!folder.isEmpty()) DSText1->setText(folder);
 }
 
@@ -1050,23 +1063,22 @@ void TMDIChild7::DSText1DblClick() {
 
 void TMDIChild7::UnzipPackage() {
   const QString zip = PackagePath;
-  StartTask<packages::UnzipResult>([zip](work::Control& c) { return packages::unzipPackage(zip, c); },
-                                   [this](const packages::UnzipResult& r) {
-                                     if (r.cancelled) return;
-                                     if (!r.ok) {
-                                       notices::error(r.error + (r.problems.isEmpty() ? QString()
-                                                                                      : QStringLiteral("\n\n") +
-                                                                                            r.problems.mid(0, 25).join(u'\n')),
-                                                      this);
-                                       return;
-                                     }
-                                     ShowProblems(QStringLiteral("These entries of the package were not unpacked:"),
-                                                  r.problems);
-                                     ImportFolder = r.folder;
-                                     PackagePath = r.database;
-                                     DSText1->setText(PackagePath);
-                                     LoadPackageTree();
-                                   });
+  StartTask<packages::UnzipResult>(
+      [zip](work::Control& c) { return packages::unzipPackage(zip, c); },
+      [this](const packages::UnzipResult& r) {
+        if (r.cancelled) return;
+        if (!r.ok) {
+          notices::error(
+              r.error + (r.problems.isEmpty() ? QString() : QStringLiteral("\n\n") + r.problems.mid(0, 25).join(u'\n')),
+              this);
+          return;
+        }
+        ShowProblems(QStringLiteral("These entries of the package were not unpacked:"), r.problems);
+        ImportFolder = r.folder;
+        PackagePath = r.database;
+        DSText1->setText(PackagePath);
+        LoadPackageTree();
+      });
 }
 
 void TMDIChild7::LoadPackageTree() {
@@ -1087,8 +1099,9 @@ void TMDIChild7::LoadPackageTree() {
   }
   const packages::PackageContents contents = packages::readPackage(*catalogue, *package);
   if (!contents.ok) {
-    notices::error(QStringLiteral("\"%1\" cannot be imported. %2").arg(QDir::toNativeSeparators(PackagePath), contents.error),
-                   this);
+    notices::error(
+        QStringLiteral("\"%1\" cannot be imported. %2").arg(QDir::toNativeSeparators(PackagePath), contents.error),
+        this);
     return;
   }
   const QList<QIcon> images = MakeTreeImages();
@@ -1098,10 +1111,11 @@ void TMDIChild7::LoadPackageTree() {
     const size_t kk = size_t(k.kind);
     std::vector<QTreeWidgetItem*> lists;
     for (const packages::PackageList& l : contents.lists[kk]) {
-      auto* node = new QTreeWidgetItem(root, QStringList{QStringList{l.name, l.description,
-                                                                     l.created.isValid() ? datetext::dateTime(l.created)
-                                                                                         : QString()}
-                                                             .join(QStringLiteral(" - "))});
+      auto* node = new QTreeWidgetItem(
+          root,
+          QStringList{
+              QStringList{l.name, l.description, l.created.isValid() ? datetext::dateTime(l.created) : QString()}.join(
+                  QStringLiteral(" - "))});
       node->setData(0, NodeKindRole, int(k.kind));
       node->setData(0, NodeListRole, l.name);
       node->setData(0, NodeIdRole, l.id);
@@ -1119,7 +1133,8 @@ void TMDIChild7::LoadPackageTree() {
           break;
         }
       if (!list) continue;
-      auto* node = new QTreeWidgetItem(list, QStringList{ItemNodeText(item.name, item.description, item.path, item.id)});
+      auto* node =
+          new QTreeWidgetItem(list, QStringList{ItemNodeText(item.name, item.description, item.path, item.id)});
       node->setData(0, NodeKindRole, int(k.kind));
       node->setData(0, NodeListRole, list->data(0, NodeListRole));
       node->setData(0, NodeIdRole, item.id);
@@ -1166,20 +1181,21 @@ void TMDIChild7::ImportPackage() {
   job.packageKey = *packageKey_;
   job.importFolder = ImportFolder;
   job.entries = SelectionEntries(true);
-  StartTask<packages::RunResult>([job](work::Control& c) { return packages::importPackage(job, c); },
-                                 [this](const packages::RunResult& r) {
-                                   if (!r.ok) {
-                                     if (!r.cancelled) notices::error(r.error, this);
-                                     SetStatus(QStringLiteral("Import Unsuccessful"));
-                                     return;
-                                   }
-                                   FinishRun(r.lines, QString::number(r.count) + QStringLiteral(" Files Imported On ") + nowText(),
-                                             QStringLiteral("ImportLog.Txt"));
-                                   ShowProblems(QStringLiteral("These items of the package were not imported:"), r.problems);
-                                   if (windows::Host* h = windows::host())
-                                     for (const ItemKind& k : ItemKinds())
-                                       if (r.kindsChanged[size_t(k.kind)]) h->reloadTree(k.kind);
-                                 });
+  StartTask<packages::RunResult>(
+      [job](work::Control& c) { return packages::importPackage(job, c); },
+      [this](const packages::RunResult& r) {
+        if (!r.ok) {
+          if (!r.cancelled) notices::error(r.error, this);
+          SetStatus(QStringLiteral("Import Unsuccessful"));
+          return;
+        }
+        FinishRun(r.lines, QString::number(r.count) + QStringLiteral(" Files Imported On ") + nowText(),
+                  QStringLiteral("ImportLog.Txt"));
+        ShowProblems(QStringLiteral("These items of the package were not imported:"), r.problems);
+        if (windows::Host* h = windows::host())
+          for (const ItemKind& k : ItemKinds())
+            if (r.kindsChanged[size_t(k.kind)]) h->reloadTree(k.kind);
+      });
 }
 
 // ---------------------------------------------------------------- export
@@ -1260,19 +1276,19 @@ void TMDIChild7::ExportPackage(const packages::PackageNames& names) {
   }
 
   PackagePath = names.database;
-  StartTask<packages::RunResult>([job](work::Control& c) { return packages::exportPackage(job, c); },
-                                 [this, names](const packages::RunResult& r) {
-                                   if (!r.ok) {
-                                     QString message = r.error;
-                                     if (!r.problems.isEmpty())
-                                       message += QStringLiteral("\n\n") + r.problems.mid(0, 25).join(u'\n');
-                                     if (!r.cancelled) notices::error(message, this);
-                                     SetStatus(QStringLiteral("Export Unsuccessful"));
-                                     return;
-                                   }
-                                   DSText1->setText(names.zip);
-                                   FinishRun(r.lines, QString::number(r.count) + QStringLiteral(" Files Exported On ") + nowText(),
-                                             QStringLiteral("ExportLog.Txt"));
-                                   ShowProblems(QStringLiteral("The package was written; note:"), r.problems);
-                                 });
+  StartTask<packages::RunResult>(
+      [job](work::Control& c) { return packages::exportPackage(job, c); },
+      [this, names](const packages::RunResult& r) {
+        if (!r.ok) {
+          QString message = r.error;
+          if (!r.problems.isEmpty()) message += QStringLiteral("\n\n") + r.problems.mid(0, 25).join(u'\n');
+          if (!r.cancelled) notices::error(message, this);
+          SetStatus(QStringLiteral("Export Unsuccessful"));
+          return;
+        }
+        DSText1->setText(names.zip);
+        FinishRun(r.lines, QString::number(r.count) + QStringLiteral(" Files Exported On ") + nowText(),
+                  QStringLiteral("ExportLog.Txt"));
+        ShowProblems(QStringLiteral("The package was written; note:"), r.problems);
+      });
 }

@@ -7,19 +7,17 @@
 // folder. Long runs go off the GUI thread (export, unzip, import) or in
 // steps (copy, delete), with progress and Cancel.
 
-#include "core/ItemKinds.h"
-#include "output/Packages.h"
-
-#include "platform/work/Background.h"
-
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTreeWidget>
 #include <QWidget>
-
 #include <functional>
 #include <optional>
+
+#include "core/ItemKinds.h"
+#include "output/Packages.h"
+#include "platform/work/Background.h"
 
 class QLabel;
 class QLineEdit;
@@ -74,7 +72,7 @@ class TMDIChild7 : public QWidget {
   QLabel* DSLabel1 = nullptr;
   QLabel* DSLabel2 = nullptr;  // the mode's title
   QLabel* DSLabel3 = nullptr;
-  QLabel* DSLabel4 = nullptr;  // status
+  QLabel* DSLabel4 = nullptr;              // status
   TDistributionTree* TreeView3 = nullptr;  // selection
   QTreeWidget* TreeView1 = nullptr;        // results (log view)
   QLineEdit* DSText1 = nullptr;            // location
@@ -94,8 +92,8 @@ class TMDIChild7 : public QWidget {
   GlowButton* CancelBtn = nullptr;
 
   // --- state
-  QChar Mode;           // 'E', 'I', 'C' or 'D'
-  QString PackagePath;  // the package database export writes or import reads
+  QChar Mode;            // 'E', 'I', 'C' or 'D'
+  QString PackagePath;   // the package database export writes or import reads
   QString ImportFolder;  // where imported items' files are
   bool LogView = false;
 

@@ -1,10 +1,10 @@
 #include "output/DistributionWindows.h"
 
+#include <QRadioButton>
+
 #include "core/Windows.h"
 #include "output/BkUpRest.h"
 #include "output/ChildWin7.h"
-
-#include <QRadioButton>
 
 void RegisterDistributionWindows() {
   windows::registerForm<TBkUpRest1>(windows::Form::BkUpRest1, BkUpRest1,

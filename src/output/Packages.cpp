@@ -1,18 +1,17 @@
 #include "output/Packages.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <map>
+#include <memory>
+#include <optional>
+
 #include "platform/DateText.h"
 #include "platform/FileCopy.h"
 #include "platform/Strings.h"
 #include "platform/db/Database.h"
 #include "platform/zip/ZipArchive.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
-#include <map>
-#include <memory>
-#include <optional>
 
 namespace packages {
 namespace {
@@ -55,7 +54,8 @@ class RowCopier {
     select_ = from.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE \"ID\" = ?").arg(all.join(u','), q(table)), &error_);
     if (!error_)
       insert_ = to.prepare(
-          QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(q(table), copied.join(u','), marks.join(u',')), &error_);
+          QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(q(table), copied.join(u','), marks.join(u',')),
+          &error_);
   }
 
   bool valid() const { return select_.valid() && insert_.valid(); }
@@ -186,8 +186,9 @@ QString columnMismatch(db::Database& catalogue, db::Database& package, const QSt
   for (qsizetype i = 0; same && i < want.size(); ++i)
     same = want[i].name.compare(have[i].name, Qt::CaseInsensitive) == 0;
   if (same) return {};
-  return QStringLiteral("The package database's table \"%1\" does not have the catalogue's columns in the "
-                        "catalogue's order, so its rows cannot be copied.")
+  return QStringLiteral(
+             "The package database's table \"%1\" does not have the catalogue's columns in the "
+             "catalogue's order, so its rows cannot be copied.")
       .arg(table);
 }
 
@@ -201,7 +202,8 @@ std::vector<UnreadableFile> unreadableFiles(db::Database& catalogue, const std::
     const ItemKind& k = KindOf(e.kind);
     db::Statement& st = paths[size_t(e.kind)];
     if (!st.valid())
-      st = catalogue.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE \"ID\" = ?").arg(q(k.itemPathField), q(k.itemTable)));
+      st = catalogue.prepare(
+          QStringLiteral("SELECT %1 FROM %2 WHERE \"ID\" = ?").arg(q(k.itemPathField), q(k.itemTable)));
     st.reset();
     st.bind(1, e.id);
     if (!st.step()) continue;  // gone: skipped later without a line
@@ -233,7 +235,8 @@ RunResult exportPackage(const ExportJob& job, work::Control& control) {
     }
   }
   if (!QFileInfo(QFileInfo(job.target.database).absolutePath()).isDir()) {
-    r.error = QStringLiteral("The folder \"%1\" does not exist.").arg(nativePath(QFileInfo(job.target.database).absolutePath()));
+    r.error = QStringLiteral("The folder \"%1\" does not exist.")
+                  .arg(nativePath(QFileInfo(job.target.database).absolutePath()));
     return r;
   }
   db::Error e;
@@ -478,11 +481,11 @@ PackageContents readPackage(db::Database& catalogue, db::Database& package) {
         &e);
     while (st.step(&e)) lists.push_back({st.int64(0), st.text(1), st.text(2), datetext::parseIso(st.text(3))});
     auto& items = out.items[size_t(k.kind)];
-    st = package.prepare(QStringLiteral("SELECT \"ID\", %1, %2, %3, %4 FROM %5 ORDER BY %1 COLLATE NOCASE, %2 "
-                                        "COLLATE NOCASE, \"ID\"")
-                             .arg(q(k.itemListField), q(k.itemNameField), q(k.itemDescField), q(k.itemPathField),
-                                  q(k.itemTable)),
-                         &e);
+    st = package.prepare(
+        QStringLiteral("SELECT \"ID\", %1, %2, %3, %4 FROM %5 ORDER BY %1 COLLATE NOCASE, %2 "
+                       "COLLATE NOCASE, \"ID\"")
+            .arg(q(k.itemListField), q(k.itemNameField), q(k.itemDescField), q(k.itemPathField), q(k.itemTable)),
+        &e);
     while (st.step(&e)) items.push_back({st.int64(0), st.text(1), st.text(2), st.text(3), st.text(4)});
     if (e) {
       out.error = dbError(QStringLiteral("The package database cannot be read"), e);

@@ -12,16 +12,15 @@
 // failure or a cancel leaves no half-written package and no half-imported
 // rows, and older files of the same names stay as they were.
 
-#include "core/ItemKinds.h"
-#include "platform/WorkControl.h"
-
 #include <QDateTime>
 #include <QSet>
 #include <QString>
 #include <QStringList>
-
 #include <array>
 #include <vector>
+
+#include "core/ItemKinds.h"
+#include "platform/WorkControl.h"
 
 namespace db {
 class Database;
@@ -129,9 +128,9 @@ PackageContents readPackage(db::Database& catalogue, db::Database& package);
 struct UnzipResult {
   bool ok = false;
   bool cancelled = false;
-  QString error;     // nothing usable was unpacked: why
-  QString folder;    // where the files went
-  QString database;  // the package database there
+  QString error;         // nothing usable was unpacked: why
+  QString folder;        // where the files went
+  QString database;      // the package database there
   QStringList problems;  // entries skipped or failed: "name: reason"
 };
 // Unpacks a package flat into its extraction folder (made when missing),

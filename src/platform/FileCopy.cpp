@@ -1,21 +1,22 @@
 #include "platform/FileCopy.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace filecopy {
 namespace {
 
 QString systemError(const QString& what, const QString& path, int err) {
-  return QStringLiteral("%1 \"%2\": %3").arg(what, QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(err)));
+  return QStringLiteral("%1 \"%2\": %3")
+      .arg(what, QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(err)));
 }
 
 // Closes a descriptor on every way out.
@@ -48,7 +49,7 @@ bool copyData(int in, int out, qint64 size, work::Control& control, qint64 base,
     } else {
       if (buffer.empty()) buffer.resize(1 << 20);
       qint64 inChunk = 0;
-      for (; inChunk < kChunk; ) {
+      for (; inChunk < kChunk;) {
         const ssize_t r = ::read(in, buffer.data(), buffer.size());
         if (r < 0) {
           if (errno == EINTR) continue;
@@ -156,8 +157,7 @@ bool replaceWith(const QString& temp, const QString& target, QString* error) {
   return true;
 }
 
-Result copyReplacing(const QString& source, const QString& target, work::Control& control, qint64 base,
-                     qint64 total) {
+Result copyReplacing(const QString& source, const QString& target, work::Control& control, qint64 base, qint64 total) {
   QString temp;
   Result r = copyBeside(source, target, &temp, control, base, total);
   if (!r.ok) return r;
@@ -170,7 +170,8 @@ Result copyReplacing(const QString& source, const QString& target, work::Control
 
 // Same device and inode: also catches hard links and other spellings.
 static bool sameNode(const QString& a, const QString& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
     return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;

@@ -5,9 +5,9 @@
 // target. A failure or a cancel leaves the target as it was and no
 // temporary file behind.
 
-#include "platform/WorkControl.h"
-
 #include <QString>
+
+#include "platform/WorkControl.h"
 
 namespace filecopy {
 
@@ -22,8 +22,8 @@ struct Result {
 // it; *temp receives its path. The copy takes the mode of the target when
 // that exists, else the source's. Progress reports base + bytes copied of
 // total (total 0: the source's size).
-Result copyBeside(const QString& source, const QString& target, QString* temp, work::Control& control,
-                  qint64 base = 0, qint64 total = 0);
+Result copyBeside(const QString& source, const QString& target, QString* temp, work::Control& control, qint64 base = 0,
+                  qint64 total = 0);
 
 // Renames temp over target and makes the rename itself durable.
 bool replaceWith(const QString& temp, const QString& target, QString* error);

@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QtGlobal>
-
 #include <vector>
 
 namespace testing_support {
@@ -32,10 +31,10 @@ struct RawEntry {
   QByteArray payload;  // the bytes stored in the archive
   quint16 method = 0;  // 0 stored, 8 deflated
   quint32 crc = 0;
-  quint32 size = 0;      // declared unpacked size
-  quint32 compSize = 0;  // declared packed size
+  quint32 size = 0;        // declared unpacked size
+  quint32 compSize = 0;    // declared packed size
   quint32 mode = 0100644;  // Unix mode in the external attributes
-  int sameDataAs = -1;   // central record points at an earlier entry's data
+  int sameDataAs = -1;     // central record points at an earlier entry's data
 
   static RawEntry stored(const QByteArray& name, const QByteArray& content) {
     RawEntry e;

@@ -2,24 +2,22 @@
 // files: what is saved, what a restore checks before it replaces anything,
 // and the dialog's refusals and tree reloads.
 
-#include "output/Backup.h"
-#include "output/BkUpRest.h"
-
-#include "core/Globals.h"
-#include "core/ItemKinds.h"
-#include "platform/db/DataSet.h"
-#include "platform/db/Database.h"
-
-#include "CatalogueFixture.h"
-#include "FileBytes.h"
-#include "TestSupport.h"
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "CatalogueFixture.h"
+#include "FileBytes.h"
+#include "TestSupport.h"
+#include "core/Globals.h"
+#include "core/ItemKinds.h"
+#include "output/Backup.h"
+#include "output/BkUpRest.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Database.h"
 
 using testing_support::CatalogueFixture;
 using testing_support::fileBytes;

@@ -2,18 +2,16 @@
 // A temporary program folder whose catalogue holds lists and items of every
 // kind, with picture bytes in their rows and media files on disk.
 
-#include "core/ItemKinds.h"
-#include "platform/db/Database.h"
-
-#include "FileBytes.h"
-#include "TestSupport.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <memory>
+
+#include "FileBytes.h"
+#include "TestSupport.h"
+#include "core/ItemKinds.h"
+#include "platform/db/Database.h"
 
 namespace testing_support {
 
@@ -51,17 +49,28 @@ class CatalogueFixture {
   }
 
   // A picture keeps picture in its row; other kinds point at path.
-  qint64 addItem(Kind k, const QString& list, const QString& name, const QString& path,
-                 const QByteArray& picture = {}, qint64 size = -1) {
+  qint64 addItem(Kind k, const QString& list, const QString& name, const QString& path, const QByteArray& picture = {},
+                 qint64 size = -1) {
     const ItemKind& kind = KindOf(k);
-    QStringList columns{kind.itemListField, kind.itemNameField, kind.itemFileNameField, kind.itemPathField,
-                        kind.itemDescField, kind.itemSearchField, kind.itemGroupField, QStringLiteral("FileType"),
-                        kind.itemCommentsField, QStringLiteral("DateCreated"), kind.itemLastUpdatedField,
-                        QStringLiteral("SDateCreated"), kind.itemSizeField};
-    QVariantList values{list, name, QFileInfo(path).fileName(), path, name + QStringLiteral(" desc"),
-                        QStringLiteral("search"), QStringLiteral("group"), QStringLiteral("Normal"),
-                        QStringLiteral("comments"), QStringLiteral("2023-01-02 03:04:05"),
-                        QStringLiteral("2023-02-03 04:05:06"), QStringLiteral("2023/01/02"),
+    QStringList columns{kind.itemListField,        kind.itemNameField,
+                        kind.itemFileNameField,    kind.itemPathField,
+                        kind.itemDescField,        kind.itemSearchField,
+                        kind.itemGroupField,       QStringLiteral("FileType"),
+                        kind.itemCommentsField,    QStringLiteral("DateCreated"),
+                        kind.itemLastUpdatedField, QStringLiteral("SDateCreated"),
+                        kind.itemSizeField};
+    QVariantList values{list,
+                        name,
+                        QFileInfo(path).fileName(),
+                        path,
+                        name + QStringLiteral(" desc"),
+                        QStringLiteral("search"),
+                        QStringLiteral("group"),
+                        QStringLiteral("Normal"),
+                        QStringLiteral("comments"),
+                        QStringLiteral("2023-01-02 03:04:05"),
+                        QStringLiteral("2023-02-03 04:05:06"),
+                        QStringLiteral("2023/01/02"),
                         size >= 0 ? size : qint64(picture.isEmpty() ? QFileInfo(path).size() : picture.size())};
     if (k == Kind::Picture) {
       columns << QStringLiteral("Picture");
@@ -73,9 +82,9 @@ class CatalogueFixture {
       marks << QStringLiteral("?");
     }
     db::Error e;
-    EXPECT_TRUE(catalogue->exec(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                                    .arg(kind.itemTable, quoted.join(u','), marks.join(u',')),
-                                values, &e))
+    EXPECT_TRUE(catalogue->exec(
+        QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(kind.itemTable, quoted.join(u','), marks.join(u',')),
+        values, &e))
         << db::errorText(e).toStdString();
     return catalogue->lastInsertId();
   }

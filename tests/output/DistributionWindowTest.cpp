@@ -2,26 +2,23 @@
 // window's trees, the checks before OK, copy and delete on a catalogue with
 // stored pictures, and export and import through the window.
 
-#include "output/ChildWin7.h"
-
-#include "core/CatalogDb.h"
-#include "core/Globals.h"
-#include "core/TreeNodes.h"
-#include "platform/zip/ZipArchive.h"
-
-#include "CatalogueFixture.h"
-#include "FileBytes.h"
-#include "TestSupport.h"
+#include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeWidget>
-
-#include <gtest/gtest.h>
-
 #include <memory>
+
+#include "CatalogueFixture.h"
+#include "FileBytes.h"
+#include "TestSupport.h"
+#include "core/CatalogDb.h"
+#include "core/Globals.h"
+#include "core/TreeNodes.h"
+#include "output/ChildWin7.h"
+#include "platform/zip/ZipArchive.h"
 
 using testing_support::CatalogueFixture;
 using testing_support::fileBytes;
@@ -128,9 +125,7 @@ class DistributionWindowTest : public ::testing::Test {
     return out;
   }
 
-  QStringList logLines(const QString& name) const {
-    return textLines(f.program.file(name));
-  }
+  QStringList logLines(const QString& name) const { return textLines(f.program.file(name)); }
   static QStringList textLines(const QString& path) {
     return QString::fromUtf8(fileBytes(path)).split('\n', Qt::SkipEmptyParts);
   }
@@ -211,7 +206,8 @@ TEST_F(DistributionWindowTest, SelectionTakesListsBeforeItemsAndKeepsKindsApart)
   EXPECT_EQ(w.TreeView3->topLevelItemCount(), 5);
   w.TreeView3Delete();
   ASSERT_EQ(w.TreeView3->topLevelItemCount(), 4);
-  EXPECT_TRUE(notices->messages[0].text.startsWith("Do You want to Delete the File from the Distribution List - Pictures"));
+  EXPECT_TRUE(
+      notices->messages[0].text.startsWith("Do You want to Delete the File from the Distribution List - Pictures"));
   host.active = Kind::Picture;
   w.DSAddAllBtnClick();
   EXPECT_EQ(w.TreeView3->topLevelItem(0)->text(0), "Videos");
@@ -320,8 +316,9 @@ TEST_F(DistributionWindowTest, DeleteRemovesAnsweredFilesAndKeepsTheRecords) {
   EXPECT_TRUE(QFile::exists(keep));
   EXPECT_FALSE(QFile::exists(gone));
   EXPECT_EQ(notices->messages.size(), 3u);  // the missing file is passed over
-  EXPECT_EQ(notices->messages[1].text,
-            "Do You want to Permanently Delete the Picture on Disk with the Picture in the Photo Album - " + keep + "?");
+  EXPECT_EQ(
+      notices->messages[1].text,
+      "Do You want to Permanently Delete the Picture on Disk with the Picture in the Photo Album - " + keep + "?");
   EXPECT_EQ(rowCount(*f.catalogue, "Pictures"), 3);
   EXPECT_TRUE(w.StatusText().startsWith("1 Files Deleted On "));
   ASSERT_EQ(logLines("DeleteLog.Txt").size(), 1);
@@ -365,8 +362,8 @@ TEST_F(DistributionWindowTest, ExportAndImportThroughTheWindow) {
                                            "Music", "Sounds", "Documents"}));
   notices->answers = {notices::Answer::Yes};
   ok();
-  EXPECT_EQ(notices->messages.back().text, "Do You want Add Package File - " + out.filePath("Trip/Trip.Mdb") +
-                                               " to Photo Albums, and Play Lists ?");
+  EXPECT_EQ(notices->messages.back().text,
+            "Do You want Add Package File - " + out.filePath("Trip/Trip.Mdb") + " to Photo Albums, and Play Lists ?");
   EXPECT_TRUE(w.StatusText().startsWith("2 Files Imported On ")) << w.StatusText().toStdString();
   EXPECT_EQ(rowCount(*f.catalogue, "PhotoAlbum"), 1);
   EXPECT_EQ(rowCount(*f.catalogue, "Pictures"), 2);

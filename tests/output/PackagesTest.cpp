@@ -2,24 +2,21 @@
 // music, sounds and documents, unpack, import into an empty catalogue;
 // cancels, refusals and hostile packages.
 
-#include "output/Packages.h"
-
-#include "core/ItemKinds.h"
-#include "platform/zip/ZipArchive.h"
-
-#include "CatalogueFixture.h"
-#include "FileBytes.h"
-#include "RawZip.h"
-#include "TestSupport.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <functional>
+
+#include "CatalogueFixture.h"
+#include "FileBytes.h"
+#include "RawZip.h"
+#include "TestSupport.h"
+#include "core/ItemKinds.h"
+#include "output/Packages.h"
+#include "platform/zip/ZipArchive.h"
 
 using namespace packages;
 using testing_support::CatalogueFixture;
@@ -51,7 +48,8 @@ class PackagesTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(f.catalogue);
     f.addList(Kind::Picture, "Trip-2010");
-    beach = f.addItem(Kind::Picture, "Trip-2010", "Beach", "/photos/trip.2010/beach.jpg", QByteArray("\xff\xd8 beach", 8));
+    beach =
+        f.addItem(Kind::Picture, "Trip-2010", "Beach", "/photos/trip.2010/beach.jpg", QByteArray("\xff\xd8 beach", 8));
     hill = f.addItem(Kind::Picture, "Trip-2010", "Hill", "/photos/hill.png", QByteArray(3000, 'h'));
     f.addList(Kind::Picture, "Unused");
     // A video list of the album's name; two films of one file name.
@@ -67,12 +65,18 @@ class PackagesTest : public ::testing::Test {
   }
 
   std::vector<Entry> everything() const {
-    return {{Kind::Picture, true, "Trip-2010"}, {Kind::Picture, false, "Trip-2010", beach},
-            {Kind::Picture, false, "Trip-2010", hill}, {Kind::Video, true, "Trip-2010"},
-            {Kind::Video, false, "Trip-2010", clipA}, {Kind::Video, false, "Trip-2010", clipB},
-            {Kind::Music, true, "Tunes"}, {Kind::Music, false, "Tunes", song},
-            {Kind::Sound, true, "Noises"}, {Kind::Sound, false, "Noises", bell},
-            {Kind::Document, true, "Docs"}, {Kind::Document, false, "Docs", notes}};
+    return {{Kind::Picture, true, "Trip-2010"},
+            {Kind::Picture, false, "Trip-2010", beach},
+            {Kind::Picture, false, "Trip-2010", hill},
+            {Kind::Video, true, "Trip-2010"},
+            {Kind::Video, false, "Trip-2010", clipA},
+            {Kind::Video, false, "Trip-2010", clipB},
+            {Kind::Music, true, "Tunes"},
+            {Kind::Music, false, "Tunes", song},
+            {Kind::Sound, true, "Noises"},
+            {Kind::Sound, false, "Noises", bell},
+            {Kind::Document, true, "Docs"},
+            {Kind::Document, false, "Docs", notes}};
   }
 
   ExportJob exportJob(const QString& location, std::vector<Entry> entries) const {
@@ -132,12 +136,9 @@ TEST(PackageNamesTest, TypedLocationsGiveOnePairOfFiles) {
     const char* database;
     const char* zip;
   } cases[] = {
-      {"/p/Trip", "/p/Trip.Mdb", "/p/Trip.ZIP"},
-      {"/p/Trip.Mdb", "/p/Trip.Mdb", "/p/Trip.ZIP"},
-      {"/p/Trip.Zip", "/p/Trip.Mdb", "/p/Trip.Zip"},
-      {"/p/Trip.2010.mdb", "/p/Trip.2010.Mdb", "/p/Trip.2010.ZIP"},
-      {"/p.q/Trip", "/p.q/Trip.Mdb", "/p.q/Trip.ZIP"},
-      {"  /p/Trip  ", "/p/Trip.Mdb", "/p/Trip.ZIP"},
+      {"/p/Trip", "/p/Trip.Mdb", "/p/Trip.ZIP"},       {"/p/Trip.Mdb", "/p/Trip.Mdb", "/p/Trip.ZIP"},
+      {"/p/Trip.Zip", "/p/Trip.Mdb", "/p/Trip.Zip"},   {"/p/Trip.2010.mdb", "/p/Trip.2010.Mdb", "/p/Trip.2010.ZIP"},
+      {"/p.q/Trip", "/p.q/Trip.Mdb", "/p.q/Trip.ZIP"}, {"  /p/Trip  ", "/p/Trip.Mdb", "/p/Trip.ZIP"},
   };
   for (const auto& c : cases) {
     const PackageNames n = namesFor(QString::fromUtf8(c.typed));
@@ -337,7 +338,8 @@ TEST_F(PackagesTest, PackageFileNamesStayInsideTheImportFolder) {
     package->exec("UPDATE \"Videos\" SET \"VideoFileName\" = '..' WHERE \"VideoName\" = 'Clip two'");
   }
   const QString target = emptyCatalogue();
-  const RunResult r = importPackage(importJob(target, unzipped.database, entriesOf(contentsOf(unzipped.database))), control);
+  const RunResult r =
+      importPackage(importJob(target, unzipped.database, entriesOf(contentsOf(unzipped.database))), control);
   ASSERT_TRUE(r.ok) << r.error.toStdString();
   EXPECT_EQ(r.count, 6);
   ASSERT_EQ(r.problems.size(), 1);
@@ -353,17 +355,19 @@ TEST_F(PackagesTest, PackageWithAnotherColumnOrderIsRefusedAndTheCatalogueKept) 
     db::Error e;
     auto package = db::Database::openPrivate(out.filePath("Trip.Mdb"), {}, &e);
     ASSERT_TRUE(package->exec("ALTER TABLE \"Music\" RENAME TO \"Old\""));
-    ASSERT_TRUE(package->exec("CREATE TABLE \"Music\" AS SELECT \"ID\", \"MusicName\", \"MusicList\", "
-                              "\"MusicFileName\", \"MusicPathName\", \"MusicDesc\", \"MusicSearch1\", \"MusicGroup\", "
-                              "\"FileType\", \"MusicComments\", \"DateCreated\", \"LastDateUpdated\", \"SDateCreated\", "
-                              "\"FileSize\" FROM \"Old\""));
+    ASSERT_TRUE(
+        package->exec("CREATE TABLE \"Music\" AS SELECT \"ID\", \"MusicName\", \"MusicList\", "
+                      "\"MusicFileName\", \"MusicPathName\", \"MusicDesc\", \"MusicSearch1\", \"MusicGroup\", "
+                      "\"FileType\", \"MusicComments\", \"DateCreated\", \"LastDateUpdated\", \"SDateCreated\", "
+                      "\"FileSize\" FROM \"Old\""));
   }
   const PackageContents c = contentsOf(out.filePath("Trip.Mdb"));
   EXPECT_FALSE(c.ok);
   EXPECT_TRUE(c.error.contains("\"Music\"")) << c.error.toStdString();
 
   const QStringList before = tableRows(*f.catalogue, "Music");
-  ImportJob job = importJob(f.program.catalog(), out.filePath("Trip.Mdb"), {{Kind::Music, true, "Tunes"}, {Kind::Music, false, "Tunes", 1}});
+  ImportJob job = importJob(f.program.catalog(), out.filePath("Trip.Mdb"),
+                            {{Kind::Music, true, "Tunes"}, {Kind::Music, false, "Tunes", 1}});
   const RunResult r = importPackage(job, control);
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(r.error.contains("\"Music\""));
