@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPainterPath>
@@ -147,8 +148,13 @@ QIcon drawGlyph(const QString& what) {
 // The bulb of the automatic button: the program folder's bitmap, or a
 // drawn one when the file is missing.
 QIcon bulbIcon(bool on) {
-  const QPixmap file(programFile(on ? QStringLiteral("\\Bmps\\BulbOn.Bmp") : QStringLiteral("\\Bmps\\BulbOff.Bmp")));
-  if (!file.isNull()) return QIcon(file);
+  QPixmap file(programFile(on ? QStringLiteral("\\Bmps\\BulbOn.Bmp") : QStringLiteral("\\Bmps\\BulbOff.Bmp")));
+  if (!file.isNull()) {
+    // As with button glyphs, the bottom-left pixel's colour is see-through.
+    const QImage image = file.toImage();
+    file.setMask(file.createMaskFromColor(image.pixelColor(0, image.height() - 1)));
+    return QIcon(file);
+  }
   QPixmap pm(24, 24);
   pm.fill(Qt::transparent);
   QPainter p(&pm);
@@ -215,18 +221,23 @@ TDistributionTree::TDistributionTree(QWidget* parent) : QTreeWidget(parent) {
   setDropIndicatorShown(false);
 }
 
+// The nodes are copied from the main tree, never moved out of it.
 void TDistributionTree::dragEnterEvent(QDragEnterEvent* e) {
-  if (kindOfSource && kindOfSource(e->source()))
-    e->acceptProposedAction();
-  else
+  if (kindOfSource && kindOfSource(e->source())) {
+    e->setDropAction(Qt::CopyAction);
+    e->accept();
+  } else {
     e->ignore();
+  }
 }
 
 void TDistributionTree::dragMoveEvent(QDragMoveEvent* e) {
-  if (kindOfSource && kindOfSource(e->source()))
-    e->acceptProposedAction();
-  else
+  if (kindOfSource && kindOfSource(e->source())) {
+    e->setDropAction(Qt::CopyAction);
+    e->accept();
+  } else {
     e->ignore();
+  }
 }
 
 void TDistributionTree::dropEvent(QDropEvent* e) {
@@ -235,7 +246,6 @@ void TDistributionTree::dropEvent(QDropEvent* e) {
     e->ignore();
     return;
   }
-  // The nodes are copied from the main tree, never moved out of it.
   e->setDropAction(Qt::CopyAction);
   e->accept();
   if (dropped) dropped(*kind);
@@ -307,14 +317,13 @@ TMDIChild7::TMDIChild7(QWidget* parent) : QWidget(parent) {
 
   auto* body = new QVBoxLayout();
   body->setSpacing(4);
-  auto* heading = new QHBoxLayout();
   DSLabel1 = new QLabel(QStringLiteral("Files to Import, Export, Copy, or Delete"), Panel1);
   DSLabel1->setObjectName(QStringLiteral("DSLabel1"));
   DSLabel2 = new QLabel(Panel1);
   DSLabel2->setObjectName(QStringLiteral("DSLabel2"));
-  heading->addWidget(DSLabel1);
-  heading->addWidget(DSLabel2, 1);
-  body->addLayout(heading);
+  DSLabel2->setWordWrap(true);
+  body->addWidget(DSLabel1);
+  body->addWidget(DSLabel2);
 
   const QList<QIcon> images = MakeTreeImages();
   TreeView3 = new TDistributionTree(Panel1);
@@ -358,8 +367,10 @@ TMDIChild7::TMDIChild7(QWidget* parent) : QWidget(parent) {
   Frame2 = new GradientPanel(Splitter1);
   Frame2->setObjectName(QStringLiteral("Frame2"));
   Frame2->setCaption(QStringLiteral("Select Function to Perform on Batch of Files."));
-  Frame2->setMinimumWidth(190);
-  Frame2->setMaximumWidth(260);
+  // Wide enough for its caption bar, bold or not.
+  QFont captionFont = Frame2->font();
+  captionFont.setBold(true);
+  Frame2->setMinimumWidth(QFontMetrics(captionFont).horizontalAdvance(Frame2->caption()) + 40);
   auto* right = new QVBoxLayout(Frame2);
   right->setContentsMargins(14, 44, 14, 14);
   right->setSpacing(8);
@@ -433,6 +444,9 @@ void TMDIChild7::showEvent(QShowEvent* e) {
   if (shown_) return;
   shown_ = true;
   if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+    // Room for the trees' long node texts, within the area.
+    if (QMdiArea* area = sub->mdiArea())
+      sub->resize(std::min(880, area->viewport()->width()), std::min(600, area->viewport()->height()));
     connect(sub, &QMdiSubWindow::windowStateChanged, this, [sub](Qt::WindowStates, Qt::WindowStates now) {
       if ((now & Qt::WindowActive) && AppGlobals.MaximizeWindows && !(now & Qt::WindowMaximized)) sub->showMaximized();
     });
@@ -594,6 +608,7 @@ void TMDIChild7::AddSelectedNodes(Kind k, bool all) {
       node->setData(0, NodeListRole, listNameOfNode(list));
       node->setData(0, NodeIdRole, recordIdOfNode(item));
       node->setIcon(0, images.value(kind.childImage));
+      selected->setExpanded(true);
     }
   }
 }

@@ -248,7 +248,9 @@ RunResult exportPackage(const ExportJob& job, work::Control& control) {
 
   control.progress(0, 0, QStringLiteral("Copying the package template"));
   TempFile temp;
-  const filecopy::Result copied = filecopy::copyBeside(job.templatePath, job.target.database, &temp.path, control);
+  // A working copy: it reaches the disk inside the zip.
+  const filecopy::Result copied =
+      filecopy::copyBeside(job.templatePath, job.target.database, &temp.path, control, 0, 0, filecopy::Flush::No);
   if (copied.cancelled) {
     r.cancelled = true;
     return r;

@@ -31,7 +31,7 @@ constexpr qint64 kChunk = 32LL << 20;  // between cancel checks and progress rep
 
 // Copies from in to out until the end of in; false with errno set on error.
 bool copyData(int in, int out, qint64 size, work::Control& control, qint64 base, qint64 total, qint64* copied,
-              bool* cancelled) {
+              bool* cancelled, bool startWriteback) {
   bool kernelCopy = true;
   std::vector<char> buffer;
   for (;;) {
@@ -73,6 +73,9 @@ bool copyData(int in, int out, qint64 size, work::Control& control, qint64 base,
       return false;
     }
     if (n == 0) return true;
+    // The disk starts on each chunk while the next is copied, so the flush
+    // at the end has little left to wait for.
+    if (startWriteback) ::sync_file_range(out, *copied, n, SYNC_FILE_RANGE_WRITE);
     *copied += n;
     control.progress(base + *copied, total > 0 ? total : std::max(size, *copied));
   }
@@ -92,7 +95,7 @@ QString tempNameBeside(const QString& target) {
 }
 
 Result copyBeside(const QString& source, const QString& target, QString* temp, work::Control& control, qint64 base,
-                  qint64 total) {
+                  qint64 total, Flush flush) {
   Result r;
   Fd in;
   in.fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
@@ -120,11 +123,12 @@ Result copyBeside(const QString& source, const QString& target, QString* temp, w
   }
   bool cancelled = false;
   qint64 copied = 0;
-  const bool copiedOk = copyData(in.fd, out.fd, qint64(st.st_size), control, base, total, &copied, &cancelled);
+  const bool copiedOk =
+      copyData(in.fd, out.fd, qint64(st.st_size), control, base, total, &copied, &cancelled, flush == Flush::ToDisk);
   const int copyErrno = errno;
   bool ok = copiedOk && !cancelled;
   int err = copyErrno;
-  if (ok && (::fchmod(out.fd, mode) != 0 || ::fsync(out.fd) != 0)) {
+  if (ok && (::fchmod(out.fd, mode) != 0 || (flush == Flush::ToDisk && ::fsync(out.fd) != 0))) {
     ok = false;
     err = errno;
   }

@@ -18,12 +18,13 @@ struct Result {
   qint64 bytes = 0;
 };
 
-// Copies source into a new hidden file in the target's folder and flushes
-// it; *temp receives its path. The copy takes the mode of the target when
-// that exists, else the source's. Progress reports base + bytes copied of
-// total (total 0: the source's size).
+// Copies source into a new hidden file in the target's folder and, unless
+// told not to, flushes it to the disk; *temp receives its path. The copy
+// takes the mode of the target when that exists, else the source's.
+// Progress reports base + bytes copied of total (total 0: the source's size).
+enum class Flush { ToDisk, No };
 Result copyBeside(const QString& source, const QString& target, QString* temp, work::Control& control, qint64 base = 0,
-                  qint64 total = 0);
+                  qint64 total = 0, Flush flush = Flush::ToDisk);
 
 // Renames temp over target and makes the rename itself durable.
 bool replaceWith(const QString& temp, const QString& target, QString* error);
