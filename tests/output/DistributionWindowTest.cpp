@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 #include "core/Globals.h"
 #include "core/TreeNodes.h"
 #include "output/ChildWin7.h"
+#include "output/DistributionWindows.h"
 #include "platform/zip/ZipArchive.h"
 
 using testing_support::CatalogueFixture;
@@ -136,6 +138,23 @@ class DistributionWindowTest : public ::testing::Test {
   QTemporaryDir out;
   std::unique_ptr<TMDIChild7> window;
 };
+
+TEST_F(DistributionWindowTest, OneWindowThatKeepsItsModeAndEndsItsStateWhenClosed) {
+  RegisterDistributionWindows();
+  QPointer<QWidget> first = windows::open(windows::DistributionRequest{QLatin1Char('C')});
+  ASSERT_TRUE(first);
+  first->show();
+  EXPECT_EQ(windows::open(windows::DistributionRequest{QLatin1Char('E')}), first.data());
+  EXPECT_EQ(host.placed.size(), 2u);
+  EXPECT_EQ(MDIChild7->Mode, QLatin1Char('C'));
+  first->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(first);
+  EXPECT_EQ(MDIChild7, nullptr);
+  EXPECT_FALSE(AppGlobals.DistributeOpen);
+  windows::removeOpener<windows::DistributionRequest>();
+  windows::removeOpener<windows::BackupRequest>();
+}
 
 TEST_F(DistributionWindowTest, ModesSetTheirTitleLogAndSelection) {
   putFileBytes(f.program.file("CopyLog.Txt"), "a - b - c - d\ne - f - g - h\n");
