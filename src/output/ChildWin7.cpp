@@ -1217,6 +1217,14 @@ void TMDIChild7::ImportPackage() {
 
 bool TMDIChild7::ConfirmExportTarget(packages::PackageNames* names) {
   const QString location = DSText1->text().trimmed();
+  if (QFileInfo(location).isDir() || location.endsWith(QLatin1Char('/'))) {
+    notices::show(notices::ApplicationTitle,
+                  QStringLiteral("\"%1\" is a folder. Enter the name of the package file to make in it.")
+                      .arg(QDir::toNativeSeparators(location)),
+                  notices::Icon::Information, this);
+    DSText1->setFocus();
+    return false;
+  }
   *names = packages::namesFor(location);
   const QStringList kept{catalogPath(), programFile(files::PackageTemplate), programFile(files::MailConfig)};
   for (const QString& target : {location, names->database, names->zip}) {

@@ -258,6 +258,21 @@ TEST_F(DistributionWindowTest, OkChecksTheSelectionAndTheLocation) {
   w.DSOKBtnClick();
   EXPECT_EQ(notices->messages.back().text, " Are you sure you want to Permanently Delete these Files?");
   EXPECT_EQ(w.StatusText(), "Delete Unsuccessful");
+
+  // An export needs a file name, and an existing package is replaced only
+  // on Yes.
+  w.DSExportBtnClick();
+  w.DSText1->setText(out.path());
+  w.DSOKBtnClick();
+  EXPECT_TRUE(notices->messages.back().text.endsWith("is a folder. Enter the name of the package file to make in it."));
+  EXPECT_EQ(w.StatusText(), "Export Unsuccessful");
+  putFileBytes(out.filePath("Old.ZIP"), "old");
+  w.DSText1->setText(out.filePath("Old"));
+  notices->answers = {notices::Answer::No};
+  w.DSOKBtnClick();
+  EXPECT_EQ(notices->messages.back().text, "Do You want to Replace Package File - " + out.filePath("Old.ZIP") + " ?");
+  EXPECT_EQ(w.StatusText(), "Export Unsuccessful");
+  EXPECT_EQ(fileBytes(out.filePath("Old.ZIP")), QByteArray("old"));
 }
 
 TEST_F(DistributionWindowTest, CopyWritesTheStoredPicturesAndLogsOnlyWhatWasWritten) {
