@@ -7,12 +7,6 @@
 // A restore checks the backup (integrity check) while it copies it, and
 // both flush the new file to the disk before it replaces the old one, so
 // they are shown beside `cp` alone and `cp` followed by `sync` of the copy.
-#include "BenchSupport.h"
-#include "core/ItemKinds.h"
-#include "output/Backup.h"
-#include "output/Packages.h"
-#include "platform/db/Database.h"
-
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -20,8 +14,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-
 #include <memory>
+
+#include "BenchSupport.h"
+#include "core/ItemKinds.h"
+#include "output/Backup.h"
+#include "output/Packages.h"
+#include "platform/db/Database.h"
 
 namespace {
 
@@ -40,9 +39,7 @@ void fillRandom(QByteArray& block, quint64& x) {
   }
 }
 
-QString packageSchema() {
-  return db::readSchemaFile(QStringLiteral(PELMORA_SOURCE_DIR "/data/schema/PackFile.sql"));
-}
+QString packageSchema() { return db::readSchemaFile(QStringLiteral(PELMORA_SOURCE_DIR "/data/schema/PackFile.sql")); }
 
 bool cp(const QStringList& args) { return QProcess::execute(QStringLiteral("cp"), args) == 0; }
 
@@ -91,12 +88,12 @@ PackageSet& packageSet() {
     const Kind k = film ? Kind::Video : Kind::Music;
     const ItemKind& kind = KindOf(k);
     d->exec(QStringLiteral("INSERT INTO \"%1\" (\"%2\", \"%3\", \"%4\", \"%5\", \"%6\") VALUES (?, ?, ?, ?, ?)")
-                .arg(kind.itemTable, kind.itemListField, kind.itemNameField, kind.itemFileNameField,
-                     kind.itemPathField, kind.itemSizeField),
+                .arg(kind.itemTable, kind.itemListField, kind.itemNameField, kind.itemFileNameField, kind.itemPathField,
+                     kind.itemSizeField),
             {film ? QStringLiteral("Films") : QStringLiteral("Songs"), QStringLiteral("Item %1").arg(n),
              QFileInfo(name).fileName(), name, fileSize});
-    (film ? s.entries : music).push_back({k, false, film ? QStringLiteral("Films") : QStringLiteral("Songs"),
-                                          d->lastInsertId()});
+    (film ? s.entries : music)
+        .push_back({k, false, film ? QStringLiteral("Films") : QStringLiteral("Songs"), d->lastInsertId()});
     s.bytes += fileSize;
   }
   s.entries.insert(s.entries.end(), music.begin(), music.end());
@@ -262,9 +259,8 @@ void BM_Restore(benchmark::State& state) {
   CatalogueSet& s = catalogueSet();
   work::SimpleControl control;
   backup::backupFiles(backupJobs(s), control);
-  const std::vector<backup::FileJob> jobs = {
-      {s.saved + QStringLiteral("/Kesmere.MDB"), s.catalog, {QString()}},
-      {s.saved + QStringLiteral("/PackFile.MDB"), s.packTemplate, {QString()}}};
+  const std::vector<backup::FileJob> jobs = {{s.saved + QStringLiteral("/Kesmere.MDB"), s.catalog, {QString()}},
+                                             {s.saved + QStringLiteral("/PackFile.MDB"), s.packTemplate, {QString()}}};
   for (auto _ : state) {
     state.PauseTiming();
     settle();

@@ -85,7 +85,8 @@ Outcome backupFiles(const std::vector<FileJob>& jobs, work::Control& control) {
   const qint64 total = totalSize(jobs);
   qint64 base = 0;
   for (const FileJob& job : jobs) {
-    FileOutcome f{nameOf(job)};
+    FileOutcome f;
+    f.name = nameOf(job);
     const qint64 size = std::max<qint64>(0, QFileInfo(job.source).size());
     if (!QFileInfo(job.source).isFile()) {
       f.message = QStringLiteral("the file is missing; nothing was saved");
@@ -121,7 +122,8 @@ PreparedRestore prepareRestore(const std::vector<FileJob>& jobs, work::Control& 
   const qint64 total = totalSize(jobs);
   qint64 base = 0;
   for (const FileJob& job : jobs) {
-    FileOutcome f{nameOf(job)};
+    FileOutcome f;
+    f.name = nameOf(job);
     const qint64 size = std::max<qint64>(0, QFileInfo(job.source).size());
     if (job.source.isEmpty() || !QFileInfo(job.source).isFile()) {
       f.message = QStringLiteral("there is no copy in the folder; the file was left as it was");
@@ -193,7 +195,8 @@ PreparedRestore prepareRestore(const std::vector<FileJob>& jobs, work::Control& 
 
 void finishRestore(PreparedRestore& prepared) {
   for (Prepared& p : prepared.ready) {
-    FileOutcome f{nameOf(p.job)};
+    FileOutcome f;
+    f.name = nameOf(p.job);
     const QString& target = p.job.target;
     // Nothing of ours may go on writing into the file being replaced: on
     // Linux it would write into the unlinked old file and the edits be lost.

@@ -53,7 +53,9 @@ class BackupTest : public ::testing::Test {
       for (int i = 0; i < 400; ++i) f.addList(Kind::Video, QString("List %1").arg(i), QString(120, 'd'), d.get());
       d->exec("COMMIT");
     }
-    if (!key.isEmpty()) EXPECT_TRUE(testing_support::encryptFile(copy, key));
+    if (!key.isEmpty()) {
+      EXPECT_TRUE(testing_support::encryptFile(copy, key));
+    }
     EXPECT_TRUE(QFile::copy(packTemplate(), folder + "/PackFile.MDB"));
     return folder;
   }
@@ -238,7 +240,9 @@ class BackupDialogTest : public BackupTest {
     dialog.show();
     QSignalSpy ended(&dialog, &TBkUpRest1::runFinished);
     dialog.OKBtn1Click();
-    if (dialog.Busy()) ASSERT_TRUE(ended.wait(20000));
+    if (dialog.Busy()) {
+      ASSERT_TRUE(ended.wait(20000));
+    }
   }
   InstalledNotices notices;
   RecordingHost host;

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
-#include <QPointer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -114,7 +114,9 @@ class DistributionWindowTest : public ::testing::Test {
   void ok() {
     QSignalSpy ended(window.get(), &TMDIChild7::runFinished);
     window->DSOKBtnClick();
-    if (window->Busy()) ASSERT_TRUE(ended.wait(20000));
+    if (window->Busy()) {
+      ASSERT_TRUE(ended.wait(20000));
+    }
   }
 
   QStringList selectionTexts() const {

@@ -440,7 +440,9 @@ TEST_F(PackagesTest, HostilePackagesWriteNothingOutsideTheirFolder) {
     EXPECT_EQ(folderNames(folder), (QStringList{"Trip", "Trip.ZIP"})) << c.name;
     const QStringList unpacked = folderNames(folder + "/Trip");
     for (const QString& name : unpacked) EXPECT_TRUE(QFileInfo(folder + "/Trip/" + name).isFile()) << c.name;
-    if (!c.refused) EXPECT_TRUE(unpacked.contains("Trip.Mdb")) << c.name;
+    if (!c.refused) {
+      EXPECT_TRUE(unpacked.contains("Trip.Mdb")) << c.name;
+    }
   }
   EXPECT_FALSE(QFile::exists("/tmp/pelmora-evil.mp4"));
   EXPECT_EQ(tableRows(*f.catalogue, "Videos"), catalogueBefore);
