@@ -351,6 +351,8 @@ class Host {
   // The font of the trees' caption labels; the printed reports take its
   // family and style.
   virtual QFont treeLabelFont() const = 0;
+  // The kind of the page the main window shows.
+  virtual Kind activeKind() const { return Kind::Picture; }
   // The Save command (true only when a picture was written) and its flag.
   virtual bool saveCurrentFile() = 0;
   virtual bool imageSaved() const = 0;

@@ -6,6 +6,7 @@
 #include "core/Windows.h"
 #include "output/EMail.h"
 #include "output/PrintWindows.h"
+#include "output/DistributionWindows.h"
 #include "platform/work/Background.h"
 #include "shell/About.h"
 #include "shell/ChildWin9.h"
@@ -51,6 +52,7 @@ void RegisterWindows() {
   RegisterBrowseWindows();
   RegisterMailWindows();
   RegisterPrintWindows();
+  RegisterDistributionWindows();
   registerShellWindows();
 }
 

@@ -279,6 +279,7 @@ class TTessary1 : public QMainWindow, public windows::Host {
   void reloadTree(Kind k) override { Trees->startLoader(k); }
   QTreeWidget* catalogTree(Kind k) override { return Trees->tree(k); }
   QFont treeLabelFont() const override;
+  Kind activeKind() const override { return ActiveKind(); }
   bool saveCurrentFile() override { return SaveCurrentFile(); }
   bool imageSaved() const override { return ImageSaved; }
   void clearImageSaved() override { ImageSaved = false; }

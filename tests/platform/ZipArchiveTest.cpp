@@ -23,6 +23,8 @@ using testing_support::putFileBytes;
 using testing_support::RawEntry;
 using testing_support::rawZip;
 using Status = ExtractedFile::Status;
+using testing_support::RawEntry;
+using testing_support::rawZip;
 
 namespace {
 
