@@ -34,14 +34,18 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <variant>
+#include <vector>
 
 class QMainWindow;
+class QMenu;
 class QTreeWidget;
 
 namespace windows {
@@ -169,9 +173,15 @@ struct HelpRequest {
 
 // Record form of a kind; shown modeless, then moved to the record locateId
 // when given (the tree's selected item).
+// append: a record appended through the form's dataset after the showing
+// (how other windows add records, e.g. the picture window's Add
+// Image), as column name and value in order; posted when postAppended is
+// set. A record whose post fails stays in the form for the user.
 struct RecordFormRequest {
   Kind kind = Kind::Picture;
   std::optional<qint64> locateId;
+  std::vector<std::pair<QString, QVariant>> append = {};
+  bool postAppended = false;
 };
 
 // List editor of a kind (albums, play lists, document lists).
@@ -303,6 +313,18 @@ class SavablePicture {
   virtual ~SavablePicture() = default;
   // The picture with its layers merged, as it is to be written.
   virtual QImage MergedPicture() = 0;
+  // The main window has written the picture (it holds no unsaved edits now).
+  virtual void PictureSaved() {}
+};
+
+// A child window with menus of its own: while it is the active MDI child,
+// the host shows them in its menu bar. Each menu carries its group index
+// in the property "groupIndex": a main menu of the same group gives way to
+// it, the others keep their places and the child's go in by group order.
+class ChildMenus {
+ public:
+  virtual ~ChildMenus() = default;
+  virtual QList<QMenu*> childMenus() = 0;
 };
 
 // What the main window offers the windows it hosts.
@@ -335,6 +357,22 @@ class Host {
   virtual void clearImageSaved() = 0;
   // The thumbnails of the current photo album.
   virtual void showAlbumThumbnails() = 0;
+
+  // --- for the MDI children (each has a plain default)
+  // Selects the first entry of TCMBWIN equal to caption (none: unchanged).
+  virtual void selectOpenedItem(const QString& caption) { (void)caption; }
+  // The main window's caption.
+  virtual void setMainCaption(const QString& caption);
+  // The Save command for this picture window (not the active one): true
+  // only when the picture was written.
+  virtual bool savePicture(QWidget* window) {
+    (void)window;
+    return saveCurrentFile();
+  }
+  // The width of the catalogue pager at the left (PageControl1).
+  virtual void setPagerWidth(int width) { (void)width; }
+  // How many child windows the MDI area holds.
+  virtual int childWindowCount() const { return 0; }
 };
 
 // The main window installs itself; null before and after it (and in tests

@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueWindows.h"
 #include "core/DBLogin.h"
 #include "core/Windows.h"
+#include "picture/PictureWindows.h"
 #include "platform/work/Background.h"
 #include "shell/About.h"
 #include "shell/ChildWin9.h"
@@ -37,6 +38,7 @@ void registerShellWindows() {
 
 void RegisterWindows() {
   RegisterCatalogueWindows();
+  RegisterPictureWindows();
   registerShellWindows();
 }
 

@@ -167,9 +167,9 @@ class TTessary1 : public QMainWindow, public windows::Host {
   void TBackBtnClick();
   void TFrwdBtnClick();
   void TSaveBtnClick();
-  // Save-as of the active picture, or a copy of the current other file;
-  // true only when a picture was written.
-  bool SaveCurrentFile();
+  // Save-as of the active picture (or of the picture window given), or a
+  // copy of the current other file; true only when a picture was written.
+  bool SaveCurrentFile(QWidget* pictureWindow = nullptr);
   void AThumbBtnClick();
   void TCMBWINChange(const QString& caption);
   void TCMBWINEnter();
@@ -278,6 +278,12 @@ class TTessary1 : public QMainWindow, public windows::Host {
   bool imageSaved() const override { return ImageSaved; }
   void clearImageSaved() override { ImageSaved = false; }
   void showAlbumThumbnails() override { AThumbBtnClick(); }
+  void selectOpenedItem(const QString& caption) override;
+  bool savePicture(QWidget* window) override { return SaveCurrentFile(window); }
+  void setPagerWidth(int width) override;
+  int childWindowCount() const override;
+  // Shows the active child's own menus in the menu bar (windows::ChildMenus).
+  void mergeChildMenus(QMdiSubWindow* active);
   void applyGeometry();
   void syncMdiTabs();
   void paintPagerButtons();

@@ -190,7 +190,10 @@ class RecordingHost : public windows::Host {
   void addOpenedItem(const QString& caption) override { openedItems << caption; }
   void removeOpenedItem(const QString& caption) override { openedItems.removeAll(caption); }
   void setLastViewedItem(const QString& item) override { lastViewedItem = item; }
-  void setStatusPanel(int panel, const QString& text, int) override { statusPanels[panel] = text; }
+  void setStatusPanel(int panel, const QString& text, int width) override {
+    statusPanels[panel] = text;
+    if (width >= 0) statusWidths[panel] = width;
+  }
   int selectedId(Kind) const override { return -1; }
   void clearSelectedMediaIds() override { ++mediaIdsCleared; }
   void reloadTree(Kind k) override { reloaded.push_back(k); }
@@ -198,7 +201,15 @@ class RecordingHost : public windows::Host {
   bool saveCurrentFile() override { return false; }
   bool imageSaved() const override { return false; }
   void clearImageSaved() override {}
-  void showAlbumThumbnails() override {}
+  void showAlbumThumbnails() override { ++albumThumbnails; }
+  void selectOpenedItem(const QString& caption) override { selectedItem = caption; }
+  void setMainCaption(const QString& caption) override { mainCaption = caption; }
+  bool savePicture(QWidget* window) override {
+    savedWindows.push_back(window);
+    return saveAnswer;
+  }
+  void setPagerWidth(int width) override { pagerWidth = width; }
+  int childWindowCount() const override { return childWindows; }
 
   struct Placed {
     QWidget* window;
@@ -209,6 +220,14 @@ class RecordingHost : public windows::Host {
   QStringList openedItems;
   QString lastViewedItem;
   QString statusPanels[5];
+  int statusWidths[5] = {-1, -1, -1, -1, -1};
+  int albumThumbnails = 0;
+  QString selectedItem;
+  QString mainCaption;
+  std::vector<QWidget*> savedWindows;  // picture windows that asked for the Save command
+  bool saveAnswer = false;             // what that command answers
+  int pagerWidth = -1;
+  int childWindows = 1;
   int mediaIdsCleared = 0;
   std::vector<Kind> reloaded;
 
