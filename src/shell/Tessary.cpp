@@ -138,6 +138,8 @@ TTessary1::TTessary1(QWidget* parent) : QMainWindow(parent) {
 }
 
 TTessary1::~TTessary1() {
+  // The children going one by one must not re-merge menus already gone.
+  if (mdiArea_) mdiArea_->disconnect(this);
   if (windows::host() == this) windows::setHost(nullptr);
   if (Tessary1 == this) Tessary1 = nullptr;
 }

@@ -130,6 +130,9 @@ class TTessary1 : public QMainWindow, public windows::Host {
   // Adds a viewer window to the MDI area, with its tab unless noTab.
   QMdiSubWindow* AddChildWindow(QWidget* w, const QString& caption, bool noTab = false);
   QMdiArea* MdiArea() const { return mdiArea_; }
+  // Shows the active child's own menus in the menu bar (windows::ChildMenus);
+  // null: the main window's own menus.
+  void mergeChildMenus(QMdiSubWindow* active);
   // The clock's text for a moment: nine blanks and the date and time.
   static QString ClockText(const QDateTime& now);
   // The scanner sources once listed (empty until the listing has finished).
@@ -282,8 +285,6 @@ class TTessary1 : public QMainWindow, public windows::Host {
   bool savePicture(QWidget* window) override { return SaveCurrentFile(window); }
   void setPagerWidth(int width) override;
   int childWindowCount() const override;
-  // Shows the active child's own menus in the menu bar (windows::ChildMenus).
-  void mergeChildMenus(QMdiSubWindow* active);
   void applyGeometry();
   void syncMdiTabs();
   void paintPagerButtons();

@@ -188,7 +188,7 @@ class RecordingHost : public windows::Host {
     placed.push_back({w, caption, placement});
   }
   void addOpenedItem(const QString& caption) override { openedItems << caption; }
-  void removeOpenedItem(const QString& caption) override { openedItems.removeAll(caption); }
+  void removeOpenedItem(const QString& caption) override { openedItems.removeOne(caption); }
   void setLastViewedItem(const QString& item) override { lastViewedItem = item; }
   void setStatusPanel(int panel, const QString& text, int width) override {
     statusPanels[panel] = text;
