@@ -212,6 +212,7 @@ void TMDIChild1::buildCommands() {
   for (const auto& [name, glyph] : glyphs)
     if (GlowButton* b = Button(QString::fromLatin1(name))) b->setIcon(PictureGlyph(glyph));
   resetShapeItems();
+  showToolBars(true);
 }
 
 QList<QMenu*> TMDIChild1::childMenus() {
@@ -274,7 +275,7 @@ bool TMDIChild1::Start() {
   AppGlobals.OpenPictureID = -1;
   if (AppGlobals.ShowToolbar) {
     if (QAction* a = Action(QStringLiteral("Toolbar1Visible1"))) a->setChecked(true);
-    AdvToolBar1->show();
+    showToolBars(true);
   }
   TempFolder = paths::join(AppGlobals.ProgramFolder, QStringLiteral("\\Temp\\"));
   FromFile = AppGlobals.OpenFromFile;
@@ -636,9 +637,13 @@ void TMDIChild1::CenterPicture1Click() {
 
 void TMDIChild1::Toolbar1Visible1Click() {
   const bool show = AdvToolBar1->isHidden();
-  AdvToolBar1->setVisible(show);
-  AdvToolBar2->setVisible(show);
+  showToolBars(show);
   if (QAction* a = Action(QStringLiteral("Toolbar1Visible1"))) a->setChecked(show);
+}
+
+void TMDIChild1::showToolBars(bool show) {
+  // A bar without buttons would be an empty band.
+  for (QToolBar* bar : {AdvToolBar1, AdvToolBar2}) bar->setVisible(show && !bar->actions().isEmpty());
 }
 
 void TMDIChild1::LeftTabControlVisible1Click() {

@@ -160,6 +160,7 @@ class TMDIChild1 : public QWidget, public windows::SavablePicture, public window
  private:
   void buildLayout();
   void buildCommands();
+  void showToolBars(bool show);
   void setCaption(const QString& caption);
   void startReading(std::function<imagefiles::ReadResult()> read);
   void pictureRead(const imagefiles::ReadResult& r);

@@ -231,8 +231,10 @@ TEST_F(PictureWindow, ViewCommands) {
   w.PanWindow1Click();
   EXPECT_TRUE(view.panMode());
   EXPECT_TRUE(w.Action(QStringLiteral("PanWindow1"))->isChecked());
+  EXPECT_FALSE(w.AdvToolBar1->isHidden());
   w.Toolbar1Visible1Click();
   EXPECT_TRUE(w.AdvToolBar1->isHidden() && w.AdvToolBar2->isHidden());
+  EXPECT_FALSE(w.Action(QStringLiteral("Toolbar1Visible1"))->isChecked());
   w.LeftTabControlVisible1Click();
   EXPECT_EQ(host.pagerWidth, 260);
   w.ViewThumbNails1Click();
