@@ -489,10 +489,10 @@ std::function<QSize()> TMDIChild1::NewImageSize;
 
 // ---------------------------------------------------------------- saving and closing
 
-void TMDIChild1::SavePicture() {
-  if (!Modified || Document->isNull()) return;
+bool TMDIChild1::SavePicture() {
+  if (!Modified || Document->isNull()) return true;
   if (!notices::question(QStringLiteral("Do You want to Save the Picture - ") + caption_ + QStringLiteral("?"), this))
-    return;
+    return true;
   Document->settle();
   bool saved = false;
   if (RecordID < 0) {
@@ -506,6 +506,7 @@ void TMDIChild1::SavePicture() {
   // Only a picture really written leaves the window without edits: a
   // cancelled or failed save keeps the question for the close.
   if (saved) Modified = false;
+  return saved;
 }
 
 bool TMDIChild1::storeInRecord() {
@@ -541,10 +542,15 @@ void TMDIChild1::closeEvent(QCloseEvent* e) {
     e->accept();
     return;
   }
+  // A save the user asked for that did not happen (the file dialog was
+  // cancelled, the record is gone) keeps the window and its edits.
+  if (!SavePicture()) {
+    e->ignore();
+    return;
+  }
   closing_ = true;
   if (reading_) static_cast<work::Job*>(reading_.data())->cancel();
   if (fetch_) fetch_->abort();
-  SavePicture();
   windows::Host* h = host();
   if (h && !caption_.isEmpty()) h->removeOpenedItem(caption_);
   Document->closeSnapshots();

@@ -86,8 +86,9 @@ class TMDIChild1 : public QWidget, public windows::SavablePicture, public window
   void InitColors();
   bool OpenImage1(const QString& path);
   bool OpenRecordPicture(int id);
-  // Asks, then saves to the file (the main window's save) or into the record.
-  void SavePicture();
+  // Asks, then saves to the file (the main window's save) or into the
+  // record. False when the user said Yes and nothing was saved.
+  bool SavePicture();
   void FormActivate();
   QString Caption() const { return caption_; }
   void TakeSnapshot();

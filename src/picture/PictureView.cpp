@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -69,6 +70,10 @@ PictureView::PictureView(QWidget* parent)
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   viewport()->setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
+  reduceLater_ = new QTimer(this);
+  reduceLater_->setSingleShot(true);
+  reduceLater_->setInterval(250);
+  connect(reduceLater_, &QTimer::timeout, this, &PictureView::makeReducedCopies);
 }
 
 PictureView::~PictureView() {
@@ -95,7 +100,12 @@ void PictureView::pictureChanged(const QImage& picture, const QRect& area) {
     return;
   }
   picture_ = picture;
-  makeReducedCopies();
+  // Strokes change a little many times a second: the reduced copies are
+  // made again once they pause; meanwhile the picture itself is drawn.
+  levels_.clear();
+  opaque_ = false;
+  ++generation_;
+  reduceLater_->start();
   viewport()->update(pictureToViewTransform().mapRect(QRectF(area)).toAlignedRect().adjusted(-2, -2, 2, 2));
 }
 
@@ -114,6 +124,7 @@ void PictureView::clear() {
 }
 
 void PictureView::makeReducedCopies() {
+  reduceLater_->stop();
   const int generation = ++generation_;
   levels_.clear();
   opaque_ = false;
@@ -160,17 +171,17 @@ double PictureView::scale() const {
 double PictureView::zoom() const { return scale() * 100; }
 
 void PictureView::setZoom(double percent, bool keepFit) {
-  if (!keepFit) autoStretch_ = autoShrink_ = false;
-  zoomAround(percent, QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0));
+  zoomAround(percent, QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0), !keepFit);
 }
 
 void PictureView::fit() {
-  autoStretch_ = autoShrink_ = false;
-  zoomAround(fitZoom(), QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0));
+  zoomAround(fitZoom(), QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0), true);
 }
 
-void PictureView::zoomAround(double percent, const QPointF& viewPoint) {
+void PictureView::zoomAround(double percent, const QPointF& viewPoint, bool fitOff) {
+  // The picture point under viewPoint stays there: taken before the zoom changes.
   const QPointF at = viewToPicture(viewPoint);
+  if (fitOff) autoStretch_ = autoShrink_ = false;
   zoom_ = std::max(0.01, percent);
   updateScrollBars();
   const double s = scale();

@@ -30,6 +30,8 @@ namespace work {
 class Job;
 }
 
+class QTimer;
+
 class PictureView : public QAbstractScrollArea {
   Q_OBJECT
  public:
@@ -110,13 +112,14 @@ class PictureView : public QAbstractScrollArea {
   double scale() const;
   QPointF offset() const;  // picture's top left in content coordinates
   void updateScrollBars();
-  void zoomAround(double percent, const QPointF& viewPoint);
+  void zoomAround(double percent, const QPointF& viewPoint, bool fitOff);
   void makeReducedCopies();
 
   QImage picture_;
   bool opaque_ = false;  // known opaque: drawn as RGB32, the fastest blit
   std::vector<QImage> levels_;  // levels_[k]: 1 / 2^(k+1) of the picture
   QPointer<work::Job> reducing_;
+  QTimer* reduceLater_ = nullptr;
   int generation_ = 0;
   std::vector<PictureLayer> layers_;
   QPainterPath selection_;

@@ -128,9 +128,10 @@ TEST_F(PictureWindow, DamagedAndHostileFilesGiveAMessageAndNoWindow) {
     bool mustFail;
   };
   std::vector<Bad> bad;
+  QStringList good;
   for (const QString& ext : formats) {
-    const QString good = pictureFile(QStringLiteral("good.") + ext, {120, 90});
-    QFile f(good);
+    good << pictureFile(QStringLiteral("good.") + ext, {120, 90});
+    QFile f(good.back());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << ext.toStdString();
     const QByteArray bytes = f.readAll();
     const QString cut = path(QStringLiteral("cut.") + ext), flipped = path(QStringLiteral("flipped.") + ext);
@@ -158,6 +159,15 @@ TEST_F(PictureWindow, DamagedAndHostileFilesGiveAMessageAndNoWindow) {
   text.close();
   bad.push_back({path(QStringLiteral("letter.jpg")), true});
   bad.push_back({path(QStringLiteral("gone.jpg")), true});
+
+  // The good ones open, each family through its own reader.
+  for (const QString& file : good) {
+    Opened o = openFile(file);
+    EXPECT_TRUE(o.shown) << file.toStdString();
+    if (o.window) EXPECT_EQ(o.window->Document->size(), QSize(120, 90)) << file.toStdString();
+    closeWindow(o.window);
+  }
+  ASSERT_TRUE(notices->messages.empty());
 
   QStringList said;
   for (const Bad& b : bad) {
@@ -246,6 +256,15 @@ TEST_F(PictureWindow, ViewCommands) {
     const QPointF p(123.5, 456.25);
     EXPECT_NEAR((view.viewToPicture(view.pictureToView(p)) - p).manhattanLength(), 0, 1e-6) << zoom;
   }
+  // Zooming keeps the picture point at the view's centre where it is, also
+  // when the zoom leaves the fitted view.
+  w.Normal1Click();
+  w.Normal1Click();  // fitted again
+  view.setZoom(50);
+  const QPointF centre(view.viewport()->width() / 2.0, view.viewport()->height() / 2.0);
+  const QPointF before = view.viewToPicture(centre);
+  view.setZoom(200);
+  EXPECT_LT((view.viewToPicture(centre) - before).manhattanLength(), 2.0);
   // The info panel is a record's only.
   w.TPictInfoBtnClick();
   EXPECT_TRUE(w.Frame1->isHidden());
@@ -350,13 +369,15 @@ TEST_F(PictureWindow, SavingAFileGoesThroughTheMainWindowForThatWindow) {
   b.window->FormActivate();  // the other one is active
   a.window->Document->apply(imageops::Negative{});
 
-  // The dialog cancelled: the edit stays unsaved and the close asks again.
+  // The dialog cancelled: the edit stays unsaved, and a close whose save
+  // did not happen keeps the window.
   notices->answers = {notices::Answer::Yes};
   host.saveAnswer = false;
-  a.window->SavePicture();
+  a.window->close();
   ASSERT_EQ(host.savedWindows.size(), 1u);
   EXPECT_EQ(host.savedWindows[0], a.window.data());
   EXPECT_TRUE(a.window->Modified);
+  EXPECT_TRUE(a.window->isVisible());
 
   // Closing saves this window's picture.
   host.saveAnswer = true;
@@ -405,6 +426,15 @@ TEST_F(PictureWindow, PicturesFromAnInternetAddress) {
   next.window->FormActivate();
   EXPECT_EQ(host.statusPanels[1], QStringLiteral("20 x 30"));
   closeWindow(next.window);
+
+  // A picture whose header claims more pixels than may be allocated.
+  notices->messages.clear();
+  server.route(QStringLiteral("/huge.png"), {200, pngHeaderClaiming(100'000, 100'000)});
+  const QString huge = server.url(QStringLiteral("/huge.png"));
+  Opened tooLarge = openWindow(windows::PictureRequest{huge, false, true, -1, huge});
+  EXPECT_TRUE(tooLarge.failed);
+  EXPECT_TRUE(notices->saw(QStringLiteral("too large")));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return tooLarge.window.isNull(); }, 5000));
 
   // A missing picture: the server's answer, and the window closes.
   notices->messages.clear();
