@@ -13,7 +13,11 @@
 //
 // For the commands of other units: Document for the picture, PictureView
 // for what is shown, Action(name) and Menu(name) for the window's own
-// items, PictureForDialog() for what a parameter dialog previews on.
+// items, PictureForDialog() for what a parameter dialog previews on. New
+// commands are rows of the command table (CommandTable.h), not handlers
+// wired here. The mouse reaches Image1MouseDown / Move / Up with the point
+// in view and picture coordinates; while DrawEnabled is set the selection
+// part steps aside and the drawing tools take the events.
 
 #include "core/Windows.h"
 #include "picture/PictureDocument.h"

@@ -16,10 +16,13 @@
 //   doc.Modified = true;
 //   doc.TakeSnapshot();
 //
-// A dialog that previews an operation takes a copy (PictureForDialog or
-// SelectedArea), runs imageops::apply on the copy as often as it likes and
-// hands the chosen operation back to apply(): the document changes once,
-// with its one snapshot.
+// A dialog that previews an operation starts from the window's
+// PictureForDialog() (the selected area in selection mode, else the merged
+// picture; a shared copy, so cheap), runs imageops::apply on copies of it as
+// its controls move (a scaled-down copy for a large picture keeps that
+// fast), and on OK hands the chosen operation to apply(): the document
+// changes once, on the selection or the whole picture, with its snapshot.
+// Cancel leaves the document untouched.
 
 #include "picture/Layers.h"
 #include "picture/SnapshotFiles.h"
