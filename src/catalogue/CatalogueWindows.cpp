@@ -61,6 +61,17 @@ void RegisterCatalogueWindows() {
     if (!windows::showModeless(form)) return nullptr;
     // After the showing, which opens the dataset.
     if (r.locateId) form->LocateById(*r.locateId);
+    // The blank record the form starts by itself makes way for the one handed over.
+    if (!r.append.empty() && form->ADODataSet1->state() == db::DataSetState::Insert &&
+        !form->pendingNewRecordWorthKeeping())
+      form->ADODataSet1->cancel();
+    if (!r.append.empty() && form->ADODataSet1->append()) {
+      // A record handed over by another window; the form's dataset events
+      // run as for any append. What fails stays in the form for the user.
+      bool ok = true;
+      for (const auto& [field, value] : r.append) ok = form->ADODataSet1->setValue(field, value) && ok;
+      if (ok && r.postAppended) form->ADODataSet1->post();
+    }
     return form;
   });
   windows::registerOpener<windows::AppendRecordRequest>([](const windows::AppendRecordRequest& r) -> QWidget* {

@@ -1,5 +1,6 @@
 #include "core/Windows.h"
 
+#include <QMainWindow>
 #include <QPointer>
 
 #include <map>
@@ -69,6 +70,14 @@ Recorder setRecorder(Recorder r) {
 }
 
 Host* host() { return registry().host; }
+
+void Host::setMainCaption(const QString& caption) {
+  if (QMainWindow* w = mainWindow()) w->setWindowTitle(caption);
+}
+
+void Host::setChildCaption(const QString& caption) {
+  setMainCaption(AppGlobals.ProgramTitle + QStringLiteral(" - ") + caption);
+}
 
 Host* setHost(Host* h) {
   std::swap(registry().host, h);

@@ -38,14 +38,18 @@
 #include <QVariant>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <variant>
+#include <vector>
 
 class QMainWindow;
+class QMenu;
 class QTreeWidget;
 
 namespace windows {
@@ -173,9 +177,15 @@ struct HelpRequest {
 
 // Record form of a kind; shown modeless, then moved to the record locateId
 // when given (the tree's selected item).
+// append: a record appended through the form's dataset after the showing
+// (how other windows add records, e.g. the picture window's Add
+// Image), as column name and value in order; posted when postAppended is
+// set. A record whose post fails stays in the form for the user.
 struct RecordFormRequest {
   Kind kind = Kind::Picture;
   std::optional<qint64> locateId;
+  std::vector<std::pair<QString, QVariant>> append = {};
+  bool postAppended = false;
 };
 
 // Appends a record to the kind's record form, which is shown first (that
@@ -322,6 +332,18 @@ class SavablePicture {
   virtual ~SavablePicture() = default;
   // The picture with its layers merged, as it is to be written.
   virtual QImage MergedPicture() = 0;
+  // The main window has written the picture (it holds no unsaved edits now).
+  virtual void PictureSaved() {}
+};
+
+// A child window with menus of its own: while it is the active MDI child,
+// the host shows them in its menu bar. Each menu carries its group index
+// in the property "groupIndex": a main menu of the same group gives way to
+// it, the others keep their places and the child's go in by group order.
+class ChildMenus {
+ public:
+  virtual ~ChildMenus() = default;
+  virtual QList<QMenu*> childMenus() = 0;
 };
 
 // What the main window offers the windows it hosts.
@@ -360,15 +382,27 @@ class Host {
   // The thumbnails of the current photo album.
   virtual void showAlbumThumbnails() = 0;
 
-  // --- for the viewer windows; the defaults do nothing
+  // --- for the MDI children (each has a plain default)
   // ListBox1, the play queue: the full paths of a list being played.
   virtual QStringList playQueue() const { return {}; }
-  // Selects the first TCMBWIN entry equal to caption (none when absent).
+  // Selects the first entry of TCMBWIN equal to caption (none: unchanged).
   virtual void selectOpenedItem(const QString& caption) { Q_UNUSED(caption); }
-  // The main window's caption: the program title + " - " + caption.
-  virtual void setChildCaption(const QString& caption) { Q_UNUSED(caption); }
+  // The main window's caption.
+  virtual void setMainCaption(const QString& caption);
+  // The main window's caption for a child: the program title + " - " + caption.
+  void setChildCaption(const QString& caption);
+  // The Save command for this picture window (not the active one): true
+  // only when the picture was written.
+  virtual bool savePicture(QWidget* window) {
+    Q_UNUSED(window);
+    return saveCurrentFile();
+  }
+  // The width of the catalogue pager at the left (PageControl1).
+  virtual void setPagerWidth(int width) { Q_UNUSED(width); }
   // "Left Tab Control Visible": the tree pages back at width 260.
-  virtual void showPager() {}
+  void showPager() { setPagerWidth(260); }
+  // How many child windows the MDI area holds.
+  virtual int childWindowCount() const { return 0; }
 };
 
 // The main window installs itself; null before and after it (and in tests

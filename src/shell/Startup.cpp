@@ -7,6 +7,7 @@
 #include "output/EMail.h"
 #include "output/PrintWindows.h"
 #include "output/DistributionWindows.h"
+#include "picture/PictureWindows.h"
 #include "platform/work/Background.h"
 #include "shell/About.h"
 #include "shell/ChildWin9.h"
@@ -53,6 +54,7 @@ void RegisterWindows() {
   RegisterMailWindows();
   RegisterPrintWindows();
   RegisterDistributionWindows();
+  RegisterPictureWindows();
   registerShellWindows();
 }
 

@@ -185,8 +185,8 @@ TEST_F(DocumentViewer, ActivationFillsTheMainWindowsCaptionAndStatusBar) {
     const QString path = write(QStringLiteral("s%1.txt").arg(c.bytes.size()), c.bytes);
     TMDIChild2* w = open(path);
     ASSERT_TRUE(w);
-    EXPECT_EQ(host.childCaption, path);
-    EXPECT_EQ(host.selectedOpenedItem, path);
+    EXPECT_EQ(host.mainCaption, AppGlobals.ProgramTitle + QStringLiteral(" - ") + path);
+    EXPECT_EQ(host.selectedItem, path);
     EXPECT_EQ(host.statusPanels[0], QFileInfo(path).fileName());
     EXPECT_EQ(host.statusWidths[0], 200);
     EXPECT_EQ(host.statusWidths[1], 0);

@@ -198,7 +198,7 @@ class RecordingHost : public windows::Host {
     placed.push_back({w, caption, placement});
   }
   void addOpenedItem(const QString& caption) override { openedItems << caption; }
-  void removeOpenedItem(const QString& caption) override { openedItems.removeAll(caption); }
+  void removeOpenedItem(const QString& caption) override { openedItems.removeOne(caption); }
   void setLastViewedItem(const QString& item) override { lastViewedItem = item; }
   void setStatusPanel(int panel, const QString& text, int width) override {
     statusPanels[panel] = text;
@@ -212,11 +212,16 @@ class RecordingHost : public windows::Host {
   bool saveCurrentFile() override { return false; }
   bool imageSaved() const override { return false; }
   void clearImageSaved() override {}
-  void showAlbumThumbnails() override {}
+  void showAlbumThumbnails() override { ++albumThumbnails; }
   QStringList playQueue() const override { return queue; }
-  void selectOpenedItem(const QString& caption) override { selectedOpenedItem = caption; }
-  void setChildCaption(const QString& caption) override { childCaption = caption; }
-  void showPager() override { ++pagerShown; }
+  void selectOpenedItem(const QString& caption) override { selectedItem = caption; }
+  void setMainCaption(const QString& caption) override { mainCaption = caption; }
+  bool savePicture(QWidget* window) override {
+    savedWindows.push_back(window);
+    return saveAnswer;
+  }
+  void setPagerWidth(int width) override { pagerWidth = width; }
+  int childWindowCount() const override { return childWindows; }
 
   struct Placed {
     QWidget* window;
@@ -228,14 +233,18 @@ class RecordingHost : public windows::Host {
   QString lastViewedItem;
   QString statusPanels[5];
   int statusWidths[5] = {-1, -1, -1, -1, -1};
+  int albumThumbnails = 0;
+  QString selectedItem;
+  QString mainCaption;
+  std::vector<QWidget*> savedWindows;  // picture windows that asked for the Save command
+  bool saveAnswer = false;             // what that command answers
+  int pagerWidth = -1;
+  int childWindows = 1;
   int mediaIdsCleared = 0;
   std::vector<Kind> reloaded;
   QFont labelFont{QStringLiteral("Liberation Sans")};
   std::array<int, 5> selectedIds{-1, -1, -1, -1, -1};  // by kind
   QStringList queue;
-  QString selectedOpenedItem;
-  QString childCaption;
-  int pagerShown = 0;
 
  private:
   windows::Host* previous_ = nullptr;
