@@ -7,6 +7,7 @@
 #include "core/FileNames.h"
 #include "core/Globals.h"
 #include "core/ItemKinds.h"
+#include "core/TreeNodes.h"
 #include "shell/Tessary.h"
 
 #include <benchmark/benchmark.h>
@@ -44,14 +45,7 @@ const QString& programFolder() {
     const bool pictures = k.kind == Kind::Picture;
     const int lists = pictures ? kAlbums : kOtherLists;
     const int items = pictures ? kPictures : kOtherItems;
-    auto ls = d->prepare(QStringLiteral("INSERT INTO \"%1\" (\"%2\", \"%3\", DateCreated, \"%4\") VALUES (?, ?, ?, ?)")
-                             .arg(k.listTable, k.listNameField, k.listDescField, k.listLastUpdatedField));
-    for (int i = 0; i < lists; ++i) {
-      ls.reset();
-      ls.bindAll({QStringLiteral("%1 %2").arg(k.kindRoot).arg(i), QStringLiteral("Description of list %1").arg(i),
-                  QStringLiteral("2026-01-02 03:04:05"), QStringLiteral("2026-06-07 08:09:10")});
-      ls.step();
-    }
+    benchsupport::insertLists(*d, k, lists, [&k](int i) { return QStringLiteral("%1 %2").arg(k.kindRoot).arg(i); });
     QString sql = QStringLiteral("INSERT INTO \"%1\" (\"%2\", \"%3\", \"%4\", \"%5\", \"%6\"%7) VALUES (?, ?, ?, ?, ?%8)")
                       .arg(k.itemTable, k.itemListField, k.itemNameField, k.itemFileNameField, k.itemPathField,
                            k.itemDescField, pictures ? QStringLiteral(", Picture") : QString(),
@@ -73,12 +67,7 @@ const QString& programFolder() {
 
 void useProgramFolder() {
   qputenv("PELMORA_HOME", programFolder().toLocal8Bit());
-  // Only SANE's test backend: the system configuration may probe the LAN.
-  static QTemporaryDir sane;
-  QFile dll(sane.filePath(QStringLiteral("dll.conf")));
-  if (dll.open(QIODevice::WriteOnly)) dll.write("test\n");
-  dll.close();
-  qputenv("SANE_CONFIG_DIR", sane.path().toLocal8Bit());
+  benchsupport::useSaneTestBackend();
 }
 
 bool loadersIdle(const TTessary1& window) { return !window.Trees->anyLoaderRunning(); }
@@ -111,7 +100,7 @@ void BM_TreesFilledFromFirstShowing(benchmark::State& state) {
     nodes = 0;
     for (const ItemKind& k : ItemKinds()) {
       QTreeWidget* t = window->TreeOf(k.kind);
-      for (int i = 0; i < t->topLevelItemCount(); ++i) nodes += 1 + t->topLevelItem(i)->childCount();
+      for (int i = 0; i < t->topLevelItemCount(); ++i) nodes += 1 + ChildCountOf(t->topLevelItem(i));
     }
     window.reset();
     state.ResumeTiming();

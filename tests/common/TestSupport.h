@@ -194,7 +194,9 @@ class RecordingHost : public windows::Host {
   int selectedId(Kind) const override { return -1; }
   void clearSelectedMediaIds() override { ++mediaIdsCleared; }
   void reloadTree(Kind k) override { reloaded.push_back(k); }
-  QTreeWidget* catalogTree(Kind) override { return nullptr; }
+  QTreeWidget* catalogTree(Kind k) override { return trees[size_t(k)]; }
+  void setTreeSorted(Kind k, bool sorted) override { treeSorted[size_t(k)] = sorted; }
+  void nodeSelected(Kind k) override { selectedIn.push_back(k); }
   bool saveCurrentFile() override { return false; }
   bool imageSaved() const override { return false; }
   void clearImageSaved() override {}
@@ -211,6 +213,9 @@ class RecordingHost : public windows::Host {
   QString statusPanels[5];
   int mediaIdsCleared = 0;
   std::vector<Kind> reloaded;
+  std::array<QTreeWidget*, 5> trees{};  // what catalogTree hands out; none unless a test sets them
+  std::array<bool, 5> treeSorted{};
+  std::vector<Kind> selectedIn;
 
  private:
   windows::Host* previous_ = nullptr;

@@ -94,6 +94,7 @@ class MainWindowFixture : public ::testing::Test {
     QTreeWidget* t = window->TreeOf(k);
     for (int i = 0; i < t->topLevelItemCount(); ++i) {
       QTreeWidgetItem* root = t->topLevelItem(i);
+      FillListNode(root);
       out << root->data(0, NodeListRole).toString();
       for (int c = 0; c < root->childCount(); ++c) out << QStringLiteral("  ") + NodeTextListName(root->child(c)->text(0));
     }

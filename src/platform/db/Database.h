@@ -4,6 +4,7 @@
 // opened once per run and then reused by every dataset.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -61,8 +62,13 @@ class Statement {
   QVariant value(int i) const;
   qint64 int64(int i) const;
   QString text(int i) const;
+  // The text as stored (UTF-8), without a copy; valid until the next step.
+  QByteArrayView utf8(int i) const;
   QByteArray blob(int i) const;
   bool isNull(int i) const;
+  // The storage class of the column in this row.
+  enum class Type { Null, Integer, Real, Text, Blob };
+  Type type(int i) const;
   sqlite3_stmt* handle() const { return stmt_; }
 
  private:
