@@ -236,7 +236,10 @@ std::array<int, 5>& runningCounts() {
 // its loader, replace it (the tree claim).
 class SortRun : public QObject {
  public:
-  SortRun(QTreeWidget* tree, Kind k, SortKey key) : QObject(tree), tree_(tree), kind_(KindOf(k)), key_(key) {
+  // The command claims the tree: a loader or sort started before it gives
+  // up, one started after it replaces it.
+  SortRun(QTreeWidget* tree, Kind k, SortKey key)
+      : QObject(tree), tree_(tree), kind_(KindOf(k)), key_(key), claim_(ClaimTree(tree)) {
     if (++runningCounts()[size_t(k)] == 1) AppGlobals.*(kind_.sorterBusy) = true;
     next(&SortRun::open);
   }
@@ -250,12 +253,13 @@ class SortRun : public QObject {
   }
   // Ends the run; the cursor stays with whoever holds the tree now.
   void end() {
-    if (claim_ && HoldsTree(tree_, claim_)) tree_->unsetCursor();
+    if (holds()) tree_->unsetCursor();
     deleteLater();
   }
   bool holds() const { return HoldsTree(tree_, claim_); }
 
   void open() {
+    if (!holds()) return end();
     // One login at a time: another sort may be asking already.
     static bool opening = false;
     if (opening) return void(QTimer::singleShot(50, this, [this] { open(); }));
@@ -279,7 +283,6 @@ class SortRun : public QObject {
       return end();
     }
     database_ = std::move(database);
-    claim_ = ClaimTree(tree_);
     tree_->setCursor(Qt::WaitCursor);
     read();
   }
@@ -318,7 +321,7 @@ class SortRun : public QObject {
       return buildSortedView(std::move(*rows), QLocale(), kind);
     });
     task->onResult(this, [this](const std::shared_ptr<SortedView>& view) {
-      view->icon = MakeTreeImages().value(int(key_) + 5);
+      view->icon = TreeImages().value(int(key_) + 5);
       view_ = view;
       fill();
     });
@@ -350,7 +353,7 @@ class SortRun : public QObject {
   QPointer<QTreeWidget> tree_;
   const ItemKind& kind_;
   const SortKey key_;
-  quint64 claim_ = 0;
+  const quint64 claim_;
   std::shared_ptr<db::Database> database_;
   db::Statement read_;
   SortRows rows_{key_};

@@ -364,7 +364,7 @@ bool CatalogTrees::DropFiles(Kind k, const QObject* source) {
 }
 
 CatalogTrees::CatalogTrees(QObject* parent)
-    : QObject(parent), IconCache(251, QString()), images_(MakeTreeImages()), loading_(std::make_unique<Loading>()) {}
+    : QObject(parent), IconCache(251, QString()), images_(TreeImages()), loading_(std::make_unique<Loading>()) {}
 
 CatalogTrees::~CatalogTrees() {
   // The loaders are children; they must go while the queue still exists.
