@@ -12,6 +12,7 @@
 // The catalogue is made on the first run in the temporary folder (about
 // 2.5 GB, a minute or two) and kept; delete "pelmora-bench-scale" to start afresh.
 #include "BenchSupport.h"
+#include "catalogue/SortedViews.h"
 #include "core/FileStamps.h"
 #include "core/Globals.h"
 #include "core/ItemKinds.h"
@@ -212,6 +213,38 @@ void BM_StartToIdle(benchmark::State& state) {
   state.counters["peak_heap_MB"] = n[3];
 }
 BENCHMARK(BM_StartToIdle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// After start-up: the album tree sorted by name (about 10,000 groups), by
+// group (50) or by location (every picture a group of its own), from the
+// command to the view filled. Peak memory is the whole run's.
+void BM_SortedAlbumView(benchmark::State& state) {
+  useProgramFolder();
+  const int mode = int(state.range(0));
+  Numbers n{};
+  double peak = 0;
+  for (auto _ : state) {
+    const bool ok = inChild(
+        [mode] {
+          return startUp(gArgc, gArgv, true, [mode](Numbers& out) {
+            Loop loop;
+            QElapsedTimer clock;
+            clock.start();
+            windows::open(windows::SortViewRequest{Kind::Picture, mode});
+            loop.until([] { return !SortedViewRunning(Kind::Picture); });
+            out = Numbers{double(clock.nsecsElapsed()) / 1e6, loop.maxGapMs, loop.peakAnonMb,
+                          double(Tessary1->TreeView1->topLevelItemCount())};
+          });
+        },
+        &n, &peak);
+    if (!ok) state.SkipWithError("child failed");
+    state.SetIterationTime(n[0] / 1000.0);
+  }
+  state.counters["max_gap_ms"] = n[1];
+  state.counters["peak_heap_MB"] = n[2];
+  state.counters["groups"] = n[3];
+  state.counters["peak_rss_MB"] = peak;
+}
+BENCHMARK(BM_SortedAlbumView)->Arg(1)->Arg(2)->Arg(7)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The columns the trees show, of every item table, in file order.
 void BM_PlainFileOrderRead(benchmark::State& state) {

@@ -18,7 +18,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <limits>
+#include <thread>
 
 // ---------------------------------------------------------------- rows
 
@@ -38,22 +40,36 @@ QString SortKeyField(const ItemKind& k, SortKey key) {
 void SortRows::add(qint64 id, QByteArrayView keyText, std::optional<qint64> size, QByteArrayView created,
                    QByteArrayView desc, QByteArrayView path, QByteArrayView list) {
   if (full_) return;
+  if (parts_.empty()) parts_.emplace_back();
+  Part& p = parts_.back();
   const qint64 grows = keyText.size() + created.size() + desc.size() + path.size() + list.size();
-  if (text_.size() + grows > qint64(std::numeric_limits<quint32>::max())) {
+  if (p.text.size() + grows > qint64(std::numeric_limits<quint32>::max())) {
     full_ = true;
     return;
   }
-  ids_.push_back(id);
+  p.ids.push_back(id);
   for (const QByteArrayView f : {keyText, created, desc, path, list}) {
-    text_.append(f);
-    offsets_.push_back(quint32(text_.size()));
+    p.text.append(f);
+    p.offsets.push_back(quint32(p.text.size()));
   }
   if (key_ == SortKey::Size) {
-    sizes_.push_back(size.value_or(0));
-    sizeNull_.push_back(!size.has_value());
+    p.sizes.push_back(size.value_or(0));
+    p.sizeNull.push_back(!size.has_value());
   } else {
-    keyNull_.push_back(keyText.isNull());
+    p.keyNull.push_back(keyText.isNull());
   }
+  ++size_;
+}
+
+void SortRows::append(SortRows&& other) {
+  for (Part& p : other.parts_) {
+    if (p.ids.empty()) continue;
+    p.first = size_;
+    size_ += qsizetype(p.ids.size());
+    parts_.push_back(std::move(p));
+  }
+  full_ = full_ || other.full_;
+  other = SortRows(key_);
 }
 
 // ---------------------------------------------------------------- the view
@@ -65,22 +81,51 @@ inline uchar fold(char c) {
   return u >= 'A' && u <= 'Z' ? uchar(u + 32) : u;
 }
 
-// SQLite's NOCASE order on the stored UTF-8: A to Z folded, bytes compared,
-// a text before any longer one it begins.
-int nocaseCompare(QByteArrayView a, QByteArrayView b) {
-  const qsizetype n = std::min(a.size(), b.size());
-  for (qsizetype i = 0; i < n; ++i) {
-    const uchar x = fold(a[i]), y = fold(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+// Eight folded bytes of t from at on, as one number that orders as they do
+// (missing bytes count as 0).
+quint64 foldedWord(QByteArrayView t, qsizetype at) {
+  quint64 p = 0;
+  for (qsizetype i = at; i < at + 8; ++i) p = (p << 8) | (i < t.size() ? fold(t[i]) : 0u);
+  return p;
 }
 
-// The first eight folded bytes as one number: most comparisons end there.
-quint64 foldedPrefix(QByteArrayView t) {
-  quint64 p = 0;
-  for (int i = 0; i < 8; ++i) p = (p << 8) | (i < t.size() ? fold(t[i]) : 0u);
-  return p;
+// An entry of the sort: small, side by side, so that comparisons rarely
+// leave the array.
+struct SortEntry {
+  quint64 word;  // eight folded key bytes at the current depth; the number for the size key
+  qint64 id;
+  quint32 row;
+  bool null;
+  bool more;  // the key goes on past this word
+};
+
+bool entryLess(const SortEntry& a, const SortEntry& b) {
+  if (a.null != b.null) return a.null;
+  if (a.word != b.word) return a.word < b.word;
+  // A key that ends here comes before one that goes on.
+  if (a.more != b.more) return b.more;
+  return a.id < b.id;
+}
+
+// Sorts [b, e) by key from byte depth on, then by ID, in SQLite's NOCASE
+// order of the stored UTF-8 (A to Z folded, bytes compared, a text before
+// any longer one it begins): eight bytes at a time, going deeper only where
+// keys agree so far (paths share long beginnings).
+void sortByKey(SortEntry* b, SortEntry* e, qsizetype depth, const std::function<QByteArrayView(quint32)>& key) {
+  std::sort(b, e, entryLess);
+  for (SortEntry* run = b; run != e;) {
+    SortEntry* end = run + 1;
+    while (end != e && end->null == run->null && end->word == run->word && end->more == run->more) ++end;
+    if (run->more && end - run > 1) {
+      for (SortEntry* x = run; x != end; ++x) {
+        const QByteArrayView k = key(x->row);
+        x->word = foldedWord(k, depth + 8);
+        x->more = k.size() > depth + 16;
+      }
+      sortByKey(run, end, depth + 8, key);
+    }
+    run = end;
+  }
 }
 
 }  // namespace
@@ -91,28 +136,30 @@ SortedView::SortedView(SortRows rows, const QLocale& locale, Kind kind)
   locale_.setNumberOptions(locale_.numberOptions() & ~QLocale::OmitGroupSeparator);
   const auto n = quint32(rows_.size());
   order_.resize(n);
-  for (quint32 i = 0; i < n; ++i) order_[i] = i;
 
   // The order of the key's index: NULL first, texts without regard to the
   // case of A to Z, numbers by value; the record ID last.
-  if (key() == SortKey::Size) {
-    std::sort(order_.begin(), order_.end(), [this](quint32 a, quint32 b) {
-      const bool na = rows_.sizeIsNull(a), nb = rows_.sizeIsNull(b);
-      if (na != nb) return na;
-      if (!na && rows_.sizeValue(a) != rows_.sizeValue(b)) return rows_.sizeValue(a) < rows_.sizeValue(b);
-      return rows_.id(a) < rows_.id(b);
-    });
-  } else {
-    std::vector<quint64> prefix(n);
-    for (quint32 i = 0; i < n; ++i) prefix[i] = foldedPrefix(rows_.keyText(i));
-    std::sort(order_.begin(), order_.end(), [this, &prefix](quint32 a, quint32 b) {
-      const bool na = rows_.keyIsNull(a), nb = rows_.keyIsNull(b);
-      if (na != nb) return na;
-      if (prefix[a] != prefix[b]) return prefix[a] < prefix[b];
-      if (const int c = nocaseCompare(rows_.keyText(a), rows_.keyText(b)); c != 0) return c < 0;
-      return rows_.id(a) < rows_.id(b);
-    });
+  const bool bySize = key() == SortKey::Size;
+  std::vector<SortEntry> entries(n);
+  for (quint32 i = 0; i < n; ++i) {
+    SortEntry& e = entries[i];
+    e.id = rows_.id(i);
+    e.row = i;
+    if (bySize) {
+      e.null = rows_.sizeIsNull(i);
+      // Signed order as unsigned: the sign bit flipped.
+      e.word = quint64(rows_.sizeValue(i)) ^ (quint64(1) << 63);
+      e.more = false;
+    } else {
+      const QByteArrayView k = rows_.keyText(i);
+      e.null = rows_.keyIsNull(i);
+      e.word = foldedWord(k, 0);
+      e.more = k.size() > 8;
+    }
   }
+  sortByKey(entries.data(), entries.data() + n, 0, [this](quint32 row) { return rows_.keyText(row); });
+  for (quint32 i = 0; i < n; ++i) order_[i] = entries[i].row;
+  entries = {};
 
   // A new group wherever the key text differs from the previous record's.
   groups_.reserve(n / 4 + 2);
@@ -222,9 +269,93 @@ class SortedGroupNode : public LazyListNode {
   qsizetype group_;
 };
 
+// ---------------------------------------------------------------- reading
+
+// What the readers need: the file and its key, the table, the key column,
+// and the span of record IDs they share out.
+struct ReadPlan {
+  QString path;
+  QString password;
+  Kind kind;
+  SortKey key;
+  qint64 firstId = 0;
+  qint64 lastId = 0;
+};
+
+struct ReadResult {
+  std::shared_ptr<SortedView> view;
+  QString error;
+};
+
+// One reader: the records of an ID span, in file order, on a connection of
+// its own.
+SortRows readSpan(const ReadPlan& plan, qint64 from, qint64 to, work::Control& c, QString* error) {
+  SortRows rows(plan.key);
+  db::Error e;
+  const auto database = db::Database::openPrivate(plan.path, plan.password, &e);
+  if (!database) {
+    *error = db::errorText(e);
+    return rows;
+  }
+  const ItemKind& k = KindOf(plan.kind);
+  const bool dated = plan.key == SortKey::DateCreated;
+  auto st = database->prepare(QStringLiteral("SELECT \"ID\", %1, %2, %3, %4, %5 FROM %6 WHERE \"ID\" BETWEEN ? AND ?")
+                                  .arg(text::quotedIdentifier(SortKeyField(k, plan.key)),
+                                       dated ? QStringLiteral("\"DateCreated\"") : QStringLiteral("NULL"),
+                                       text::quotedIdentifier(k.itemDescField), text::quotedIdentifier(k.itemPathField),
+                                       text::quotedIdentifier(k.itemListField), text::quotedIdentifier(k.itemTable)),
+                              &e);
+  if (!st.valid()) {
+    *error = db::errorText(e);
+    return rows;
+  }
+  st.bindAll({from, to});
+  for (int n = 0;; ++n) {
+    if ((n & 4095) == 0 && c.cancelled()) return rows;
+    if (!st.step(&e) || rows.full()) break;
+    if (plan.key == SortKey::Size) {
+      std::optional<qint64> size;
+      if (st.type(1) != db::Statement::Type::Null) size = st.int64(1);
+      rows.add(st.int64(0), {}, size, {}, st.utf8(3), st.utf8(4), st.utf8(5));
+    } else {
+      rows.add(st.int64(0), st.utf8(1), std::nullopt, st.utf8(2), st.utf8(3), st.utf8(4), st.utf8(5));
+    }
+  }
+  if (e) *error = db::errorText(e);
+  return rows;
+}
+
+// The whole table, read by a few readers side by side over parts of the ID
+// span: reading a table that holds pictures is mostly moving its pages,
+// which several cores do faster than one.
+SortRows readSortRows(const ReadPlan& plan, work::Control& c, QString* error) {
+  const qint64 span = plan.lastId - plan.firstId + 1;
+  const int readers = int(std::clamp<qint64>(std::min<qint64>(std::thread::hardware_concurrency(), 4), 1,
+                                             std::max<qint64>(1, span / 20000)));
+  std::vector<SortRows> parts;
+  std::vector<QString> errors;
+  errors.resize(size_t(readers));
+  parts.reserve(size_t(readers));
+  for (int i = 0; i < readers; ++i) parts.emplace_back(plan.key);
+  auto spanOf = [&](int i) {
+    return std::pair{plan.firstId + span * i / readers, plan.firstId + span * (i + 1) / readers - 1};
+  };
+  std::vector<std::thread> others;
+  for (int i = 1; i < readers; ++i)
+    others.emplace_back([&, i] { parts[size_t(i)] = readSpan(plan, spanOf(i).first, spanOf(i).second, c, &errors[size_t(i)]); });
+  parts[0] = readSpan(plan, spanOf(0).first, spanOf(0).second, c, &errors[0]);
+  for (std::thread& t : others) t.join();
+  SortRows all(plan.key);
+  for (int i = 0; i < readers; ++i) {
+    all.append(std::move(parts[size_t(i)]));
+    if (error->isEmpty()) *error = errors[size_t(i)];
+  }
+  return all;
+}
+
 // ---------------------------------------------------------------- the run
 
-// Longest a step keeps the event loop waiting.
+// Longest a step of filling the tree keeps the event loop waiting.
 constexpr int kStepMs = 20;
 
 std::array<int, 5>& runningCounts() {
@@ -253,6 +384,8 @@ class SortRun : public QObject {
   }
   // Ends the run; the cursor stays with whoever holds the tree now.
   void end() {
+    if (ended_) return;
+    ended_ = true;
     if (holds()) tree_->unsetCursor();
     deleteLater();
   }
@@ -269,63 +402,44 @@ class SortRun : public QObject {
     opening = false;
     // Cancelled or failed: the tree and its sorted flag stay as they were.
     if (opened != OpenResult::Opened) return end();
-    const QString dateField = key_ == SortKey::DateCreated ? QStringLiteral("DateCreated") : QStringLiteral("NULL");
+    if (!holds()) return end();
     db::Error e;
-    read_ = database->prepare(
-        QStringLiteral("SELECT \"ID\", %1, %2, %3, %4, %5 FROM %6")
-            .arg(text::quotedIdentifier(SortKeyField(kind_, key_)),
-                 key_ == SortKey::DateCreated ? text::quotedIdentifier(dateField) : dateField,
-                 text::quotedIdentifier(kind_.itemDescField), text::quotedIdentifier(kind_.itemPathField),
-                 text::quotedIdentifier(kind_.itemListField), text::quotedIdentifier(kind_.itemTable)),
-        &e);
-    if (!read_.valid()) {
-      notices::error(db::errorText(e));
+    auto range = database->prepare(
+        QStringLiteral("SELECT min(\"ID\"), max(\"ID\") FROM %1").arg(text::quotedIdentifier(kind_.itemTable)), &e);
+    if (!range.valid() || !range.step(&e)) {
+      if (e) notices::error(db::errorText(e));
       return end();
     }
-    database_ = std::move(database);
+    ReadPlan plan{database->path(),
+                  db::isPlainDatabaseFile(database->path()) ? QString() : AppGlobals.DBPassword,
+                  kind_.kind,
+                  key_,
+                  range.int64(0),
+                  range.int64(1)};
     tree_->setCursor(Qt::WaitCursor);
-    read();
-  }
-
-  // The table in file order, in steps.
-  void read() {
-    if (!holds()) return end();
-    QElapsedTimer spent;
-    spent.start();
-    db::Error e;
-    while (spent.elapsed() < kStepMs) {
-      for (int i = 0; i < 256; ++i) {
-        if (!read_.step(&e) || rows_.full()) {
-          if (e) notices::error(db::errorText(e));
-          return sort();
-        }
-        if (key_ == SortKey::Size) {
-          std::optional<qint64> size;
-          if (read_.type(1) != db::Statement::Type::Null) size = read_.int64(1);
-          rows_.add(read_.int64(0), {}, size, {}, read_.utf8(3), read_.utf8(4), read_.utf8(5));
-        } else {
-          rows_.add(read_.int64(0), read_.utf8(1), std::nullopt, read_.utf8(2), read_.utf8(3), read_.utf8(4),
-                    read_.utf8(5));
-        }
-      }
-    }
-    next(&SortRun::read);
-  }
-
-  // Off the main thread: the rows are this run's alone. A read error ends
-  // the reading; the rows read so far are shown.
-  void sort() {
-    read_ = db::Statement();
-    database_.reset();
-    auto* task = work::run(this, [rows = std::make_shared<SortRows>(std::move(rows_)), kind = kind_.kind](work::Control&) {
-      return buildSortedView(std::move(*rows), QLocale(), kind);
+    // Read and sorted off the main thread; the window answers meanwhile.
+    auto* task = work::run(this, [plan, kind = kind_.kind](work::Control& c) {
+      ReadResult out;
+      SortRows rows = readSortRows(plan, c, &out.error);
+      out.view = buildSortedView(std::move(rows), QLocale(), kind);
+      return out;
     });
-    task->onResult(this, [this](const std::shared_ptr<SortedView>& view) {
-      view->icon = TreeImages().value(int(key_) + 5);
-      view_ = view;
+    task->onResult(this, [this](const ReadResult& r) {
+      // A read error ends the reading: the rows read so far are shown.
+      if (!r.error.isEmpty()) notices::error(r.error);
+      r.view->icon = TreeImages().value(int(key_) + 5);
+      view_ = r.view;
       fill();
     });
     connect(task, &work::Job::failed, this, [this] { end(); });
+    // A later command on the tree ends this run at once.
+    auto* watch = new QTimer(this);
+    connect(watch, &QTimer::timeout, this, [this, task = QPointer<work::Job>(task)] {
+      if (holds()) return;
+      if (task) task->cancel();
+      end();
+    });
+    watch->start(100);
   }
 
   // Replaces the tree's nodes with the view's groups, in steps.
@@ -354,11 +468,9 @@ class SortRun : public QObject {
   const ItemKind& kind_;
   const SortKey key_;
   const quint64 claim_;
-  std::shared_ptr<db::Database> database_;
-  db::Statement read_;
-  SortRows rows_{key_};
   std::shared_ptr<const SortedView> view_;
   qsizetype group_ = 0;
+  bool ended_ = false;
 };
 
 }  // namespace

@@ -27,7 +27,8 @@ enum class SortKey { Name = 1, Group, SearchWord, DateCreated, Size, Priority, L
 QString SortKeyField(const ItemKind& k, SortKey key);
 
 // The rows of an item table as a sorted view uses them, packed: the texts
-// of all rows as UTF-8 in one buffer.
+// of a part's rows as UTF-8 in one buffer. Parts read side by side are
+// joined without copying.
 class SortRows {
  public:
   explicit SortRows(SortKey key) : key_(key) {}
@@ -38,34 +39,51 @@ class SortRows {
   // DateCreated text, for the date key's shown text.
   void add(qint64 id, QByteArrayView keyText, std::optional<qint64> size, QByteArrayView created, QByteArrayView desc,
            QByteArrayView path, QByteArrayView list);
-  // False once the rows no longer fit (4 GiB of text); nothing is added then.
+  // Adds the rows of other after these.
+  void append(SortRows&& other);
+  // True once a part's texts reached 4 GiB: nothing more is added.
   bool full() const { return full_; }
-  qsizetype size() const { return qsizetype(ids_.size()); }
+  qsizetype size() const { return size_; }
 
-  qint64 id(qsizetype row) const { return ids_[size_t(row)]; }
+  qint64 id(qsizetype row) const { return at(row).part.ids[at(row).index]; }
   QByteArrayView keyText(qsizetype row) const { return field(row, Key); }
   QByteArrayView created(qsizetype row) const { return field(row, Created); }
   QByteArrayView desc(qsizetype row) const { return field(row, Desc); }
   QByteArrayView path(qsizetype row) const { return field(row, Path); }
   QByteArrayView list(qsizetype row) const { return field(row, List); }
-  bool keyIsNull(qsizetype row) const { return keyNull_[size_t(row)]; }
-  bool sizeIsNull(qsizetype row) const { return sizeNull_[size_t(row)]; }
-  qint64 sizeValue(qsizetype row) const { return sizes_[size_t(row)]; }
+  bool keyIsNull(qsizetype row) const { return at(row).part.keyNull[at(row).index]; }
+  bool sizeIsNull(qsizetype row) const { return at(row).part.sizeNull[at(row).index]; }
+  qint64 sizeValue(qsizetype row) const { return at(row).part.sizes[at(row).index]; }
 
  private:
   enum Field { Key, Created, Desc, Path, List, FieldCount };
+  struct Part {
+    qsizetype first = 0;  // the row number of its first row
+    std::vector<qint64> ids;
+    std::vector<quint32> offsets{0};  // FieldCount per row, and the end
+    QByteArray text;
+    std::vector<bool> keyNull;   // the text keys
+    std::vector<qint64> sizes;   // the size key
+    std::vector<bool> sizeNull;
+  };
+  struct Where {
+    const Part& part;
+    size_t index;
+  };
+  Where at(qsizetype row) const {
+    size_t p = parts_.size() - 1;
+    while (parts_[p].first > row) --p;
+    return {parts_[p], size_t(row - parts_[p].first)};
+  }
   QByteArrayView field(qsizetype row, Field f) const {
-    const size_t at = size_t(row) * FieldCount + f;
-    return QByteArrayView(text_.data() + offsets_[at], qsizetype(offsets_[at + 1] - offsets_[at]));
+    const Where w = at(row);
+    const size_t i = w.index * FieldCount + f;
+    return QByteArrayView(w.part.text.data() + w.part.offsets[i], qsizetype(w.part.offsets[i + 1] - w.part.offsets[i]));
   }
 
   SortKey key_;
-  std::vector<qint64> ids_;
-  std::vector<quint32> offsets_{0};  // FieldCount per row, and the end
-  QByteArray text_;
-  std::vector<bool> keyNull_;        // the text keys
-  std::vector<qint64> sizes_;        // the size key
-  std::vector<bool> sizeNull_;
+  std::vector<Part> parts_;
+  qsizetype size_ = 0;
   bool full_ = false;
 };
 

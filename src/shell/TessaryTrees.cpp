@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -162,6 +163,8 @@ void TTessary1::DeleteSelectedItems(Kind k) {
     const qint64 id = CatalogTrees::RecordIdOf(node);
     if (id >= 0) ids << id;
   }
+  // In file order: neighbouring records share pages.
+  std::sort(ids.begin(), ids.end());
   // All or nothing: a failure leaves every record in place.
   db::Error e;
   {

@@ -89,3 +89,28 @@ TEST(SortedView, KeysOrderByTheirColumns) {
     EXPECT_EQ(SortKeyField(KindOf(Kind::Music), keys[i]), music[i]);
   }
 }
+
+TEST(SortedView, LongKeysCompareBeyondTheirFirstEightBytes) {
+  EXPECT_EQ(shape(SortKey::Location, {{1, "/photos/b.jpg", "A"}, {2, "/photos", "B"}, {3, "/PHOTOS/a.jpg", "C"},
+                                      {4, "/photos/", "D"}}),
+            (QStringList{"/photos - B", "  /photos - d2 - /p/2.jpg - 2", "/photos/ - D", "  /photos/ - d4 - /p/4.jpg - 4",
+                         "/PHOTOS/a.jpg - C", "  /PHOTOS/a.jpg - d3 - /p/3.jpg - 3", "/photos/b.jpg - A",
+                         "  /photos/b.jpg - d1 - /p/1.jpg - 1"}));
+}
+
+TEST(SortedView, PartsReadSideBySideSortAsOne) {
+  SortRows first(SortKey::Name), second(SortKey::Name);
+  first.add(1, "b", std::nullopt, {}, "d1", "/1", "A");
+  first.add(2, "c", std::nullopt, {}, "d2", "/2", "A");
+  second.add(3, "a", std::nullopt, {}, "d3", "/3", "B");
+  second.add(4, "B", std::nullopt, {}, "d4", "/4", "B");
+  SortRows all(SortKey::Name);
+  all.append(std::move(first));
+  all.append(std::move(second));
+  ASSERT_EQ(all.size(), 4);
+  const auto view = buildSortedView(std::move(all), QLocale::c(), Kind::Video);
+  QStringList items;
+  for (qsizetype p = 0; p < view->itemCount(); ++p) items << view->itemText(p);
+  EXPECT_EQ(items, (QStringList{"a - d3 - /3 - 3", "b - d1 - /1 - 1", "B - d4 - /4 - 4", "c - d2 - /2 - 2"}));
+  EXPECT_EQ(view->groupCount(), 4);
+}

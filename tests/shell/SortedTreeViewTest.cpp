@@ -115,7 +115,7 @@ TEST_F(SortedViews, EveryKindSortsItsOwnTableBySize) {
   }
 }
 
-TEST_F(SortedViews, ACancelledLoginLeavesTheTreeAndItsFlag) {
+TEST_F(SortedViews, ACancelledLoginLeavesTheTreeAndItsFlagTheRightPasswordSorts) {
   addList(Kind::Video, QStringLiteral("Kept"));
   addItem(Kind::Video, QStringLiteral("Kept"), QStringLiteral("v1"));
   load(Kind::Video);
@@ -126,6 +126,12 @@ TEST_F(SortedViews, ACancelledLoginLeavesTheTreeAndItsFlag) {
   EXPECT_EQ(treeShape(Kind::Video), before);
   EXPECT_FALSE(window->VideoTreeSorted);
   EXPECT_FALSE(AppGlobals.VideoSorterBusy);
+  EXPECT_TRUE(notices->messages.empty());
+  // With the password the table is read on connections of its own.
+  SetLoginPrompt([] { AppGlobals.DBPassword = QStringLiteral("secret"); });
+  sort(Kind::Video, 1);
+  EXPECT_TRUE(window->VideoTreeSorted);
+  EXPECT_EQ(roots(Kind::Video), QStringList{QStringLiteral("v1 - Kept")});
   EXPECT_TRUE(notices->messages.empty());
 }
 

@@ -434,6 +434,10 @@ std::shared_ptr<Database> Database::open(const QString& path, const QString& key
   return shared;
 }
 
+std::unique_ptr<Database> Database::openPrivate(const QString& path, const QString& key, Error* err) {
+  return connect(path, key, false, err);
+}
+
 std::unique_ptr<Database> Database::openExclusive(const QString& path, const QString& key, Error* err) {
   return connect(path, key, true, err);
 }

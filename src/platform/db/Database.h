@@ -86,6 +86,9 @@ class Database {
   // a missing file. A wrong key is found by a probe read, as SQLCipher's open
   // itself always succeeds.
   static std::shared_ptr<Database> open(const QString& path, const QString& key, Error* err);
+  // A connection of its own, outside the pool: for reading on another thread
+  // while the shared connection serves the windows.
+  static std::unique_ptr<Database> openPrivate(const QString& path, const QString& key, Error* err);
   // A private connection that also holds the file exclusively against other
   // programs that use this layer (refused with InUse while one has it open).
   static std::unique_ptr<Database> openExclusive(const QString& path, const QString& key, Error* err);
