@@ -407,7 +407,12 @@ bool DataSet::readFromStream(Page& out, int begin, int end) {
 
 void DataSet::fetchPage(int page) {
   std::map<int, Page>::node_type reused;
-  if (pages_.size() >= kMaxPages) {
+  // A scan leaves its pages behind: the one before last makes room (its
+  // rows are freed while still in the cache), the last stays for prior().
+  if (page == lastFetched_ + 1 && page >= 2 && pages_.count(page - 2)) {
+    if (lastPage_ == &pages_.find(page - 2)->second) lastPage_ = nullptr;
+    reused = pages_.extract(page - 2);
+  } else if (pages_.size() >= kMaxPages) {
     // Drop the page farthest from the one wanted, keeping its storage.
     auto far = pages_.begin();
     if (std::abs(std::prev(pages_.end())->first - page) > std::abs(far->first - page)) far = std::prev(pages_.end());
