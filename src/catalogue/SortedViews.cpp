@@ -140,6 +140,26 @@ SortedView::SortedView(SortRows rows, const QLocale& locale, Kind kind)
   // The order of the key's index: NULL first, texts without regard to the
   // case of A to Z, numbers by value; the record ID last.
   const bool bySize = key() == SortKey::Size;
+  // The keys' common beginning decides nothing: the sort starts after it.
+  qsizetype depth = 0;
+  if (!bySize) {
+    qsizetype common = -1;
+    QByteArrayView first;
+    for (quint32 i = 0; i < n && common != 0; ++i) {
+      if (rows_.keyIsNull(i)) continue;
+      const QByteArrayView k = rows_.keyText(i);
+      if (common < 0) {
+        first = k;
+        common = k.size();
+        continue;
+      }
+      qsizetype c = 0;
+      const qsizetype most = std::min(common, k.size());
+      while (c < most && fold(first[c]) == fold(k[c])) ++c;
+      common = c;
+    }
+    depth = std::max<qsizetype>(common, 0);
+  }
   std::vector<SortEntry> entries(n);
   for (quint32 i = 0; i < n; ++i) {
     SortEntry& e = entries[i];
@@ -153,11 +173,11 @@ SortedView::SortedView(SortRows rows, const QLocale& locale, Kind kind)
     } else {
       const QByteArrayView k = rows_.keyText(i);
       e.null = rows_.keyIsNull(i);
-      e.word = foldedWord(k, 0);
-      e.more = k.size() > 8;
+      e.word = foldedWord(k, depth);
+      e.more = k.size() > depth + 8;
     }
   }
-  sortByKey(entries.data(), entries.data() + n, 0, [this](quint32 row) { return rows_.keyText(row); });
+  sortByKey(entries.data(), entries.data() + n, depth, [this](quint32 row) { return rows_.keyText(row); });
   for (quint32 i = 0; i < n; ++i) order_[i] = entries[i].row;
   entries = {};
 
@@ -247,8 +267,9 @@ class SortedGroupNode : public LazyListNode {
         case Qt::EditRole: return view_->rootText(group_);
         case Qt::DecorationRole: return view_->icon;
         case NodeKindRole: return int(view_->kind());
-        // The group names the list of its first record.
+        // The group names the list of its first record; it has no record.
         case NodeListRole: return view_->rootList(group_);
+        case NodeIdRole: return qint64(-1);
         default: break;
       }
     }
