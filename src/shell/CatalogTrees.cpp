@@ -8,11 +8,11 @@
 #include "platform/db/DataSet.h"
 
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QPixmap>
 #include <QPointer>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QTreeWidget>
 
