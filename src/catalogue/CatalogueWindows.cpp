@@ -3,6 +3,7 @@
 #include "catalogue/ListEditor.h"
 #include "catalogue/RecordForm.h"
 #include "catalogue/SelGroup.h"
+#include "catalogue/SortedViews.h"
 #include "core/Windows.h"
 
 namespace {
@@ -43,6 +44,7 @@ void listEditor(Form f, TListEditor*& variable, ListTable table) {
 }  // namespace
 
 void RegisterCatalogueWindows() {
+  RegisterSortedViews();
   listEditor(Form::AddAlbum1, AddAlbum1, ListTable::Albums);
   recordForm(Form::VidInfo1, VidInfo1, Kind::Video);
   listEditor(Form::Groups1, Groups1, ListTable::Groups);

@@ -147,14 +147,21 @@ OpenResult OpenCatalogTable(db::DataSet& ds, const QString& table, const QString
 
 std::shared_ptr<db::Database> CatalogDatabase(bool quiet) {
   std::shared_ptr<db::Database> out;
+  OpenCatalogDatabase(out, quiet);
+  return out;
+}
+
+OpenResult OpenCatalogDatabase(std::shared_ptr<db::Database>& out, bool quiet) {
+  out.reset();
   db::Error last;
-  openWithLogin(
+  const OpenResult r = openWithLogin(
       [&](const QString& path, const QString& key, db::Error* e) {
         out = db::Database::open(path, key, e);
         return out != nullptr;
       },
       &last, quiet);
-  return out;
+  if (r != OpenResult::Opened) out.reset();
+  return r;
 }
 
 QString ItemPathById(Kind k, qint64 id) {

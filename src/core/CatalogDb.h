@@ -37,6 +37,8 @@ OpenResult OpenCatalogTable(db::DataSet& ds, const QString& table, const QString
 // The connection the catalogue is open on, logging in as needed; null when
 // cancelled or failed (shown unless quiet).
 std::shared_ptr<db::Database> CatalogDatabase(bool quiet = false);
+// The same, telling a cancelled login from a failure.
+OpenResult OpenCatalogDatabase(std::shared_ptr<db::Database>& out, bool quiet = false);
 
 // The stored path of an item record (VideoPathById ...); empty when there is
 // none or the catalogue cannot be opened.

@@ -52,6 +52,11 @@ struct ItemKind {
   QString TGlobals::*currentList = nullptr;  // AppGlobals.CurrentAlbum ...
   bool TGlobals::*loaderBusy = nullptr;      // AppGlobals.AlbumLoaderBusy ...
   bool TGlobals::*printerBusy = nullptr;     // AppGlobals.AlbumPrinterBusy ..., while its report prints
+  bool TGlobals::*sorterBusy = nullptr;      // AppGlobals.AlbumSorterBusy ...
+
+  // deleting the selected items of the tree
+  QString deleteQuestion;     // "Do You want to Delete these Files from the Photo Album ?"
+  QString deleteNoSelection;  // "Select Files from the Photo Album by clicking on the Item, ..."
 };
 
 const std::array<ItemKind, 5>& ItemKinds();

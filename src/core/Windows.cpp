@@ -60,6 +60,13 @@ QWidget* showModeless(QWidget* w) {
   return w;
 }
 
+bool isExplorerFileList(const QObject* o) {
+  if (!o || o->objectName() != ExplorerFileListName) return false;
+  for (const QObject* p = o->parent(); p; p = p->parent())
+    if (p->isWidgetType() && isWindowFor<ExplorerRequest>(static_cast<const QWidget*>(p))) return true;
+  return false;
+}
+
 bool hasOpener(size_t requestIndex) {
   return requestIndex < registry().openers.size() && bool(registry().openers[requestIndex]);
 }

@@ -134,6 +134,11 @@ struct ThumbnailRequest {
 struct ExplorerRequest {
   Placement placement() const { return Placement::Tabbed; }
 };
+// The explorer's file list carries this object name: the catalogue trees
+// take dropped files from it and from nothing else.
+inline const QString ExplorerFileListName = QStringLiteral("PTShellList1");
+// Whether o is that list inside the explorer window.
+bool isExplorerFileList(const QObject* o);
 
 // Distribution window, mode 'I', 'E', 'D' or 'C'; exists once. The caller
 // keeps the open window's mode (AppGlobals.DistributeOpen).
@@ -243,12 +248,16 @@ struct QuickSlideShowRequest {};
 
 // ------------------------------------------------------------ background runs
 
-// The sorted view of a kind's tree (mode 1..7).
+// The sorted view of a kind's tree (mode 1..7: name, group, search word,
+// date created, size, priority, location), filled through the host's
+// catalogTree, setTreeSorted and nodeSelected.
 struct SortViewRequest {
   Kind kind = Kind::Picture;
   int mode = 1;
 };
-// The builder that adds the explorer's selected files to the current list.
+// The builder that adds the explorer's selected files to the current list:
+// the one entry point of the explorer's add commands and of a drop of the
+// explorer's files on a catalogue tree.
 struct BulkAddRequest {
   Kind kind = Kind::Picture;
 };
@@ -369,12 +378,20 @@ class Host {
   // Rebuilds the kind's tree from the catalogue (its loader).
   virtual void reloadTree(Kind k) = 0;
   // The kind's catalogue tree (the sorted views fill it; TreeSorted then).
+  // Its list nodes may make their item nodes only when first needed:
+  // readers of a list's items call FillListNode first (core/TreeNodes.h).
   virtual QTreeWidget* catalogTree(Kind k) = 0;
   // The font of the trees' caption labels; the printed reports take its
   // family and style.
   virtual QFont treeLabelFont() const = 0;
   // The kind of the page the main window shows.
   virtual Kind activeKind() const { return Kind::Picture; }
+  // The tree shows a sorted view (its roots are sort groups, not lists)
+  // until the kind's loader rebuilds it.
+  virtual void setTreeSorted(Kind k, bool sorted) = 0;
+  // The kind's node-selected routine on the tree's current node: its list
+  // becomes the current one, its record the selected one.
+  virtual void nodeSelected(Kind k) = 0;
   // The Save command (true only when a picture was written) and its flag.
   virtual bool saveCurrentFile() = 0;
   virtual bool imageSaved() const = 0;

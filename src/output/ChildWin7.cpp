@@ -598,6 +598,8 @@ void TMDIChild7::AddSelectedNodes(Kind k, bool all) {
     QTreeWidgetItem* list = main->topLevelItem(i);
     QTreeWidgetItem* selected = nullptr;
     if (all || list->isSelected()) selected = listNode(list);
+    // A list makes its items when first opened; Add All takes them all.
+    if (all) FillListNode(list);
     for (int c = 0; c < list->childCount(); ++c) {
       QTreeWidgetItem* item = list->child(c);
       if (!all && !item->isSelected()) continue;

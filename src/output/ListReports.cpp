@@ -43,6 +43,8 @@ print::TreeReportRow ItemReportRow(const QTreeWidgetItem* node) {
 std::vector<print::TreeReportRow> TreeReportRows(const QTreeWidget* tree) {
   std::vector<print::TreeReportRow> rows;
   if (!tree) return rows;
+  // Lists make their items when first opened; a report prints them all.
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) FillListNode(tree->topLevelItem(i));
   for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it) {
     const QTreeWidgetItem* node = *it;
     const int depth = depthOf(node);
@@ -81,7 +83,8 @@ std::vector<AlbumPictureNode> AlbumPictureNodes(const QTreeWidget* tree, const Q
   // List nodes are passed over; the first picture under another album ends
   // the walk.
   for (int i = first; i < tree->topLevelItemCount(); ++i) {
-    const QTreeWidgetItem* list = tree->topLevelItem(i);
+    QTreeWidgetItem* list = tree->topLevelItem(i);
+    FillListNode(list);
     if (list->childCount() == 0) continue;
     if (!SameListName(ReportListName(list), album)) break;
     for (int c = 0; c < list->childCount(); ++c) {

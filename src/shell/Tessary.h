@@ -148,6 +148,14 @@ class TTessary1 : public QMainWindow, public windows::Host {
   QAction* Action(const QString& name) const;
   void TOpenBtnClick();
   void mnuDeleteSelectedFileFromPhotoAlbum1Click();
+  // Deletes the records of the tree's selected item nodes (never files)
+  // after the kind's question, in one transaction, then reloads the tree.
+  void DeleteSelectedItems(Kind k);
+  void DeleteSelectedPictures() { DeleteSelectedItems(Kind::Picture); }
+  void DeleteSelectedVideos() { DeleteSelectedItems(Kind::Video); }
+  void DeleteSelectedMusic() { DeleteSelectedItems(Kind::Music); }
+  void DeleteSelectedSounds() { DeleteSelectedItems(Kind::Sound); }
+  void DeleteSelectedTexts() { DeleteSelectedItems(Kind::Document); }
   void mnuTwainAcquirePicture1Click();
   void mnuTwainSelectSource1Click();
   void Exit1Click();
@@ -283,6 +291,8 @@ class TTessary1 : public QMainWindow, public windows::Host {
   QTreeWidget* catalogTree(Kind k) override { return Trees->tree(k); }
   QFont treeLabelFont() const override;
   Kind activeKind() const override { return ActiveKind(); }
+  void setTreeSorted(Kind k, bool sorted) override { Trees->TreeSorted(k) = sorted; }
+  void nodeSelected(Kind k) override { NodeSelected(k); }
   bool saveCurrentFile() override { return SaveCurrentFile(); }
   bool imageSaved() const override { return ImageSaved; }
   void clearImageSaved() override { ImageSaved = false; }

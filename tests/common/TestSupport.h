@@ -207,8 +207,10 @@ class RecordingHost : public windows::Host {
   int selectedId(Kind k) const override { return selectedIds[size_t(k)]; }
   void clearSelectedMediaIds() override { ++mediaIdsCleared; }
   void reloadTree(Kind k) override { reloaded.push_back(k); }
-  QTreeWidget* catalogTree(Kind) override { return nullptr; }
+  QTreeWidget* catalogTree(Kind k) override { return trees[size_t(k)]; }
   QFont treeLabelFont() const override { return labelFont; }
+  void setTreeSorted(Kind k, bool sorted) override { treeSorted[size_t(k)] = sorted; }
+  void nodeSelected(Kind k) override { selectedIn.push_back(k); }
   bool saveCurrentFile() override { return false; }
   bool imageSaved() const override { return false; }
   void clearImageSaved() override {}
@@ -245,6 +247,9 @@ class RecordingHost : public windows::Host {
   QFont labelFont{QStringLiteral("Liberation Sans")};
   std::array<int, 5> selectedIds{-1, -1, -1, -1, -1};  // by kind
   QStringList queue;
+  std::array<QTreeWidget*, 5> trees{};  // what catalogTree hands out; none unless a test sets them
+  std::array<bool, 5> treeSorted{};
+  std::vector<Kind> selectedIn;
 
  private:
   windows::Host* previous_ = nullptr;

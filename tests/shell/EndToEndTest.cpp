@@ -88,6 +88,7 @@ class EndToEnd : public ::testing::Test {
     QTreeWidget* t = Tessary1->TreeOf(k);
     for (int i = 0; i < t->topLevelItemCount(); ++i) {
       QTreeWidgetItem* root = t->topLevelItem(i);
+      FillListNode(root);
       out << root->data(0, NodeListRole).toString();
       for (int c = 0; c < root->childCount(); ++c)
         out << QStringLiteral("  ") + NodeTextListName(root->child(c)->text(0));

@@ -295,6 +295,21 @@ QString Statement::text(int i) const {
   return p ? QString::fromUtf8(p, sqlite3_column_bytes(stmt_, i)) : QString();
 }
 
+QByteArrayView Statement::utf8(int i) const {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+  return p ? QByteArrayView(p, sqlite3_column_bytes(stmt_, i)) : QByteArrayView();
+}
+
+Statement::Type Statement::type(int i) const {
+  switch (sqlite3_column_type(stmt_, i)) {
+    case SQLITE_INTEGER: return Type::Integer;
+    case SQLITE_FLOAT: return Type::Real;
+    case SQLITE_TEXT: return Type::Text;
+    case SQLITE_BLOB: return Type::Blob;
+    default: return Type::Null;
+  }
+}
+
 QByteArray Statement::blob(int i) const {
   const void* p = sqlite3_column_blob(stmt_, i);
   return p ? QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(stmt_, i)) : QByteArray();
@@ -424,12 +439,12 @@ std::shared_ptr<Database> Database::open(const QString& path, const QString& key
   return shared;
 }
 
-std::unique_ptr<Database> Database::openExclusive(const QString& path, const QString& key, Error* err) {
-  return connect(path, key, true, err);
-}
-
 std::unique_ptr<Database> Database::openPrivate(const QString& path, const QString& key, Error* err) {
   return connect(path, key, false, err);
+}
+
+std::unique_ptr<Database> Database::openExclusive(const QString& path, const QString& key, Error* err) {
+  return connect(path, key, true, err);
 }
 
 int Database::connectionCount(const QString& path) {

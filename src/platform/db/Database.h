@@ -4,6 +4,7 @@
 // opened once per run and then reused by every dataset.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -64,8 +65,13 @@ class Statement {
   QVariant value(int i) const;
   qint64 int64(int i) const;
   QString text(int i) const;
+  // The text as stored (UTF-8), without a copy; valid until the next step.
+  QByteArrayView utf8(int i) const;
   QByteArray blob(int i) const;
   bool isNull(int i) const;
+  // The storage class of the column in this row.
+  enum class Type { Null, Integer, Real, Text, Blob };
+  Type type(int i) const;
   sqlite3_stmt* handle() const { return stmt_; }
 
  private:
@@ -83,13 +89,12 @@ class Database {
   // a missing file. A wrong key is found by a probe read, as SQLCipher's open
   // itself always succeeds.
   static std::shared_ptr<Database> open(const QString& path, const QString& key, Error* err);
+  // A connection of its own, outside the pool: for reading on another thread
+  // while the shared connection serves the windows.
+  static std::unique_ptr<Database> openPrivate(const QString& path, const QString& key, Error* err);
   // A private connection that also holds the file exclusively against other
   // programs that use this layer (refused with InUse while one has it open).
   static std::unique_ptr<Database> openExclusive(const QString& path, const QString& key, Error* err);
-  // A connection of its own, not pooled and not exclusive: for work off
-  // the GUI thread whose transactions must not mix with the shared
-  // connection's.
-  static std::unique_ptr<Database> openPrivate(const QString& path, const QString& key, Error* err);
   // Drops every pooled connection (or those of one file), e.g. before the
   // file is replaced by a restore.
   static void closeAll();
