@@ -3,6 +3,8 @@
 #include "platform/DateText.h"
 #include "platform/Strings.h"
 
+#include <QTreeWidget>
+
 QString ListNodeText(const QString& name, const QString& desc, const QDateTime& lastUpdated) {
   const QString sep = QStringLiteral(" - ");
   return name + sep + desc + sep + (lastUpdated.isValid() ? datetext::dateTimeOrDate(lastUpdated) : QString());
@@ -30,4 +32,24 @@ QString ListNameKey(const QString& name) { return text::asciiUpper(name); }
 
 bool SameListName(const QString& a, const QString& b) {
   return a.size() == b.size() && ListNameKey(a) == ListNameKey(b);
+}
+
+QString NodeListName(const QTreeWidgetItem* node) {
+  const QVariant v = node->data(0, NodeListRole);
+  return v.isValid() ? v.toString() : NodeTextListName(node->text(0));
+}
+
+qint64 NodeRecordId(const QTreeWidgetItem* node) {
+  const QVariant v = node->data(0, NodeIdRole);
+  return v.isValid() ? v.toLongLong() : NodeTextRecordId(node->text(0));
+}
+
+QTreeWidgetItem* FindListItem(const QTreeWidget* tree, const QString& name) {
+  if (!tree) return nullptr;
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* root = tree->topLevelItem(i);
+    if (root->data(0, NodeListRole).isValid() || root->text(0).contains(QStringLiteral(" - ")))
+      if (SameListName(NodeListName(root), name)) return root;
+  }
+  return nullptr;
 }

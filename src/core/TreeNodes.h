@@ -12,7 +12,11 @@ enum NodeRole : int {
   NodeKindRole = Qt::UserRole + 1,  // int(Kind)
   NodeListRole,                     // the list's name (on list and item nodes)
   NodeIdRole,                       // record ID: the item's on an item node, the list row's on a list node
+  NodePathRole,                     // the file's path, on item nodes that know it
 };
+
+class QTreeWidget;
+class QTreeWidgetItem;
 
 // "name - description - last update" (the time left out at exactly midnight).
 QString ListNodeText(const QString& name, const QString& desc, const QDateTime& lastUpdated);
@@ -26,3 +30,13 @@ qint64 NodeTextRecordId(const QString& text);
 bool SameListName(const QString& a, const QString& b);
 // The form SameListName compares (ASCII letters in upper case), for hashing.
 QString ListNameKey(const QString& name);
+
+// The list name a node stands for and the record ID of an item node (-1
+// when it has none): from its item data, or for nodes made elsewhere from
+// its text.
+QString NodeListName(const QTreeWidgetItem* node);
+qint64 NodeRecordId(const QTreeWidgetItem* node);
+// The top-level list node of a catalogue tree whose list name equals name
+// (SameListName); null when there is none. Nodes without a list name (no
+// item data, no " - ") are no list nodes.
+QTreeWidgetItem* FindListItem(const QTreeWidget* tree, const QString& name);

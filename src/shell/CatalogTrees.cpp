@@ -48,6 +48,7 @@ class ItemNode : public QTreeWidgetItem {
           return text_.isNull() ? ItemNodeText(name_, desc_, path_, id_) : text_;
         case NodeKindRole: return int(kind_);
         case NodeIdRole: return id_;
+        case NodePathRole: return path_;
         case NodeListRole: return parent() ? parent()->data(0, NodeListRole) : QVariant();
         case Qt::DecorationRole: return icon_;
         default: break;
@@ -394,26 +395,19 @@ void CatalogTrees::startLoader(Kind k) {
   loader->queue(&TreeLoader::LoadLists);
 }
 
-QString CatalogTrees::ListNameOf(const QTreeWidgetItem* node) {
-  const QVariant v = node->data(0, NodeListRole);
-  return v.isValid() ? v.toString() : NodeTextListName(node->text(0));
-}
+QString CatalogTrees::ListNameOf(const QTreeWidgetItem* node) { return NodeListName(node); }
 
-qint64 CatalogTrees::RecordIdOf(const QTreeWidgetItem* node) {
-  const QVariant v = node->data(0, NodeIdRole);
-  return v.isValid() ? v.toLongLong() : NodeTextRecordId(node->text(0));
-}
+qint64 CatalogTrees::RecordIdOf(const QTreeWidgetItem* node) { return NodeRecordId(node); }
 
 int CatalogTrees::FindListNode(Kind k, const QString& name) const {
   const QTreeWidget* t = tree(k);
   if (!t) return -1;
   int index = 0;
+  const QTreeWidgetItem* found = FindListItem(t, name);
+  if (!found) return -1;
   for (int i = 0; i < t->topLevelItemCount(); ++i) {
     const QTreeWidgetItem* root = t->topLevelItem(i);
-    const QVariant role = root->data(0, NodeListRole);
-    // Nodes without a list name (no item data, no " - ") are no list nodes.
-    if (role.isValid() || root->text(0).contains(QStringLiteral(" - ")))
-      if (SameListName(ListNameOf(root), name)) return index;
+    if (root == found) return index;
     index += nodeCount(root);
   }
   return -1;
