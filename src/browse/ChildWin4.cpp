@@ -738,14 +738,13 @@ void TMDIChild4::loadShow(const QString& name) {
   PreviewPath.clear();
   if (!show->pictures.empty()) {
     const SlideShowItem& first = show->pictures.front();
-    auto read = imagefiles::ReadImage(first.path);
-    if (!read.ok())
-      if (const auto bytes = store->pictureBytes(first.recordId))
-        read = imagefiles::ReadImageData(*bytes, {}, QFileInfo(first.path).suffix());
+    const auto read = imagefiles::ReadImage(first.path);
     if (read.ok()) {
       preview_ = read.image;
-      PreviewPath = first.path;
+    } else if (const auto bytes = store->pictureBytes(first.recordId)) {
+      preview_ = DecodeStoredPicture(*bytes, first.path).value_or(QImage());
     }
+    if (!preview_.isNull()) PreviewPath = first.path;
   }
   showPreview();
   ShowEffectSettings();

@@ -8,7 +8,6 @@
 #include "core/TreeNodes.h"
 #include "core/Windows.h"
 #include "platform/StyledWidgets.h"
-#include "platform/image/ImageRead.h"
 #include "platform/media/Timing.h"
 #include "platform/transition/Transitions.h"
 
@@ -169,11 +168,7 @@ bool QuickShowView::start(const QTreeWidget* albumTree) {
     source_ = [store = std::make_shared<SlideShowStore>(std::move(*store))](qint64 id, QSize size) -> std::optional<QImage> {
       const auto bytes = store->pictureBytes(id);
       if (!bytes) return std::nullopt;
-      imagefiles::ReadOptions options;
-      options.fitInto = size;
-      auto read = imagefiles::ReadImageData(*bytes, {}, {}, options);
-      if (!read.ok()) return std::nullopt;
-      return read.image;
+      return DecodeStoredPicture(*bytes, {}, size);
     };
   }
   ShowNextAlbumPicture();

@@ -11,7 +11,6 @@
 #include "platform/media/Timing.h"
 #include "platform/transition/Transitions.h"
 
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -157,11 +156,7 @@ TSLSRun1::TSLSRun1(QWidget* parent) : QDialog(parent, Qt::Window | Qt::Frameless
     if (!store_) return std::nullopt;
     const auto bytes = store_->pictureBytes(entry.recordId);
     if (!bytes) return std::nullopt;
-    imagefiles::ReadOptions options;
-    options.fitInto = size;
-    auto read = imagefiles::ReadImageData(*bytes, {}, QFileInfo(entry.path).suffix(), options);
-    if (!read.ok()) return std::nullopt;
-    return read.image;
+    return DecodeStoredPicture(*bytes, entry.path, size);
   };
 }
 

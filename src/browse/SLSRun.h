@@ -131,6 +131,7 @@ class TSLSRun1 : public QDialog, private RunnerHooks {
 
   RunnerEngine& Engine() { return engine_; }
   media::Player* MediaPlayer1() { return player_.get(); }
+  SlideRotation& Rotation() { return rotation_; }
 
   // --- components
   SlideView* Image1 = nullptr;

@@ -2,6 +2,9 @@
 
 #include "core/CatalogDb.h"
 #include "platform/db/Database.h"
+#include "platform/image/ImageRead.h"
+
+#include <QFileInfo>
 
 #include <QSet>
 
@@ -246,4 +249,17 @@ std::optional<QByteArray> SlideShowStore::pictureBytes(qint64 recordId) {
   st.bind(1, recordId);
   if (!st.step(&err) || st.isNull(0)) return std::nullopt;
   return st.blob(0);
+}
+
+std::optional<QImage> DecodeStoredPicture(const QByteArray& bytes, const QString& path, QSize fitInto) {
+  imagefiles::ReadOptions options;
+  options.fitInto = fitInto;
+  auto read = imagefiles::ReadImageData(bytes, {}, {}, options);
+  if (!read.ok()) {
+    const QString ext = QFileInfo(path).suffix();
+    if (ext.isEmpty()) return std::nullopt;
+    read = imagefiles::ReadImageData(bytes, {}, ext, options);
+    if (!read.ok()) return std::nullopt;
+  }
+  return std::move(read.image);
 }

@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -103,3 +105,9 @@ class SlideShowStore {
   std::shared_ptr<db::Database> db_;
   QString lastError_;
 };
+
+// A picture record's stored bytes as a picture, fitted into at most `fitInto`
+// when that is valid: by its content first, then as the format its file
+// name's extension names (for formats that carry no signature). Nothing
+// when neither reads.
+std::optional<QImage> DecodeStoredPicture(const QByteArray& bytes, const QString& path, QSize fitInto = {});
