@@ -733,18 +733,20 @@ void TMDIChild4::loadShow(const QString& name) {
   }
   slidetree::Fill(TreeView1, *show, store->pictureDescriptions(show->pictures));
   TreeView1->expandAll();
-  // The preview shows the show's first picture: its file, else its stored picture.
+  // The preview shows the show's first picture that can be read (among its
+  // first few): its file, else its stored picture.
   preview_ = QImage();
   PreviewPath.clear();
-  if (!show->pictures.empty()) {
-    const SlideShowItem& first = show->pictures.front();
-    const auto read = imagefiles::ReadImage(first.path);
+  constexpr size_t kPreviewTries = 10;
+  for (size_t i = 0; i < show->pictures.size() && i < kPreviewTries && preview_.isNull(); ++i) {
+    const SlideShowItem& p = show->pictures[i];
+    const auto read = imagefiles::ReadImage(p.path);
     if (read.ok()) {
       preview_ = read.image;
-    } else if (const auto bytes = store->pictureBytes(first.recordId)) {
-      preview_ = DecodeStoredPicture(*bytes, first.path).value_or(QImage());
+    } else if (const auto bytes = store->pictureBytes(p.recordId)) {
+      preview_ = DecodeStoredPicture(*bytes, p.path).value_or(QImage());
     }
-    if (!preview_.isNull()) PreviewPath = first.path;
+    if (!preview_.isNull()) PreviewPath = p.path;
   }
   showPreview();
   ShowEffectSettings();
