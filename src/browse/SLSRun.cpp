@@ -281,8 +281,10 @@ void TSLSRun1::startRotation(const QImage& picture, const SlideShowItem& entry, 
   const QImage background = SlideBackground(size, style);
   QPen outline(Qt::NoPen);
   if (style.framed && style.frameWidth > 0) outline = QPen(style.frameColor, style.frameWidth);
-  // The 72 steps share the picture's time on screen.
-  const int stepMs = std::clamp(PictureIntervalMs(std::max(s.pictureSeconds, 1)) / 80, 16, 40);
+  // The 72 steps share the picture's time on screen with its transition.
+  const int left = PictureIntervalMs(std::max(s.pictureSeconds, 1)) -
+                   (viaTransition ? TransitionMs(std::max(s.transitionSeconds, 0)) : 0);
+  const int stepMs = std::clamp(left / 80, 8, 40);
   if (!viaTransition) {
     rotation_.start(card, background, cardRect, outline, stepMs);
     return;

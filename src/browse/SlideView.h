@@ -9,6 +9,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QImage>
+#include <QPen>
 #include <QPolygonF>
 #include <QTimer>
 #include <QWidget>
