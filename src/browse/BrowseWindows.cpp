@@ -1,6 +1,8 @@
 #include "browse/BrowseWindows.h"
 
 #include "browse/ChildWin4.h"
+#include "browse/ChildWin2.h"
+#include "browse/ChildWin3.h"
 #include "browse/ChildWin8.h"
 #include "browse/FindFile.h"
 #include "browse/NewFolder.h"
@@ -62,4 +64,6 @@ void RegisterBrowseWindows() {
     w->exec();
     return nullptr;
   });
+  RegisterDocumentViewer();
+  RegisterMediaPlayer();
 }

@@ -8,7 +8,6 @@
 #include "core/TreeNodes.h"
 #include "core/Windows.h"
 #include "platform/StyledWidgets.h"
-#include "platform/media/Timing.h"
 #include "platform/transition/Transitions.h"
 
 #include <QComboBox>
@@ -147,38 +146,35 @@ std::optional<qint64> QuickShowWalk::next() {
 
 // ------------------------------------------------------------------ the pane
 
-QuickShowView::QuickShowView(QWidget* parent) : SlideView(parent) {
-  setObjectName(QStringLiteral("Image1"));
-  connect(&timer_, &QTimer::timeout, this, [this] {
-    if (AppGlobals.PlayListRunning) ShowNextAlbumPicture();
-  });
-}
+QuickShowView::QuickShowView(QWidget* parent) : SlideView(parent) { setObjectName(QStringLiteral("Image1")); }
 
 bool QuickShowView::start(const QTreeWidget* albumTree) {
-  stop();
+  endTransition();
+  shownId_ = -1;
   if (!albumTree) {
     windows::Host* host = windows::host();
     albumTree = host ? host->catalogTree(Kind::Picture) : nullptr;
   }
   if (!walk_.start(albumTree, AppGlobals.QuikShowAlbum)) return false;
-  if (!source_) {
-    // A cancelled login stops the show quietly.
-    auto store = SlideShowStore::open();
-    if (!store) return false;
-    source_ = [store = std::make_shared<SlideShowStore>(std::move(*store))](qint64 id, QSize size) -> std::optional<QImage> {
-      const auto bytes = store->pictureBytes(id);
-      if (!bytes) return std::nullopt;
-      return DecodeStoredPicture(*bytes, {}, size);
-    };
+  if (!OpenPictures()) {
+    walk_ = QuickShowWalk();
+    return false;
   }
   ShowNextAlbumPicture();
-  media::startTimerGuarded(timer_, AppGlobals.QuikShowInterval);
   return true;
 }
 
-void QuickShowView::stop() {
-  timer_.stop();
-  endTransition();
+bool QuickShowView::OpenPictures() {
+  if (source_) return true;
+  // A cancelled login stops the show quietly.
+  auto store = SlideShowStore::open();
+  if (!store) return false;
+  source_ = [store = std::make_shared<SlideShowStore>(std::move(*store))](qint64 id, QSize size) -> std::optional<QImage> {
+    const auto bytes = store->pictureBytes(id);
+    if (!bytes) return std::nullopt;
+    return DecodeStoredPicture(*bytes, {}, size);
+  };
+  return true;
 }
 
 void QuickShowView::ShowNextAlbumPicture() {

@@ -10,7 +10,6 @@
 #include <QDialog>
 #include <QImage>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -82,9 +81,9 @@ class QuickShowWalk {
 };
 
 // The player's picture pane in quick-show mode. start() shows the album's
-// first picture at once; then every AppGlobals.QuikShowInterval, while
-// AppGlobals.PlayListRunning, the next one comes with the chosen transition.
-// After the album's last picture it stays, and further ticks do nothing.
+// first picture at once; each ShowNextAlbumPicture() (the player's timer,
+// while its list plays) brings the next with the chosen transition. After
+// the album's last picture it stays, and further steps do nothing.
 class QuickShowView : public SlideView {
   Q_OBJECT
  public:
@@ -94,8 +93,10 @@ class QuickShowView : public SlideView {
   // tree (or of albumTree when given). False when nothing can be shown: no
   // such album, or the catalogue could not be opened (quietly).
   bool start(const QTreeWidget* albumTree = nullptr);
-  void stop();
-  // The timer's step: the next picture of the album, when the list plays.
+  // Opens the catalogue's pictures unless a source is set; false when the
+  // login was cancelled or the catalogue cannot be opened.
+  bool OpenPictures();
+  // The next picture of the album.
   void ShowNextAlbumPicture();
   // Shows the record's picture with the transition; false when there is no
   // such picture (the one on screen stays).
@@ -104,12 +105,10 @@ class QuickShowView : public SlideView {
   // Where pictures come from (the catalogue unless replaced).
   using PictureSource = std::function<std::optional<QImage>(qint64 id, QSize size)>;
   void setPictureSource(PictureSource source) { source_ = std::move(source); }
-  QTimer& timer() { return timer_; }
   qint64 shownId() const { return shownId_; }
 
  private:
   QuickShowWalk walk_;
   PictureSource source_;
-  QTimer timer_;
   qint64 shownId_ = -1;
 };

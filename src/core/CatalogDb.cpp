@@ -8,6 +8,8 @@
 #include "core/FileNames.h"
 #include "core/Globals.h"
 
+#include <QFileInfo>
+
 namespace {
 
 LoginPrompt& prompt() {
@@ -46,15 +48,28 @@ QString PasswordConnectionString(const QString& fileName) {
                                       AppGlobals.DBPassword);
 }
 
+// One remembered password serves every file: ask only when there is none.
+// False when the user cancelled.
+static bool askUnlessRemembered() {
+  if (!AppGlobals.DBPassword.isEmpty()) return true;
+  showLogin();
+  if (!AppGlobals.Cancelled) return true;
+  AppGlobals.Cancelled = false;
+  return false;
+}
+
 bool ConnectWithLogin(const QString& fileName) {
-  if (AppGlobals.DBPassword.isEmpty()) {
-    showLogin();
-    if (AppGlobals.Cancelled) {
-      AppGlobals.Cancelled = false;
-      return false;
-    }
-  }
+  if (!askUnlessRemembered()) return false;
   AppGlobals.DBConnectionString = PasswordConnectionString(fileName);
+  return true;
+}
+
+bool PackageLogin(const QString& packagePath) {
+  if (!askUnlessRemembered()) return false;
+  const QFileInfo fi(packagePath);
+  const QString folder = packagePath.contains(QLatin1Char('/')) ? fi.absolutePath() : QString();
+  AppGlobals.DBConnectionString =
+      db::passwordConnectionString(packagePath, folder, AppGlobals.DBUserID, AppGlobals.DBPassword);
   return true;
 }
 

@@ -21,6 +21,11 @@ QString PasswordConnectionString(const QString& fileName);
 // cancelled; true when AppGlobals.DBConnectionString is ready to reopen with.
 bool ConnectWithLogin(const QString& fileName);
 
+// The same for a package database: one remembered password serves the
+// catalogue and the packages alike. On true AppGlobals.DBConnectionString
+// names the package file with the password.
+bool PackageLogin(const QString& packagePath);
+
 enum class OpenResult { Opened, Cancelled, Failed };
 
 // The open procedure. On success the dataset is open and ordered by

@@ -60,22 +60,46 @@ ItemKind withTree(ItemKind d, const char* defaultList, int rootImage, int childI
   return d;
 }
 
+// The busy flag of the kind's printed report.
+ItemKind withReport(ItemKind d, bool TGlobals::*busy) {
+  d.printerBusy = busy;
+  return d;
+}
+
 }  // namespace
 
 const std::array<ItemKind, 5>& ItemKinds() {
   static const std::array<ItemKind, 5> kinds = {
-      withTree(make(Kind::Picture, "Photo Albums", "Pictures", "PhotoAlbum", "Photo", true, "Pictures", "Pict"),
-               "Photo Album 1", 0, 1, false, &TGlobals::CurrentAlbum, &TGlobals::AlbumLoaderBusy),
-      withTree(make(Kind::Video, "Videos", "Videos", "VideoLists", "Video", false, "Videos", "Video"),
-               "Video Play List 1", 2, 2, false, &TGlobals::CurrentVideoList, &TGlobals::VideoLoaderBusy),
-      withTree(make(Kind::Music, "Music", "Music", "MusicLists", "Music", false, "Music", "Music"),
-               "Music Play List 1", 3, 3, false, &TGlobals::CurrentMusicList, &TGlobals::MusicLoaderBusy),
-      withTree(make(Kind::Sound, "Sounds", "Sounds", "SoundLists", "Sound", false, "Sounds", "Sound"),
-               "Sound Play List 1", 4, 4, true, &TGlobals::CurrentSoundList, &TGlobals::SoundLoaderBusy),
-      withTree(make(Kind::Document, "Text and Documents", "Documents", "TextLists", "Text", false, "TextFile", "Text"),
-               "Document List 1", 5, 5, true, &TGlobals::CurrentDocList, &TGlobals::DocLoaderBusy),
+      withReport(withTree(make(Kind::Picture, "Photo Albums", "Pictures", "PhotoAlbum", "Photo", true, "Pictures", "Pict"),
+                          "Photo Album 1", 0, 1, false, &TGlobals::CurrentAlbum, &TGlobals::AlbumLoaderBusy),
+                 &TGlobals::AlbumPrinterBusy),
+      withReport(withTree(make(Kind::Video, "Videos", "Videos", "VideoLists", "Video", false, "Videos", "Video"),
+                          "Video Play List 1", 2, 2, false, &TGlobals::CurrentVideoList, &TGlobals::VideoLoaderBusy),
+                 &TGlobals::VideoPrinterBusy),
+      withReport(withTree(make(Kind::Music, "Music", "Music", "MusicLists", "Music", false, "Music", "Music"),
+                          "Music Play List 1", 3, 3, false, &TGlobals::CurrentMusicList, &TGlobals::MusicLoaderBusy),
+                 &TGlobals::MusicPrinterBusy),
+      withReport(withTree(make(Kind::Sound, "Sounds", "Sounds", "SoundLists", "Sound", false, "Sounds", "Sound"),
+                          "Sound Play List 1", 4, 4, true, &TGlobals::CurrentSoundList, &TGlobals::SoundLoaderBusy),
+                 &TGlobals::SoundPrinterBusy),
+      withReport(withTree(make(Kind::Document, "Text and Documents", "Documents", "TextLists", "Text", false,
+                               "TextFile", "Text"),
+                          "Document List 1", 5, 5, true, &TGlobals::CurrentDocList, &TGlobals::DocLoaderBusy),
+                 &TGlobals::DocPrinterBusy),
   };
   return kinds;
 }
 
 const ItemKind& KindOf(Kind k) { return ItemKinds()[size_t(k)]; }
+
+QList<QPair<QString, QVariant>> AddedItemValues(Kind k, const QString& name, const QString& path) {
+  const ItemKind& d = KindOf(k);
+  return {{d.itemListField, AppGlobals.*(d.currentList)},
+          {d.itemNameField, name},
+          {d.itemFileNameField, name},
+          {d.itemPathField, path},
+          {d.itemDescField, name + QStringLiteral(" Description")},
+          {d.itemSearchField, name},
+          {d.itemGroupField, AppGlobals.CurrentGroup},
+          {QStringLiteral("FileType"), QStringLiteral("7 - Valuable")}};
+}

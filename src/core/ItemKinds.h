@@ -4,7 +4,10 @@
 // page, texts). Loaders, record forms, list editors, sorters and reports
 // read it instead of keeping five copies.
 
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QVariant>
 
 #include <array>
 
@@ -48,7 +51,14 @@ struct ItemKind {
   bool selectsFirstList = false;    // the loader makes the first list current, not the stored one
   QString TGlobals::*currentList = nullptr;  // AppGlobals.CurrentAlbum ...
   bool TGlobals::*loaderBusy = nullptr;      // AppGlobals.AlbumLoaderBusy ...
+  bool TGlobals::*printerBusy = nullptr;     // AppGlobals.AlbumPrinterBusy ..., while its report prints
 };
 
 const std::array<ItemKind, 5>& ItemKinds();
 const ItemKind& KindOf(Kind k);
+
+// The columns of a record made for a file on another window's request (the
+// player's and the document viewer's Add): the kind's current list, name,
+// file name and search word name, description name + " Description", path,
+// the current group and the priority "7 - Valuable".
+QList<QPair<QString, QVariant>> AddedItemValues(Kind k, const QString& name, const QString& path);

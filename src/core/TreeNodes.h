@@ -12,7 +12,11 @@ enum NodeRole : int {
   NodeKindRole = Qt::UserRole + 1,  // int(Kind)
   NodeListRole,                     // the list's name (on list and item nodes)
   NodeIdRole,                       // record ID: the item's on an item node, the list row's on a list node
-  NodePathRole,                     // the file's path, on item nodes that know it
+  // An item node's own texts, as stored; a node whose display text was
+  // replaced has none (its text is then all there is).
+  NodeNameRole,
+  NodeDescriptionRole,
+  NodePathRole,
 };
 
 class QTreeWidget;

@@ -1,5 +1,6 @@
 #include "core/Windows.h"
 
+#include <QMainWindow>
 #include <QPointer>
 
 #include <map>
@@ -51,6 +52,14 @@ bool openedFor(const QWidget* w, size_t requestIndex) {
 
 }  // namespace detail
 
+QWidget* showModeless(QWidget* w) {
+  if (!w) return nullptr;
+  w->show();
+  w->raise();
+  w->activateWindow();
+  return w;
+}
+
 bool hasOpener(size_t requestIndex) {
   return requestIndex < registry().openers.size() && bool(registry().openers[requestIndex]);
 }
@@ -61,6 +70,14 @@ Recorder setRecorder(Recorder r) {
 }
 
 Host* host() { return registry().host; }
+
+void Host::setMainCaption(const QString& caption) {
+  if (QMainWindow* w = mainWindow()) w->setWindowTitle(caption);
+}
+
+void Host::setChildCaption(const QString& caption) {
+  setMainCaption(AppGlobals.ProgramTitle + QStringLiteral(" - ") + caption);
+}
 
 Host* setHost(Host* h) {
   std::swap(registry().host, h);
@@ -142,5 +159,6 @@ QWidget* form(Form f) {
 }
 
 QWidget* mainForm() { return form(Form::Tessary1); }
+
 
 }  // namespace windows

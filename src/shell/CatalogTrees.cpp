@@ -48,8 +48,10 @@ class ItemNode : public QTreeWidgetItem {
           return text_.isNull() ? ItemNodeText(name_, desc_, path_, id_) : text_;
         case NodeKindRole: return int(kind_);
         case NodeIdRole: return id_;
-        case NodePathRole: return path_;
         case NodeListRole: return parent() ? parent()->data(0, NodeListRole) : QVariant();
+        case NodeNameRole: return text_.isNull() ? QVariant(name_) : QVariant();
+        case NodeDescriptionRole: return text_.isNull() ? QVariant(desc_) : QVariant();
+        case NodePathRole: return text_.isNull() ? QVariant(path_) : QVariant();
         case Qt::DecorationRole: return icon_;
         default: break;
       }

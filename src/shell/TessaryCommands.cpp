@@ -645,9 +645,13 @@ void TTessary1::TSaveBtnClick() {
   if (!MdiArea()->subWindowList().isEmpty()) SaveCurrentFile();
 }
 
-bool TTessary1::SaveCurrentFile() {
-  QMdiSubWindow* active = MdiArea()->activeSubWindow();
-  const QString caption = active ? active->windowTitle() : QString();
+bool TTessary1::SaveCurrentFile(QWidget* pictureWindow) {
+  // A picture window saving itself (at its close) names itself: the active
+  // window may be another one.
+  QMdiSubWindow* active = pictureWindow ? qobject_cast<QMdiSubWindow*>(pictureWindow->parentWidget())
+                                        : MdiArea()->activeSubWindow();
+  QWidget* shown = pictureWindow ? pictureWindow : active ? active->widget() : nullptr;
+  const QString caption = active ? active->windowTitle() : pictureWindow ? pictureWindow->windowTitle() : QString();
   ImageSaved = false;
   if (caption.trimmed().isEmpty() && AppGlobals.CurrentFile.trimmed().isEmpty()) return false;
   const QString ext = caption.isEmpty() ? FileExtension(AppGlobals.CurrentFile).trimmed() : commands::CaptionExtension(caption);
@@ -669,7 +673,7 @@ bool TTessary1::SaveCurrentFile() {
     return false;
   }
 
-  auto* picture = active ? dynamic_cast<windows::SavablePicture*>(active->widget()) : nullptr;
+  auto* picture = dynamic_cast<windows::SavablePicture*>(shown);
   if (!picture) return false;
   const QString name = commands::DefaultSaveName(caption);
   int filterIndex = 0;
@@ -695,6 +699,7 @@ bool TTessary1::SaveCurrentFile() {
     return false;
   }
   ImageSaved = true;
+  picture->PictureSaved();
   return true;
 }
 
@@ -779,6 +784,10 @@ void TTessary1::mnuTwainAcquirePicture1Click() {
         if (!imagefiles::WriteImage(result.pages[i], files[i], AppGlobals.JpegQuality)) break;
         AppGlobals.CurrentFile = files[i];
         AppGlobals.UnsavedEdits = true;
+        // A page is a picture file like any other: the window opens files
+        // handed over with OpenFromFile only.
+        AppGlobals.OpenFromFile = true;
+        AppGlobals.OpenPictureID = -1;
         OpenFile(files[i]);
       }
     }

@@ -2,10 +2,15 @@
 // nodes, and the picture pane the player shows it in.
 #include "SlideShowFixture.h"
 
+#include "MediaFixtures.h"
+#include "browse/ChildWin3.h"
 #include "browse/QuikShow.h"
+#include "core/FileTypes.h"
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QStackedWidget>
+#include <QTimer>
 #include <QTest>
 
 namespace {
@@ -88,15 +93,11 @@ TEST_F(QuickShowTest, TheFirstPictureShowsAtOnceAndADeletedRecordIsSkipped) {
   album(QStringLiteral("Trip"), {red, 9999, blue});
   album(QStringLiteral("Next"), {red});
   AppGlobals.QuikShowAlbum = QStringLiteral("Trip");
-  AppGlobals.QuikShowInterval = 5000;
-  AppGlobals.PlayListRunning = true;
   QuickShowView view;
   view.resize(160, 120);
   view.show();
   ASSERT_TRUE(view.start());
   EXPECT_EQ(view.shownId(), red);
-  EXPECT_TRUE(view.timer().isActive());
-  EXPECT_EQ(view.timer().interval(), 5000);
   view.endTransition();
   EXPECT_EQ(QColor(view.current().pixel(80, 60)), QColor(Qt::red));
 
@@ -110,28 +111,41 @@ TEST_F(QuickShowTest, TheFirstPictureShowsAtOnceAndADeletedRecordIsSkipped) {
   view.ShowNextAlbumPicture();
   EXPECT_EQ(view.shownId(), blue);
 
-  // While no list plays, the timer's ticks show nothing new.
-  ASSERT_TRUE(view.start());
-  view.endTransition();
-  AppGlobals.PlayListRunning = false;
-  view.timer().setInterval(10);
-  QTest::qWait(50);
-  EXPECT_EQ(view.shownId(), red);
+  AppGlobals.QuikShowAlbum = QStringLiteral("Missing");
+  QuickShowView other;
+  EXPECT_FALSE(other.start());
+  EXPECT_TRUE(other.current().isNull());
 }
 
-TEST_F(QuickShowTest, NothingStartsWithoutAnAlbumOrAnInterval) {
+TEST_F(QuickShowTest, ThePlayerShowsTheAlbumBesideItsListAndMovesOnOnlyWhileTheListPlays) {
+  RegisterMediaPlayer();
   const qint64 red = addPicture(QStringLiteral("Trip"), QStringLiteral("/p/r.png"), {}, Qt::red);
-  album(QStringLiteral("Trip"), {red});
-  QuickShowView view;
-  AppGlobals.QuikShowAlbum = QStringLiteral("Missing");
-  AppGlobals.QuikShowInterval = 5000;
-  EXPECT_FALSE(view.start());
-  EXPECT_TRUE(view.current().isNull());
+  const qint64 blue = addPicture(QStringLiteral("Trip"), QStringLiteral("/p/b.png"), {}, Qt::blue);
+  album(QStringLiteral("Trip"), {red, blue});
+  AppGlobals.QuikShowActive = true;
   AppGlobals.QuikShowAlbum = QStringLiteral("Trip");
-  AppGlobals.QuikShowInterval = 0;
-  EXPECT_TRUE(view.start());
-  EXPECT_EQ(view.shownId(), red);
-  EXPECT_FALSE(view.timer().isActive());  // never a timer of 0
+  AppGlobals.QuikShowInterval = 15000;
+  AppGlobals.PlayListRunning = false;
+  const QString tune = testing_support::mediaFile(QStringLiteral("tone.wav"));
+  std::unique_ptr<TMDIChild3> player(qobject_cast<TMDIChild3*>(
+      windows::open(windows::PlayerRequest{tune, ClassifyFileType(FileExtension(tune))})));
+  ASSERT_TRUE(player);
+  player->resize(480, 360);
+  player->show();
+  EXPECT_EQ(player->ViewArea->currentWidget(), player->Image1);
+  EXPECT_EQ(player->Image1->shownId(), red);  // at once, not at the first tick
+  EXPECT_TRUE(player->Timer1->isActive());
+  EXPECT_EQ(player->Timer1->interval(), 15000);
+
+  player->Timer1Timer();  // no list playing: the picture stays
+  EXPECT_EQ(player->Image1->shownId(), red);
+  AppGlobals.PlayListRunning = true;
+  player->Timer1Timer();
+  EXPECT_EQ(player->Image1->shownId(), blue);
+  player->Image1->endTransition();
+  EXPECT_EQ(QColor(player->Image1->current().pixel(240, 150)), QColor(Qt::blue));
+  player->close();
+  EXPECT_FALSE(AppGlobals.QuikShowActive);
 }
 
 }  // namespace

@@ -29,16 +29,7 @@ using testing_support::RecordedRequest;
 using testing_support::RecordedRequests;
 
 // Runs the event loop until cond holds; false after the timeout.
-inline bool waitFor(const std::function<bool()>& cond, int ms = 15000) {
-  QElapsedTimer t;
-  t.start();
-  while (!cond()) {
-    if (t.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(1);
-  }
-  return true;
-}
+inline bool waitFor(const std::function<bool()>& cond, int ms = 15000) { return testing_support::waitUntil(cond, ms); }
 
 
 class MainWindowFixture : public ::testing::Test {

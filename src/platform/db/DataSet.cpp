@@ -3,6 +3,7 @@
 #include "platform/Strings.h"
 #include "platform/db/ConnectionString.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -97,9 +98,32 @@ Error rowMissing(const QString& what) {
 
 }  // namespace
 
-DataSet::DataSet(QObject* parent) : QObject(parent) {}
+namespace {
+// The datasets alive on each thread, for closeAllOn.
+thread_local std::vector<DataSet*> t_dataSets;
+}  // namespace
 
-DataSet::~DataSet() = default;
+DataSet::DataSet(QObject* parent) : QObject(parent) { t_dataSets.push_back(this); }
+
+DataSet::~DataSet() { std::erase(t_dataSets, this); }
+
+int DataSet::closeAllOn(const QString& path) {
+  const QString file = QFileInfo(path).canonicalFilePath();
+  if (file.isEmpty()) return 0;
+  int closed = 0;
+  // A copy: closing runs handlers that may make or free datasets.
+  const std::vector<DataSet*> all = t_dataSets;
+  for (DataSet* ds : all) {
+    if (std::find(t_dataSets.begin(), t_dataSets.end(), ds) == t_dataSets.end()) continue;
+    if (!ds->active() || !ds->database_ || ds->database_->path() != file) continue;
+    if (ds->editing()) ds->cancel();
+    ds->close();
+    // Also a connection the owner handed in: the file is about to go.
+    ds->database_.reset();
+    ++closed;
+  }
+  return closed;
+}
 
 void DataSet::fail(const Error& e) { lastError_ = e; }
 
@@ -213,7 +237,9 @@ void DataSet::close() {
   columns_.clear();
   pos_ = 0;
   eof_ = bof_ = true;
-  if (!connectionString_.isEmpty()) database_.reset();
+  // A connection the dataset opened itself goes with it, so a closed
+  // dataset keeps no file open.
+  if (!connectionString_.isEmpty() || !connectionPath_.isEmpty()) database_.reset();
   setState(DataSetState::Inactive);
   emit rowsReset();
 }

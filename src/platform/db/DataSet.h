@@ -57,6 +57,9 @@ class DataSet : public QObject {
   bool open();
   void close();
   bool active() const { return state_ != DataSetState::Inactive; }
+  // Closes every open dataset of this thread on the file, dropping pending
+  // edits (before the file is replaced by a restore). Returns how many.
+  static int closeAllOn(const QString& path);
   // Re-reads the row order (other writers may have changed the table),
   // staying on the current record when it still exists.
   bool requery();

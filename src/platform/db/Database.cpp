@@ -258,6 +258,11 @@ void Statement::bind(int i, const QVariant& v) {
   }
 }
 
+void Statement::bindFrom(int index1, const Statement& source, int column) {
+  if (!stmt_ || !source.stmt_) return;
+  sqlite3_bind_value(stmt_, index1, sqlite3_column_value(source.stmt_, column));
+}
+
 void Statement::bindAll(const QVariantList& values) {
   for (int i = 0; i < values.size(); ++i) bind(i + 1, values[i]);
 }
@@ -421,6 +426,23 @@ std::shared_ptr<Database> Database::open(const QString& path, const QString& key
 
 std::unique_ptr<Database> Database::openExclusive(const QString& path, const QString& key, Error* err) {
   return connect(path, key, true, err);
+}
+
+std::unique_ptr<Database> Database::openPrivate(const QString& path, const QString& key, Error* err) {
+  return connect(path, key, false, err);
+}
+
+int Database::connectionCount(const QString& path) {
+  const QString c = canonical(path);
+  std::lock_guard lock(g_lockMutex);
+  auto it = useLocks().find(c);
+  return it == useLocks().end() ? 0 : it->second.users;
+}
+
+ExclusiveUse::ExclusiveUse(const QString& path) : path_(canonical(path)) { held_ = acquireUse(path_, true); }
+
+ExclusiveUse::~ExclusiveUse() {
+  if (held_) releaseUse(path_);
 }
 
 void Database::closeAll() {
@@ -665,6 +687,10 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params, Error*
   }
   if (err) *err = e;
   return v;
+}
+
+void Database::interrupt() {
+  if (db_) sqlite3_interrupt(db_);
 }
 
 qint64 Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }

@@ -53,6 +53,9 @@ class Statement {
   bool valid() const { return stmt_ != nullptr; }
   void bind(int index1, const QVariant& v);
   void bindAll(const QVariantList& values);
+  // Binds a column of another statement's current row exactly as stored:
+  // its type and bytes, with no conversion (copying rows between files).
+  void bindFrom(int index1, const Statement& source, int column);
   // Returns true while a row is available; false at the end or on error.
   bool step(Error* err = nullptr);
   void reset();
@@ -83,11 +86,18 @@ class Database {
   // A private connection that also holds the file exclusively against other
   // programs that use this layer (refused with InUse while one has it open).
   static std::unique_ptr<Database> openExclusive(const QString& path, const QString& key, Error* err);
+  // A connection of its own, not pooled and not exclusive: for work off
+  // the GUI thread whose transactions must not mix with the shared
+  // connection's.
+  static std::unique_ptr<Database> openPrivate(const QString& path, const QString& key, Error* err);
   // Drops every pooled connection (or those of one file), e.g. before the
   // file is replaced by a restore.
   static void closeAll();
   static void closeFile(const QString& path);
   static int pooledCount();
+  // How many connections of this process are open on the file, pooled or
+  // not (held by datasets, statements, work in progress).
+  static int connectionCount(const QString& path);
 
   // Gives a file a password, changes it or removes it (newKey empty). The
   // file is held exclusively (InUse while another program has it open),
@@ -115,6 +125,9 @@ class Database {
   Statement prepare(const QString& sql, Error* err = nullptr);
   // First column of the first row, or an invalid QVariant.
   QVariant scalar(const QString& sql, const QVariantList& params = {}, Error* err = nullptr);
+  // Stops the statement running on this connection (from another thread);
+  // it ends with SQLITE_INTERRUPT.
+  void interrupt();
   qint64 lastInsertId() const;
   int changes() const;
   Error lastError() const;
@@ -136,6 +149,22 @@ class Database {
   sqlite3* db_ = nullptr;
   QString path_;
   bool locked_ = false;
+};
+
+// Holds a file against every connection of this layer, in this process and
+// in others, while it is replaced: opens are refused with InUse until the
+// guard goes. held() is false when a connection had the file open already.
+class ExclusiveUse {
+ public:
+  explicit ExclusiveUse(const QString& path);
+  ~ExclusiveUse();
+  ExclusiveUse(const ExclusiveUse&) = delete;
+  ExclusiveUse& operator=(const ExclusiveUse&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  QString path_;
+  bool held_ = false;
 };
 
 // BEGIN IMMEDIATE .. COMMIT; rolls back unless commit() was called.
