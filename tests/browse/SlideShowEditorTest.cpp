@@ -7,6 +7,7 @@
 #include "browse/SelSShow.h"
 #include "browse/SlideShowTree.h"
 #include "browse/SlideShowStore.h"
+#include "browse/SlideView.h"
 #include "platform/StyledWidgets.h"
 
 #include <QAbstractButton>
@@ -225,6 +226,35 @@ TEST_F(SlideShowEditorTest, AStoredTransitionOutsideTheListShowsAndSavesAsTheNea
   EXPECT_EQ(editor->RDWINDOWItems->checkedId(), 0);
   editor->SlideSaveBtnClick();
   EXPECT_EQ(count(QStringLiteral("SELECT TRANS_EFFECT FROM SlideShowEffects")), 211);
+}
+
+TEST_F(SlideShowEditorTest, PreviewOpensFromTheTreeAndTestPlaysTheChosenTransition) {
+  const QString file = program.path() + QStringLiteral("/Artist - Title.png");
+  QImage picture(120, 90, QImage::Format_RGB32);
+  picture.fill(Qt::yellow);
+  ASSERT_TRUE(picture.save(file));
+  QTreeWidget* t = editor->TreeView1;
+  QTreeWidgetItem* good = slidetree::AddPicture(t, QStringLiteral("whatever the text says - 1"), 1, file);
+  QTreeWidgetItem* gone = slidetree::AddPicture(t, QStringLiteral("gone"), 2, QStringLiteral("/gone/x.png"));
+
+  editor->SlideViewBtnClick();  // no preview yet: the selected picture, else the first
+  EXPECT_EQ(editor->PreviewPath, file);
+  t->setCurrentItem(gone);
+  editor->TreeView1DblClick();
+  EXPECT_TRUE(notes->saw(QStringLiteral("Could not Open the Picture File")));
+  EXPECT_EQ(editor->PreviewPath, file);
+  t->setCurrentItem(good);
+  editor->TreeView1DblClick();
+  EXPECT_EQ(editor->PreviewPicture().pixelColor(5, 5), QColor(Qt::yellow));
+
+  editor->ListBox1->setCurrentRow(6);
+  editor->CMBSSTIME->setCurrentIndex(2);
+  editor->SlideViewBtnClick();
+  EXPECT_TRUE(editor->Image1->player().isRunning());
+  EXPECT_EQ(editor->Image1->player().transition(), 7);
+  editor->Image1->endTransition();
+  const QImage shown = editor->Image1->current();
+  EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::yellow));
 }
 
 TEST_F(SlideShowEditorTest, RunPlaysTheStoredShowByName) {
