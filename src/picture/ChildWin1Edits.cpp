@@ -475,10 +475,11 @@ void AddEditCommands(Table& t) {
   t.button({bar, "TRedEyeBtn", "Red Eye", "Remove Red Eye", "RemoveRedEye1", {}, nullptr, redEye});
   t.button({bar, "TClrFillBtn", "Color Fill", "Fill the Area with a Color", "FillAreawithSelectedColor1", {}, nullptr,
             colourFill});
-  t.button({bar, "TImageBtn", "Image", "Image Processing", nullptr, {}, "PopupMenu3", processing});
-  t.button({bar, "TImageFilterBtn", "Image Filters", "Image Filters", nullptr, {}, "PopupMenu4", filters});
-  t.button({bar, "TColorBtn", "Color", "Color Adjustments", nullptr, {}, "PopupMenu5", colours});
   t.button({bar, "TFilterBtn", "Filter", "Image Filters", nullptr, {}, "PopupMenu4", filters});
+  // The drop-downs of the processing, filter and colour menus share the top bar.
+  t.button({Bar::Top, "TImageBtn", "Image", "Image Processing", nullptr, {}, "PopupMenu3", processing});
+  t.button({Bar::Top, "TImageFilterBtn", "Image Filters", "Image Filters", nullptr, {}, "PopupMenu4", filters});
+  t.button({Bar::Top, "TColorBtn", "Color", "Color Adjustments", nullptr, {}, "PopupMenu5", colours});
 }
 
 }  // namespace picturecommands
