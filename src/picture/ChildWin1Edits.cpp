@@ -88,6 +88,11 @@ class EditRun : public QObject {
     connect(task, &work::Job::cancelled, this, &EditRun::end);
   }
 
+  // The window closed under way: its task is cancelled with it.
+  ~EditRun() override {
+    if (!ended_) QApplication::restoreOverrideCursor();
+  }
+
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (!isInput(e->type()) || !inside(watched, &w_) || inside(watched, progress_)) return false;
     if (e->type() == QEvent::ShortcutOverride) e->accept();
@@ -104,6 +109,7 @@ class EditRun : public QObject {
     if (policy_ == SnapshotPolicy::After) doc.TakeSnapshot();
   }
   void end() {
+    ended_ = true;
     qApp->removeEventFilter(this);
     QApplication::restoreOverrideCursor();
     progress_->deleteLater();
@@ -114,6 +120,7 @@ class EditRun : public QObject {
   SnapshotPolicy policy_;
   QRect area_;
   QProgressDialog* progress_ = nullptr;
+  bool ended_ = false;
 };
 
 }  // namespace
