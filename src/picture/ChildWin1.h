@@ -85,6 +85,10 @@ class TMDIChild1 : public QWidget, public windows::SavablePicture, public window
   // Drawing switches the mouse from selecting to drawing.
   bool DrawEnabled = false;
 
+  // ---- editing state
+  QColor ShadowColor = Qt::black;       // the colour of the two shadow commands
+  QColor ColorDialog1 = Qt::black;      // the colour dialog's last colour, where Fill starts
+
   // ---- operations
   void InitVariables();
   void InitColors();
