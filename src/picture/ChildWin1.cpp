@@ -68,6 +68,11 @@ TMDIChild1::TMDIChild1(const windows::PictureRequest& request, QWidget* parent)
   setWindowTitle(QStringLiteral("View Images and Pictures"));
   buildLayout();
   buildCommands();
+  // The view reads the document's picture: strokes then change it in place.
+  Image1->setPictureSource([doc = QPointer<PictureDocument>(Document)]() -> const QImage& {
+    static const QImage none;
+    return doc ? doc->picture() : none;
+  });
   connect(Document, &PictureDocument::pictureChanged, this, &TMDIChild1::documentChanged);
   connect(Document, &PictureDocument::layersEdited, this, [this] {
     Image1->setLayers({Document->layers().begin() + 1, Document->layers().end()});

@@ -3,6 +3,9 @@
 #include "core/Windows.h"
 #include "picture/ChildWin1.h"
 #include "picture/CopyImg.h"
+#include "picture/GetURL.h"
+#include "picture/MergePic.h"
+#include "picture/NewImage.h"
 
 #include <memory>
 
@@ -14,4 +17,7 @@ void RegisterPictureWindows() {
     if (!window->Start()) return nullptr;
     return window.release();
   });
+  RegisterNewImage();
+  RegisterMergePic();
+  RegisterGetURL();
 }
