@@ -208,12 +208,11 @@ void TGetURL1::ListBox1DblClick() {
     return;
   }
   // Anything else is taken for a picture (its reader tells if it is none).
+  // Entered in the list of open windows as the file types would for a
+  // picture, also when a query follows its extension.
   windows::open(windows::PictureRequest{address, false, true, -1, address});
-  if (kind.IsPictureFile) {
-    OpenFile(address);
-  } else if (windows::Host* h = windows::host()) {
-    h->addOpenedItem(address);
-  }
+  if (windows::Host* h = windows::host()) h->addOpenedItem(address);
+  AppGlobals.LastOpenedFile = address;
 }
 
 void TGetURL1::ListBox1Delete() {

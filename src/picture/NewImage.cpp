@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QShowEvent>
 #include <QSpinBox>
@@ -86,7 +87,7 @@ QImage Render(const QSize& size, const Style& style) {
 }
 
 QString DefaultName(const QDateTime& when, const QString& dateFormat, const QString& timeFormat) {
-  QString stamp = when.date().toString(dateFormat) + QLatin1Char('-') + when.time().toString(timeFormat);
+  QString stamp = when.toString(dateFormat) + QLatin1Char('-') + when.toString(timeFormat);
   // Dates and times may hold separators, blanks or a time zone's name.
   static const QString unsafe = QStringLiteral("/:\\*?\"<>| \t");
   for (QChar& c : stamp)
@@ -310,8 +311,10 @@ void TNewImage1::inputLayout() {
 void TNewImage1::FormShow() {
   inputLayout();
   ApplyColors();
-  const QString name = newimage::DefaultName(Clock(), Locale.dateFormat(QLocale::ShortFormat),
-                                             Locale.timeFormat(QLocale::LongFormat));
+  const QLocale locale;
+  const QString name =
+      newimage::DefaultName(Clock(), DateFormat.isEmpty() ? locale.dateFormat(QLocale::ShortFormat) : DateFormat,
+                            TimeFormat.isEmpty() ? locale.timeFormat(QLocale::LongFormat) : TimeFormat);
   Text3->setText(QDir(picturesFolder()).filePath(name));
 }
 

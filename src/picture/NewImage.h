@@ -13,7 +13,6 @@
 #include <QColor>
 #include <QDateTime>
 #include <QDialog>
-#include <QLocale>
 #include <QSize>
 #include <QString>
 
@@ -91,9 +90,11 @@ class TNewImage1 : public QDialog {
   const newimage::Style& style() const { return style_; }
   bool captureLayout() const { return capture_; }
 
-  // The clock and the locale the default name is made from (tests fix them).
+  // The clock and the formats the default name is made from; empty
+  // formats: the locale's short date and long time (tests fix all three).
   std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
-  QLocale Locale;
+  QString DateFormat;
+  QString TimeFormat;
 
   void FormShow();
   void ApplyColors();
