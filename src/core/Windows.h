@@ -403,6 +403,15 @@ class Host {
   void showPager() { setPagerWidth(260); }
   // How many child windows the MDI area holds.
   virtual int childWindowCount() const { return 0; }
+  // The Add Text dialog's last font (TextToolFontName, TextToolFontStyle),
+  // kept here between picture windows; style bits 1 bold, 2 italic,
+  // 4 underline, 8 strike-out.
+  virtual QString textToolFontName() const { return {}; }
+  virtual int textToolFontStyle() const { return 0; }
+  virtual void setTextToolFont(const QString& name, int style) {
+    Q_UNUSED(name);
+    Q_UNUSED(style);
+  }
 };
 
 // The main window installs itself; null before and after it (and in tests

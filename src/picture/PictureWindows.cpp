@@ -6,10 +6,12 @@
 #include "picture/GetURL.h"
 #include "picture/MergePic.h"
 #include "picture/NewImage.h"
+#include "picture/ToolDialogs.h"
 
 #include <memory>
 
 void RegisterPictureWindows() {
+  RegisterToolDialogs();
   windows::registerForm<TCopyImg1>(windows::Form::CopyImg1, CopyImg1, [] { return new TCopyImg1(windows::mainForm()); });
   windows::registerOpener<windows::PictureRequest>([](const windows::PictureRequest& r) -> QWidget* {
     auto window = std::make_unique<TMDIChild1>(r);
