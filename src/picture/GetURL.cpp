@@ -3,7 +3,6 @@
 #include "core/ColorScheme.h"
 #include "core/FileTypes.h"
 #include "core/Globals.h"
-#include "core/Help.h"
 #include "core/Windows.h"
 #include "platform/Notices.h"
 #include "platform/Paths.h"
@@ -15,15 +14,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QScreen>
-#include <QShowEvent>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -49,14 +44,6 @@ bool Save(const QString& path, const QStringList& addresses) {
 
 namespace {
 
-GlowButton* button(QWidget* parent, const char* name, const QString& caption, const QString& hint) {
-  auto* b = new GlowButton(caption, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setToolTip(hint);
-  b->setMinimumSize(88, 28);
-  return b;
-}
-
 // The extension an address names: that of its path ("/photos/a.jpg?x=1"
 // gives ".JPG"); for an address without one, what the file types make of
 // the whole address (a ".com" host is a web page).
@@ -68,30 +55,19 @@ QString addressExtension(const QString& address) {
 
 }  // namespace
 
-TGetURL1::TGetURL1(QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("GetURL1"));
-  setWindowTitle(QStringLiteral("Get Pictures and Multimedia Files on the Internet"));
+TGetURL1::TGetURL1(QWidget* parent)
+    : PictureDialog(parent, "GetURL1", QStringLiteral("Get Pictures and Multimedia Files on the Internet"),
+                    QStringLiteral("viewing pictures and multimedia on the internet.htm")) {
   setModal(false);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  Frame1 = new GradientPanel(this);
-  Frame1->setObjectName(QStringLiteral("Frame1"));
-  outer->addWidget(Frame1);
-  auto* lay = new QVBoxLayout(Frame1);
-  lay->setContentsMargins(12, 10, 12, 10);
-
-  Label1 = new QLabel(QStringLiteral("Enter the Address of a Picture or Multimedia File on the Internet"), Frame1);
-  Label1->setObjectName(QStringLiteral("Label1"));
-  QFont bold = Label1->font();
-  bold.setBold(true);
-  Label1->setFont(bold);
-  lay->addWidget(Label1);
+  // Closing is no answer anyone waits for.
+  setCancelSetsFlag(false);
+  Heading->setText(QStringLiteral("Enter the Address of a Picture or Multimedia File on the Internet"));
 
   Text1 = new QLineEdit(Frame1);
   Text1->setObjectName(QStringLiteral("Text1"));
   Text1->setToolTip(QStringLiteral("Enter the File URL to find on the Internet"));
   Text1->setContextMenuPolicy(Qt::CustomContextMenu);
-  lay->addWidget(Text1);
+  body()->addWidget(Text1);
 
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -106,22 +82,11 @@ TGetURL1::TGetURL1(QWidget* parent) : QDialog(parent) {
   ListBox1->setObjectName(QStringLiteral("ListBox1"));
   ListBox1->setToolTip(QStringLiteral("Successful URLs"));
   ListBox1->installEventFilter(this);
-  lay->addWidget(ListBox1, 1);
+  body()->addWidget(ListBox1, 1);
 
-  auto* buttons = new QHBoxLayout;
-  OKBtn1 = button(Frame1, "OKBtn1", QStringLiteral("OK"),
-                  QStringLiteral("Display the Selected Picture or Play Multimedia Files on the Internet"));
-  OKBtn1->setDefault(true);
-  CancelBtn = button(Frame1, "CancelBtn", QStringLiteral("Cancel"),
-                     QStringLiteral("Cancel Displaying Files on the Internet"));
-  HelpBtn = button(Frame1, "HelpBtn", QStringLiteral("Help"),
-                   QStringLiteral("Help with Displaying Pictures and Playing Multimedia on the Internet"));
-  buttons->addStretch();
-  buttons->addWidget(OKBtn1);
-  buttons->addWidget(CancelBtn);
-  buttons->addStretch();
-  buttons->addWidget(HelpBtn);
-  lay->addLayout(buttons);
+  OKBtn1->setToolTip(QStringLiteral("Display the Selected Picture or Play Multimedia Files on the Internet"));
+  CancelBtn->setToolTip(QStringLiteral("Cancel Displaying Files on the Internet"));
+  HelpBtn->setToolTip(QStringLiteral("Help with Displaying Pictures and Playing Multimedia on the Internet"));
 
   connect(Text1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenu1->popup(Text1->mapToGlobal(at)); });
@@ -130,15 +95,7 @@ TGetURL1::TGetURL1(QWidget* parent) : QDialog(parent) {
   connect(ListBox1, &QListWidget::itemClicked, this, &TGetURL1::ListBox1Click);
   connect(ListBox1, &QListWidget::currentRowChanged, this, &TGetURL1::ListBox1Click);
   connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TGetURL1::ListBox1DblClick);
-  connect(OKBtn1, &QPushButton::clicked, this, &TGetURL1::ListBox1DblClick);
-  connect(CancelBtn, &QPushButton::clicked, this, &TGetURL1::CancelBtnClick);
-  connect(HelpBtn, &QPushButton::clicked, this, &TGetURL1::HelpBtnClick);
   resize(620, 360);
-}
-
-void TGetURL1::showEvent(QShowEvent* e) {
-  if (!e->spontaneous()) FormShow();
-  QDialog::showEvent(e);
 }
 
 bool TGetURL1::event(QEvent* e) {
@@ -149,7 +106,6 @@ bool TGetURL1::event(QEvent* e) {
 void TGetURL1::FormShow() {
   ListFile = paths::join(AppGlobals.ProgramFolder, QLatin1Char('\\') + QLatin1String(pictlist::kFileName));
   LoadList();
-  ApplyColors();
 }
 
 void TGetURL1::FormActivate() {
@@ -164,13 +120,11 @@ void TGetURL1::moveToTop(int top) {
 }
 
 void TGetURL1::ApplyColors() {
-  PaintForm(this, Frame1);
-  PaintLabels({Label1});
+  PictureDialog::ApplyColors();
   PaintEntryFields({Text1});
   PaintListBoxes({ListBox1});
-  PaintGlowButtons({OKBtn1, CancelBtn, HelpBtn});
   PaintMenus({PopupMenu1});
-  ApplyBoldText({Label1, Text1, ListBox1});
+  ApplyBoldText({Text1, ListBox1});
 }
 
 void TGetURL1::LoadList() {
@@ -233,8 +187,6 @@ bool TGetURL1::eventFilter(QObject* watched, QEvent* e) {
 void TGetURL1::Copy1Click() { QGuiApplication::clipboard()->setText(Text1->text()); }
 
 void TGetURL1::Paste1Click() { Text1->paste(); }
-
-void TGetURL1::HelpBtnClick() { ShowHelpPage(QStringLiteral("viewing pictures and multimedia on the internet.htm")); }
 
 void TGetURL1::done(int result) {
   // Every way out (Cancel, Escape, the close box) writes the list back.

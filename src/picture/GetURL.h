@@ -6,14 +6,12 @@
 // made once at start-up; the list is read at each showing and written back
 // at each close unless it was emptied.
 
-#include <QDialog>
+#include "picture/PictureDialog.h"
+
 #include <QString>
 #include <QStringList>
 
-class GlowButton;
-class GradientPanel;
 class QAction;
-class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
@@ -30,41 +28,35 @@ bool Save(const QString& path, const QStringList& addresses);
 
 }  // namespace pictlist
 
-class TGetURL1 : public QDialog {
+class TGetURL1 : public PictureDialog {
   Q_OBJECT
  public:
   explicit TGetURL1(QWidget* parent = nullptr);
 
-  GradientPanel* Frame1 = nullptr;
-  QLabel* Label1 = nullptr;
+  // Frame1, OKBtn1, CancelBtn, HelpBtn: PictureDialog's; Heading is Label1.
   QLineEdit* Text1 = nullptr;
   QListWidget* ListBox1 = nullptr;
   QMenu* PopupMenu1 = nullptr;
   QAction* Copy1 = nullptr;
   QAction* Paste1 = nullptr;
-  GlowButton* OKBtn1 = nullptr;
-  GlowButton* CancelBtn = nullptr;
-  GlowButton* HelpBtn = nullptr;
   QString ListFile;
 
-  void FormShow();
+  void FormShow() override;
   void FormActivate();
-  void ApplyColors();
+  void ApplyColors() override;
   void LoadList();
   bool SaveList();
   QStringList Lines() const;
   void ListBox1Click();
   // The open action: double-click in the list, Enter in the address box, OK.
   void ListBox1DblClick();
+  void OKBtn1Click() override { ListBox1DblClick(); }
   void ListBox1Delete();
   void Copy1Click();
   void Paste1Click();
-  void CancelBtnClick() { close(); }
-  void HelpBtnClick();
   void done(int result) override;
 
  protected:
-  void showEvent(QShowEvent* e) override;
   bool event(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 

@@ -3,7 +3,6 @@
 #include "core/ColorScheme.h"
 #include "core/FileTypes.h"
 #include "core/Globals.h"
-#include "core/Help.h"
 #include "core/Windows.h"
 #include "picture/PictureView.h"
 #include "platform/Notices.h"
@@ -16,7 +15,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
-#include <QShowEvent>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -65,14 +63,6 @@ QImage thumbnail(const QImage& image) {
   return src.scaledToWidth(w, Qt::SmoothTransformation);
 }
 
-GlowButton* button(QWidget* parent, const char* name, const QString& caption, const QString& hint = {}) {
-  auto* b = new GlowButton(caption, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setToolTip(hint);
-  b->setMinimumSize(88, 28);
-  return b;
-}
-
 }  // namespace
 
 QImage FlattenLayers(const std::vector<PictureLayer>& layers) {
@@ -82,19 +72,13 @@ QImage FlattenLayers(const std::vector<PictureLayer>& layers) {
   return MergeLayers(all);
 }
 
-TMergePic1::TMergePic1(QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("MergePic1"));
-  setWindowTitle(QStringLiteral("Merge Photos"));
+TMergePic1::TMergePic1(QWidget* parent)
+    : PictureDialog(parent, "MergePic1", QStringLiteral("Merge Photos"), QStringLiteral("merging_pictures_and_images.htm")) {
   setModal(true);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  Frame1 = new GradientPanel(this);
-  Frame1->setObjectName(QStringLiteral("Frame1"));
-  Frame1->setCaption(QStringLiteral("Merge Pictures from Thumbnails"));
-  outer->addWidget(Frame1);
-  auto* lay = new QGridLayout(Frame1);
-  lay->setContentsMargins(10, Frame1->fontMetrics().height() + 14, 10, 10);
+  Heading->setText(QStringLiteral("Merge Pictures from Thumbnails"));
+  auto* lay = new QGridLayout;
   lay->setHorizontalSpacing(10);
+  body()->addLayout(lay, 1);
 
   Image1 = new LayerBoxView(Frame1);
   Image1->setObjectName(QStringLiteral("Image1"));
@@ -129,29 +113,15 @@ TMergePic1::TMergePic1(QWidget* parent) : QDialog(parent) {
   lay->addLayout(slider, 1, 0);
 
   auto* edit = new QHBoxLayout;
-  Open1Btn = button(Frame1, "Open1Btn", QStringLiteral("Open"), QStringLiteral("Add Photo or Picture to Merge"));
-  DelImage1Btn = button(Frame1, "DelImage1Btn", QStringLiteral("Delete"), QStringLiteral("Delete Photo to Merge"));
+  Open1Btn = makeButton("Open1Btn", QStringLiteral("Open"), QStringLiteral("Add Photo or Picture to Merge"));
+  DelImage1Btn = makeButton("DelImage1Btn", QStringLiteral("Delete"), QStringLiteral("Delete Photo to Merge"));
   edit->addWidget(Open1Btn);
   edit->addWidget(DelImage1Btn);
   lay->addLayout(edit, 1, 1);
-
-  auto* buttons = new QHBoxLayout;
-  OKBtn1 = button(Frame1, "OKBtn1", QStringLiteral("OK"), QStringLiteral("Merge the Pictures"));
-  OKBtn1->setDefault(true);
-  CancelBtn = button(Frame1, "CancelBtn", QStringLiteral("Cancel"));
-  HelpBtn = button(Frame1, "HelpBtn", QStringLiteral("Help"));
-  buttons->addStretch();
-  buttons->addWidget(OKBtn1);
-  buttons->addWidget(CancelBtn);
-  buttons->addStretch();
-  buttons->addWidget(HelpBtn);
-  lay->addLayout(buttons, 2, 0, 1, 2);
   lay->setRowStretch(0, 1);
   lay->setColumnStretch(0, 1);
+  OKBtn1->setToolTip(QStringLiteral("Merge the Pictures"));
 
-  connect(OKBtn1, &QPushButton::clicked, this, &TMergePic1::OKBtn1Click);
-  connect(CancelBtn, &QPushButton::clicked, this, &TMergePic1::CancelBtnClick);
-  connect(HelpBtn, &QPushButton::clicked, this, &TMergePic1::HelpBtnClick);
   connect(Open1Btn, &QPushButton::clicked, this, &TMergePic1::Open1BtnClick);
   connect(DelImage1Btn, &QPushButton::clicked, this, &TMergePic1::DelImage1BtnClick);
   connect(TrackBar1, &QSlider::valueChanged, this, &TMergePic1::TrackBar1Change);
@@ -160,11 +130,6 @@ TMergePic1::TMergePic1(QWidget* parent) : QDialog(parent) {
 }
 
 TMergePic1::~TMergePic1() = default;
-
-void TMergePic1::showEvent(QShowEvent* e) {
-  if (!e->spontaneous()) FormShow();
-  QDialog::showEvent(e);
-}
 
 bool TMergePic1::event(QEvent* e) {
   if (e->type() == QEvent::WindowActivate) FormActivate();
@@ -179,7 +144,6 @@ void TMergePic1::FormShow() {
   layers_.clear();
   CurrentLayer = 0;
   showLayers();
-  ApplyColors();
 }
 
 void TMergePic1::FormActivate() {
@@ -187,14 +151,12 @@ void TMergePic1::FormActivate() {
 }
 
 void TMergePic1::ApplyColors() {
-  PaintForm(this, Frame1);
-  Frame1->setCaptionColors(SchemeColor(AppGlobals.SelectionWindowTextColor),
-                           SchemeColor(AppGlobals.SelectionWindowTextColor));
+  PictureDialog::ApplyColors();
   PaintLabels({TrackLabel});
   Image1->setBackground(SchemeColor(AppGlobals.PictureBackColor), SchemeColor(AppGlobals.PictureBackColorTo));
   PaintThumbnailView(ImageM);
-  PaintGlowButtons({Open1Btn, DelImage1Btn, OKBtn1, CancelBtn, HelpBtn});
-  ApplyBoldText({TrackLabel, Open1Btn, DelImage1Btn, OKBtn1, CancelBtn, HelpBtn});
+  PaintGlowButtons({Open1Btn, DelImage1Btn});
+  ApplyBoldText({TrackLabel, Open1Btn, DelImage1Btn});
 }
 
 void TMergePic1::showLayers() {
@@ -299,12 +261,9 @@ void TMergePic1::OKBtn1Click() {
 
 void TMergePic1::reject() {
   // Cancel, Escape and the close box alike: the caller keeps its picture.
-  AppGlobals.Cancelled = true;
   Result = QImage();
-  QDialog::reject();
+  PictureDialog::reject();
 }
-
-void TMergePic1::HelpBtnClick() { ShowHelpPage(QStringLiteral("merging_pictures_and_images.htm")); }
 
 std::optional<QImage> MergePhotos() {
   if (!MergePic1) return std::nullopt;

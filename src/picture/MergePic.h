@@ -8,15 +8,14 @@
 // included; any close but OK counts as Cancel.
 
 #include "picture/Layers.h"
+#include "picture/PictureDialog.h"
 
-#include <QDialog>
 #include <QImage>
 
 #include <optional>
 #include <vector>
 
 class GlowButton;
-class GradientPanel;
 class QLabel;
 class QListWidget;
 class QSlider;
@@ -26,7 +25,7 @@ class LayerBoxView;
 // base's size (the base too takes its alpha).
 QImage FlattenLayers(const std::vector<PictureLayer>& layers);
 
-class TMergePic1 : public QDialog {
+class TMergePic1 : public PictureDialog {
   Q_OBJECT
  public:
   explicit TMergePic1(QWidget* parent = nullptr);
@@ -34,17 +33,13 @@ class TMergePic1 : public QDialog {
 
   static constexpr int kThumbWidth = 125;
 
-  // ---- controls
-  GradientPanel* Frame1 = nullptr;
+  // ---- controls (Frame1, OKBtn1, CancelBtn, HelpBtn: PictureDialog's)
   LayerBoxView* Image1 = nullptr;
   QListWidget* ImageM = nullptr;
   QSlider* TrackBar1 = nullptr;
   QLabel* TrackLabel = nullptr;  // "Pos: %d"
   GlowButton* Open1Btn = nullptr;
   GlowButton* DelImage1Btn = nullptr;
-  GlowButton* OKBtn1 = nullptr;
-  GlowButton* CancelBtn = nullptr;
-  GlowButton* HelpBtn = nullptr;
 
   // ---- state
   bool FirstPicturePending = true;
@@ -53,12 +48,10 @@ class TMergePic1 : public QDialog {
   // The merged picture after OK; null otherwise.
   QImage Result;
 
-  void FormShow();
+  void FormShow() override;
   void FormActivate();
-  void ApplyColors();
-  void OKBtn1Click();
-  void CancelBtnClick() { reject(); }
-  void HelpBtnClick();
+  void ApplyColors() override;
+  void OKBtn1Click() override;
   // Asks for a picture and adds it (its layers); false when none was added.
   bool Open1BtnClick();
   // Adds the picture in file (a layered file: each of its layers).
@@ -71,7 +64,6 @@ class TMergePic1 : public QDialog {
   void reject() override;
 
  protected:
-  void showEvent(QShowEvent* e) override;
   bool event(QEvent* e) override;
 
  private:

@@ -3,7 +3,6 @@
 #include "core/ColorScheme.h"
 #include "core/FileTypes.h"
 #include "core/Globals.h"
-#include "core/Help.h"
 #include "core/Windows.h"
 #include "picture/ChildWin1.h"
 #include "platform/Notices.h"
@@ -23,9 +22,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
-#include <QShowEvent>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 TNewImage1* NewImage1 = nullptr;
 
@@ -134,14 +131,6 @@ class PanelPreview : public QWidget {
   const newimage::Style& style_;
 };
 
-GlowButton* button(QWidget* parent, const char* name, const QString& caption, const QString& hint = {}) {
-  auto* b = new GlowButton(caption, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setToolTip(hint);
-  b->setMinimumSize(88, 28);
-  return b;
-}
-
 Bevel bevelOf(const QString& item) {
   if (item == QLatin1String("Lowered")) return Bevel::Lowered;
   if (item == QLatin1String("Raised")) return Bevel::Raised;
@@ -151,33 +140,22 @@ Bevel bevelOf(const QString& item) {
 
 }  // namespace
 
-TNewImage1::TNewImage1(QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("NewImage1"));
-  setWindowTitle(QStringLiteral("Create New Image"));
+TNewImage1::TNewImage1(QWidget* parent)
+    : PictureDialog(parent, "NewImage1", QStringLiteral("Create New Image"),
+                    QStringLiteral("Create a Blank Picture Frame.htm")) {
   setModal(false);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  Frame1 = new GradientPanel(this);
-  Frame1->setObjectName(QStringLiteral("Frame1"));
-  outer->addWidget(Frame1);
-  auto* lay = new QGridLayout(Frame1);
-  lay->setContentsMargins(12, 10, 12, 10);
-  lay->setHorizontalSpacing(12);
-
-  Label10 = new QLabel(QStringLiteral("Enter the Height, Width, Image Format, and Image Name"), Frame1);
-  Label10->setObjectName(QStringLiteral("Label10"));
-  QFont bold = Label10->font();
-  bold.setBold(true);
-  Label10->setFont(bold);
-  lay->addWidget(Label10, 0, 0, 1, 2);
+  // Closing is no answer anyone waits for.
+  setCancelSetsFlag(false);
+  Heading->setText(QStringLiteral("Enter the Height, Width, Image Format, and Image Name"));
+  auto* lay = new QHBoxLayout;
+  lay->setSpacing(12);
+  body()->addLayout(lay, 1);
 
   auto* fields = new QWidget(Frame1);
   auto* form = new QGridLayout(fields);
   form->setContentsMargins(0, 0, 0, 0);
-  QList<QWidget*> labels;
   const auto label = [&](const QString& text, int row, int col = 0) {
     auto* l = new QLabel(text, fields);
-    labels << l;
     form->addWidget(l, row, col);
     return l;
   };
@@ -218,8 +196,8 @@ TNewImage1::TNewImage1(QWidget* parent) : QDialog(parent) {
   CMBOUTER->setCurrentText(QStringLiteral("Raised"));
   form->addWidget(CMBOUTER, 4, 3);
 
-  StartBtn = button(fields, "StartBtn", QStringLiteral("Start"), QStringLiteral("Select the Gradient's Start Color"));
-  EndBtn = button(fields, "EndBtn", QStringLiteral("End"), QStringLiteral("Select the Gradient's End Color"));
+  StartBtn = makeButton("StartBtn", QStringLiteral("Start"), QStringLiteral("Select the Gradient's Start Color"));
+  EndBtn = makeButton("EndBtn", QStringLiteral("End"), QStringLiteral("Select the Gradient's End Color"));
   form->addWidget(StartBtn, 5, 1);
   form->addWidget(EndBtn, 5, 3);
 
@@ -237,37 +215,21 @@ TNewImage1::TNewImage1(QWidget* parent) : QDialog(parent) {
   Text5->setToolTip(QStringLiteral("Enter Number of Vertical Pixels to Trim from Right and Left Sides."));
   form->addWidget(Text5, 6, 3);
   form->setRowStretch(7, 1);
-  lay->addWidget(fields, 1, 0);
+  lay->addWidget(fields);
 
   Frame2 = new PanelPreview(style_, Frame1);
   Frame2->setObjectName(QStringLiteral("Frame2"));
   Frame2->setMinimumSize(320, 240);
-  lay->addWidget(Frame2, 1, 1);
-  lay->setColumnStretch(1, 1);
-  lay->setRowStretch(1, 1);
-  OKBtn2 = button(Frame2, "OKBtn2", QStringLiteral("OK"));
+  lay->addWidget(Frame2, 1);
+  OKBtn2 = makeButton("OKBtn2", QStringLiteral("OK"));
+  OKBtn2->setParent(Frame2);
   OKBtn2->hide();
 
-  auto* buttons = new QWidget(Frame1);
-  auto* row = new QHBoxLayout(buttons);
-  row->setContentsMargins(0, 6, 0, 0);
-  OKBtn1 = button(buttons, "OKBtn1", QStringLiteral("OK"),
-                  QStringLiteral("Create Image Shown Above. Adjust Position with Scrollbars."));
-  OKBtn1->setDefault(true);
-  CancelBtn = button(buttons, "CancelBtn", QStringLiteral("Cancel"), QStringLiteral("Close New Image Window"));
-  HelpBtn = button(buttons, "HelpBtn", QStringLiteral("Help"));
-  row->addStretch();
-  row->addWidget(OKBtn1);
-  row->addWidget(CancelBtn);
-  row->addStretch();
-  row->addWidget(HelpBtn);
-  lay->addWidget(buttons, 2, 0, 1, 2);
-  inputs_ = {Label10, fields, buttons};
+  OKBtn1->setToolTip(QStringLiteral("Create Image Shown Above. Adjust Position with Scrollbars."));
+  CancelBtn->setToolTip(QStringLiteral("Close New Image Window"));
+  inputs_ = {Heading, fields, OKBtn1, CancelBtn, HelpBtn};
 
-  connect(OKBtn1, &QPushButton::clicked, this, &TNewImage1::OKBtn1Click);
   connect(OKBtn2, &QPushButton::clicked, this, &TNewImage1::OKBtn2Click);
-  connect(CancelBtn, &QPushButton::clicked, this, &TNewImage1::CancelBtnClick);
-  connect(HelpBtn, &QPushButton::clicked, this, &TNewImage1::HelpBtnClick);
   connect(StartBtn, &QPushButton::clicked, this, &TNewImage1::StartBtnClick);
   connect(EndBtn, &QPushButton::clicked, this, &TNewImage1::EndBtnClick);
   connect(CMBSTYLE, &QComboBox::currentIndexChanged, this, &TNewImage1::CMBSTYLEChange);
@@ -277,13 +239,8 @@ TNewImage1::TNewImage1(QWidget* parent) : QDialog(parent) {
   resize(760, 380);
 }
 
-void TNewImage1::showEvent(QShowEvent* e) {
-  if (!e->spontaneous()) FormShow();
-  QDialog::showEvent(e);
-}
-
 void TNewImage1::resizeEvent(QResizeEvent* e) {
-  QDialog::resizeEvent(e);
+  PictureDialog::resizeEvent(e);
   if (capture_) placeOk2();
 }
 
@@ -292,7 +249,7 @@ bool TNewImage1::eventFilter(QObject* watched, QEvent* e) {
     Text3DblClick();
     return true;
   }
-  return QDialog::eventFilter(watched, e);
+  return PictureDialog::eventFilter(watched, e);
 }
 
 QString TNewImage1::picturesFolder() const {
@@ -310,7 +267,6 @@ void TNewImage1::inputLayout() {
 
 void TNewImage1::FormShow() {
   inputLayout();
-  ApplyColors();
   const QLocale locale;
   const QString name =
       newimage::DefaultName(Clock(), DateFormat.isEmpty() ? locale.dateFormat(QLocale::ShortFormat) : DateFormat,
@@ -319,14 +275,16 @@ void TNewImage1::FormShow() {
 }
 
 void TNewImage1::ApplyColors() {
-  PaintForm(this, Frame1);
+  PictureDialog::ApplyColors();
   QList<QWidget*> labels;
-  for (QLabel* l : findChildren<QLabel*>()) labels << l;
+  for (QLabel* l : Frame1->findChildren<QLabel*>())
+    if (l != Heading) labels << l;
+  labels << CHKBORDER;
   PaintLabels(labels);
   PaintEntryFields({Text3, Text1, Text2, Text4, Text5});
   PaintListBoxes({CMBSTYLE, CMBINNER, CMBOUTER});
-  PaintGlowButtons({StartBtn, EndBtn, OKBtn1, OKBtn2, CancelBtn, HelpBtn});
-  ApplyBoldText(labels);
+  PaintGlowButtons({StartBtn, EndBtn, OKBtn2});
+  ApplyBoldText(labels << StartBtn << EndBtn << OKBtn2);
 }
 
 void TNewImage1::OKBtn1Click() {
@@ -411,8 +369,6 @@ bool TNewImage1::OKBtn2Click() {
   close();
   return true;
 }
-
-void TNewImage1::HelpBtnClick() { ShowHelpPage(QStringLiteral("Create a Blank Picture Frame.htm")); }
 
 void TNewImage1::setGradient() {
   style_.from = StartColor;

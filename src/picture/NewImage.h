@@ -12,14 +12,14 @@
 
 #include <QColor>
 #include <QDateTime>
-#include <QDialog>
+#include "picture/PictureDialog.h"
+
 #include <QSize>
 #include <QString>
 
 #include <functional>
 
 class GlowButton;
-class GradientPanel;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -57,14 +57,13 @@ int LeadingNumber(const QString& text);
 
 }  // namespace newimage
 
-class TNewImage1 : public QDialog {
+class TNewImage1 : public PictureDialog {
   Q_OBJECT
  public:
   explicit TNewImage1(QWidget* parent = nullptr);
 
-  // ---- controls
-  GradientPanel* Frame1 = nullptr;
-  QLabel* Label10 = nullptr;
+  // ---- controls (Frame1, OKBtn1, CancelBtn, HelpBtn: PictureDialog's;
+  // Heading is Label10)
   QLineEdit* Text3 = nullptr;  // name
   QLineEdit* Text1 = nullptr;  // height
   QLineEdit* Text2 = nullptr;  // width
@@ -77,10 +76,7 @@ class TNewImage1 : public QDialog {
   QSpinBox* Text4 = nullptr;  // trim, top and bottom
   QSpinBox* Text5 = nullptr;  // trim, sides
   QWidget* Frame2 = nullptr;  // the picture to be
-  GlowButton* OKBtn1 = nullptr;
   GlowButton* OKBtn2 = nullptr;
-  GlowButton* CancelBtn = nullptr;
-  GlowButton* HelpBtn = nullptr;
 
   // ---- state
   QColor StartColor = Qt::black;
@@ -96,13 +92,11 @@ class TNewImage1 : public QDialog {
   QString DateFormat;
   QString TimeFormat;
 
-  void FormShow();
-  void ApplyColors();
-  void OKBtn1Click();
+  void FormShow() override;
+  void ApplyColors() override;
+  void OKBtn1Click() override;
   // True when the picture was written and handed to a picture window.
   bool OKBtn2Click();
-  void CancelBtnClick() { close(); }
-  void HelpBtnClick();
   void StartBtnClick();
   void EndBtnClick();
   void CMBSTYLEChange();
@@ -112,7 +106,6 @@ class TNewImage1 : public QDialog {
   void Text3DblClick();
 
  protected:
-  void showEvent(QShowEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
