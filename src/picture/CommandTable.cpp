@@ -12,6 +12,7 @@ const Table& PictureCommands() {
     AddViewCommands(t);
     AddUndoCommands(t);
     AddSelectionCommands(t);
+    AddDrawingCommands(t);
     AddHelpCommands(t);
     return t;
   }();

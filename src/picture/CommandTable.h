@@ -84,5 +84,7 @@ void AddViewCommands(Table& t);
 void AddUndoCommands(Table& t);
 void AddSelectionCommands(Table& t);
 void AddHelpCommands(Table& t);
+// Drawing.cpp: the "&Draw" menu, the Draw button's drop-down, the bulb.
+void AddDrawingCommands(Table& t);
 
 }  // namespace picturecommands

@@ -3,6 +3,7 @@
 #include "core/ColorScheme.h"
 #include "core/Globals.h"
 #include "picture/PictureDocument.h"
+#include "picture/ToolDialogs.h"
 #include "platform/image/ImageOps.h"
 
 #include <QFontMetrics>
@@ -127,11 +128,8 @@ TextLines SplitTextLines(const QString& text) {
 
 QFont TextFont(const TextStyle& style) {
   QFont font;
-  if (!style.fontName.isEmpty()) font.setFamily(style.fontName);
-  font.setBold(style.fontStyle & 1);
-  font.setItalic(style.fontStyle & 2);
-  font.setUnderline(style.fontStyle & 4);
-  font.setStrikeOut(style.fontStyle & 8);
+  if (!style.fontName.isEmpty()) font.setFamilies({style.fontName});
+  ApplyFontStyle(font, style.fontStyle);
   font.setStyleStrategy(QFont::NoAntialias);
   // The size names the line's cell (ascent + descent), not the em: scale
   // the pixel size until the cell is that high.
@@ -385,8 +383,8 @@ drawing::TextStyle DrawingTool::textStyle() const {
   s.rectangle = AppGlobals.AddTextRectangle;
   s.rectangleColour = SchemeColor(AppGlobals.AddTextRectColor);
   s.rectanglePen = PenThickness;
-  s.fontName = TextFontName;
-  s.fontStyle = TextFontStyle;
+  s.fontName = TextToolFontName();
+  s.fontStyle = TextToolFontStyle();
   return s;
 }
 

@@ -110,9 +110,6 @@ class DrawingTool : public QObject {
   TColor PaintBrushColor = TColor(0xFF);  // red
   int BrushSize = 10;
   int BrushShape = drawing::Circle;
-  // The text tool's font (the main window keeps it between windows).
-  QString TextFontName;
-  int TextFontStyle = 0;
 
   void InitVariables();
   // The spray's random points (tests fix the seed).
@@ -131,7 +128,8 @@ class DrawingTool : public QObject {
   drawing::TextLines release(QPointF at);
   bool pressed() const { return pressed_; }
 
-  // The text tool's values as AppGlobals holds them.
+  // The text tool's values as the Add Text dialog left them (AppGlobals and
+  // the font the main window keeps).
   drawing::TextStyle textStyle() const;
 
  signals:
