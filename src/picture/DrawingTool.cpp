@@ -24,6 +24,9 @@ constexpr int kDefaultCellHeight = 16;
 
 QRgb opaque(const QColor& c) { return c.rgb() | 0xff000000u; }
 
+// The height a line's cell is given: twice the size in pixels.
+int cellHeight(const TextStyle& style) { return style.size > 0 ? 2 * style.size : kDefaultCellHeight; }
+
 }  // namespace
 
 QRect FillClosedArea(QImage& picture, QPoint seed, QRgb colour, int tolerance) {
@@ -133,7 +136,7 @@ QFont TextFont(const TextStyle& style) {
   font.setStyleStrategy(QFont::NoAntialias);
   // The size names the line's cell (ascent + descent), not the em: scale
   // the pixel size until the cell is that high.
-  const int cell = style.size > 0 ? 2 * style.size : kDefaultCellHeight;
+  const int cell = cellHeight(style);
   font.setPixelSize(cell);
   const int measured = QFontMetrics(font).height();
   if (measured > 0 && measured != cell) font.setPixelSize(std::max(1, int(std::lround(double(cell) * cell / measured))));
@@ -155,14 +158,13 @@ QRect DrawTextLines(QImage& picture, const TextStyle& style, QPoint at) {
       chars = std::max(chars, int(l.size()));
       widest = std::max(widest, fm.horizontalAdvance(l));
     }
-    const int cell = fm.height();
-    const int top = at.y() - (cell + 30);
+    const int top = at.y() - (cellHeight(style) + 30);
     int right = at.x() + 50 + style.size * chars;
     int bottom = at.y() + 60 + int(std::lround(style.size / 1.2)) * n;
     // The rectangle goes around the text, also where the lines are wider
     // or further apart than the size suggests.
     right = std::max(right, at.x() + widest + kTextMargin);
-    bottom = std::max(bottom, at.y() + (n - 1) * step + cell + kTextMargin);
+    bottom = std::max(bottom, at.y() + (n - 1) * step + fm.height() + kTextMargin);
     const QRect box(QPoint(at.x() - 50, top), QPoint(right, bottom));
     QPainter p(&picture);
     p.setPen(DrawPen(style.rectangleColour, style.rectanglePen));
@@ -186,8 +188,10 @@ QRect DrawTextLines(QImage& picture, const TextStyle& style, QPoint at) {
         p.setPen(QColor::fromRgb(opaque(style.colour)));
         p.drawText(QPoint(kTextMargin, kTextMargin + fm.ascent()), line);
       }
-      imageops::apply(layer, imageops::SoftShadow{2.0, 3, 3, false, QColor::fromRgb(opaque(style.shadow)), 100});
+      // The highlight on the letters first, so that it does not tint the
+      // shadow around them.
       imageops::apply(layer, imageops::InnerShadow{2.0, 3, 3, QColor::fromRgb(opaque(style.highlight))});
+      imageops::apply(layer, imageops::SoftShadow{2.0, 3, 3, false, QColor::fromRgb(opaque(style.shadow)), 100});
       const QPoint offset(at.x() - kTextMargin, y - kTextMargin);
       QPainter p(&picture);
       p.drawImage(offset, layer);
