@@ -207,6 +207,7 @@ void TMDIChild1::buildCommands() {
       b->setMenu(menuAt(QString::fromLatin1(row.dropDown)));
       b->setDropDownArrow(true);
     }
+    if (row.icon) b->setIcon(row.icon());
     bar->addWidget(b);
     buttons_.insert(name, b);
   }
@@ -220,6 +221,7 @@ void TMDIChild1::buildCommands() {
     if (GlowButton* b = Button(QString::fromLatin1(name))) b->setIcon(PictureGlyph(glyph));
   resetShapeItems();
   showToolBars(true);
+  picturecommands::KeepOwnShortcuts(*this);
 }
 
 QList<QMenu*> TMDIChild1::childMenus() {

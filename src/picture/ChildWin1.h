@@ -88,6 +88,10 @@ class TMDIChild1 : public QWidget, public windows::SavablePicture, public window
   // The drawing tools and their commands.
   PictureDrawing* Drawing = nullptr;
 
+  // ---- editing state
+  QColor ShadowColor = Qt::black;       // the colour of the two shadow commands
+  QColor ColorDialog1 = Qt::white;      // the colour dialog's last colour, where Fill starts
+
   // ---- operations
   void InitVariables();
   void InitColors();

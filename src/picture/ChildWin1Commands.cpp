@@ -82,7 +82,8 @@ void AddViewCommands(Table& t) {
   t.menu({"&View", "Toolbar1Visible1", "Toolbar Visible", "", call<&TMDIChild1::Toolbar1Visible1Click>(), true});
   t.menu({"&View", "LeftTabControlVisible1", "Left Tab Control Visible", "",
           call<&TMDIChild1::LeftTabControlVisible1Click>()});
-  t.menu({"&View", "ViewThumbNails1", "View Thumb Nails", "Ctrl+B", call<&TMDIChild1::ViewThumbNails1Click>()});
+  // Ctrl+B is Brightness's.
+  t.menu({"&View", "ViewThumbNails1", "View Thumb Nails", "", call<&TMDIChild1::ViewThumbNails1Click>()});
   t.menu({"&Image", "CreateImageColorGradient1", "Create Image Color Gradient", "",
           call<&TMDIChild1::CreateImageColorGradient1Click>()});
   t.button({Bar::Top, "TNormalBtn", "Normal", "Show the Picture at its Natural Size or Fitted", "Normal1"});

@@ -12,6 +12,7 @@ const Table& PictureCommands() {
     AddViewCommands(t);
     AddUndoCommands(t);
     AddSelectionCommands(t);
+    AddEditCommands(t);
     AddDrawingCommands(t);
     AddHelpCommands(t);
     return t;
@@ -20,10 +21,7 @@ const Table& PictureCommands() {
 }
 
 Handler Apply(imageops::Operation op, SnapshotPolicy policy) {
-  return [op = std::move(op), policy](TMDIChild1& w) {
-    WaitCursor wait;
-    w.Document->apply(op, policy);
-  };
+  return [op = std::move(op), policy](TMDIChild1& w) { RunEdit(w, op, policy); };
 }
 
 }  // namespace picturecommands

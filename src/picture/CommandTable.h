@@ -22,6 +22,8 @@
 #include "picture/PictureDocument.h"
 #include "platform/image/ImageOps.h"
 
+#include <QIcon>
+
 #include <functional>
 #include <utility>
 #include <vector>
@@ -57,6 +59,7 @@ struct ButtonRow {
   const char* item;     // runs this menu item's handler; null: run below
   Handler run = {};
   const char* dropDown = nullptr;  // the drop-down menu its arrow shows ("PopupMenu4")
+  QIcon (*icon)() = nullptr;       // its picture; null: caption only
 };
 
 class Table {
@@ -75,15 +78,30 @@ class Table {
 const Table& PictureCommands();
 
 // A handler that runs an image operation on the window's document (on the
-// selection, else the whole picture) with its snapshot policy, under the
-// wait cursor.
+// selection, else the whole picture) with its snapshot policy (RunEdit).
 Handler Apply(imageops::Operation op, SnapshotPolicy policy = SnapshotPolicy::After);
+
+// Runs op on the window's document with its snapshot policy: at once under
+// the wait cursor for a small picture; for a large one off the GUI thread
+// while the window keeps painting and takes no input, with a progress
+// dialog (and Cancel) once it has run half a second. The picture changes,
+// Modified is set and the snapshot taken when the operation has ended.
+void RunEdit(TMDIChild1& w, const imageops::Operation& op, SnapshotPolicy policy);
+// Pictures from this many pixels on are edited off the GUI thread.
+inline constexpr qint64 kBackgroundEditPixels = 2'000'000;
+
+// While the window has the focus its own shortcuts win over the main
+// window's (the same keys there mean other commands).
+void KeepOwnShortcuts(TMDIChild1& w);
 
 // The tables of this window's own commands (ChildWin1Commands.cpp).
 void AddViewCommands(Table& t);
 void AddUndoCommands(Table& t);
 void AddSelectionCommands(Table& t);
 void AddHelpCommands(Table& t);
+// Editing commands: image operations, filters, effect and tool dialogs
+// (ChildWin1Edits.cpp).
+void AddEditCommands(Table& t);
 // Drawing.cpp: the "&Draw" menu, the Draw button's drop-down, the bulb.
 void AddDrawingCommands(Table& t);
 

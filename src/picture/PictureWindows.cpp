@@ -3,6 +3,7 @@
 #include "core/Windows.h"
 #include "picture/ChildWin1.h"
 #include "picture/CopyImg.h"
+#include "picture/EffectDialogs.h"
 #include "picture/GetURL.h"
 #include "picture/MergePic.h"
 #include "picture/NewImage.h"
@@ -12,6 +13,7 @@
 
 void RegisterPictureWindows() {
   RegisterToolDialogs();
+  RegisterEffectDialogs();
   windows::registerForm<TCopyImg1>(windows::Form::CopyImg1, CopyImg1, [] { return new TCopyImg1(windows::mainForm()); });
   windows::registerOpener<windows::PictureRequest>([](const windows::PictureRequest& r) -> QWidget* {
     auto window = std::make_unique<TMDIChild1>(r);

@@ -474,6 +474,46 @@ TEST(ImageOps, LensAndWaveDisplace) {
   EXPECT_EQ(run(ramp, Wave{3, 0, 0}), ramp);
 }
 
+TEST(ImageOps, FrequencyFiltersAndBumpMap) {
+  // Stripes one pixel wide on a slow ramp: the low pass keeps the ramp and
+  // drops the stripes, the high pass the reverse, both keep the mean.
+  QImage striped(64, 32, QImage::Format_ARGB32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const int v = 60 + x * 2 + (x % 2 ? 20 : -20);
+      striped.setPixel(x, y, qRgb(v, v, v));
+    }
+  const auto mean = [](const QImage& img, int x0, int x1) {
+    double sum = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = x0; x < x1; ++x) sum += qGreen(img.pixel(x, y));
+    return sum / (img.height() * (x1 - x0));
+  };
+  const QImage low = run(striped, FrequencyFilter{false, 20});
+  EXPECT_NEAR(grey(low, 30, 10), 60 + 30 * 2 + 1, 4);  // the stripe gone, the ramp there
+  EXPECT_NEAR(grey(low, 31, 10), 60 + 31 * 2 - 1, 4);
+  const QImage high = run(striped, FrequencyFilter{true, 20});
+  EXPECT_NEAR(grey(high, 30, 10) - grey(high, 31, 10), -40, 6);  // the stripes stay
+  EXPECT_NEAR(mean(high, 16, 24), mean(high, 40, 48), 4);       // the ramp gone
+  EXPECT_NEAR(mean(high, 0, 64), mean(striped, 0, 64), 1);
+  EXPECT_NEAR(mean(low, 0, 64), mean(striped, 0, 64), 1);
+
+  // A flat picture lit from its top left: brightest under the light, darker away.
+  const QImage flat = filled(40, 40, qRgb(200, 200, 200));
+  const QImage lit = run(flat, BumpMap{0, 0, 50});
+  EXPECT_EQ(grey(lit, 0, 0), 200);
+  EXPECT_LT(grey(lit, 39, 39), grey(lit, 20, 20));
+  EXPECT_LT(grey(lit, 20, 20), 200);
+  // A ridge: its side facing the light is lighter than the side away.
+  QImage ridge = filled(40, 40, qRgb(100, 100, 100));
+  for (int y = 0; y < 40; ++y)
+    for (int x = 18; x < 22; ++x) ridge.setPixel(x, y, qRgb(200, 200, 200));
+  const QImage relief = run(ridge, BumpMap{0, 50, 20});
+  const QImage plain = run(filled(40, 40, qRgb(100, 100, 100)), BumpMap{0, 50, 20});
+  EXPECT_GT(grey(relief, 17, 20), grey(plain, 17, 20));  // the foot facing the light
+  EXPECT_LT(grey(relief, 22, 20), grey(plain, 22, 20));  // the foot away from it
+}
+
 // ---- Selections ------------------------------------------------------------------------------
 
 TEST(ImageOps, SelectionLimitsTheOperation) {
@@ -531,7 +571,8 @@ std::vector<Operation> everyOperation() {
           Median{99},        Sharpen{-1000, 4}, RemoveNoise{1000},
           MotionBlur{45, 100}, UnsharpMask{1000, 500, 0}, Morphology{MorphologyKind::Close, 5},
           Lens{0, 0, 3267, 3267, 3267}, Wave{3267, 3267, 3267}, SoftShadow{},
-          InnerShadow{}};
+          InnerShadow{},     FrequencyFilter{false, 0}, FrequencyFilter{true, 100},
+          BumpMap{-50, 150, 100}};
 }
 
 TEST(ImageOps, EveryOperationTakesATinyPictureAndExtremeValues) {
@@ -555,7 +596,8 @@ TEST(ImageOps, AlphaIsKeptAndOtherFormatsAreConverted) {
                                       BlackWhite{-1}, Grey{},                AutoEnhance{}, RedEye{},
                                       *Filter3x3::preset(5), Sobel{},        Sharpen{50, 4}, UnsharpMask{2, 80, 0},
                                       RemoveNoise{300}, Blur{1.5},           Median{5},     MotionBlur{20, 4},
-                                      InnerShadow{}};
+                                      InnerShadow{}, FrequencyFilter{false, 20}, FrequencyFilter{true, 20},
+                                      BumpMap{}};
   const QImage src = noise(16, 16, 21, false);
   QImage seeThrough = src;
   for (int y = 0; y < 16; ++y)

@@ -31,6 +31,7 @@ int reachOf(const Operation& op) {
         if constexpr (std::is_same_v<T, RemoveNoise>) return 3;
         if constexpr (std::is_same_v<T, MotionBlur>) return std::max(0, o.radius);
         if constexpr (std::is_same_v<T, Morphology>) return std::max(1, o.size);
+        if constexpr (std::is_same_v<T, BumpMap>) return 1;
         return 0;
       },
       op);

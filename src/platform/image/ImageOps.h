@@ -270,6 +270,26 @@ struct Morphology {
   int size = 3;
 };
 
+// Filters in the frequency domain (a Fourier transform of each colour
+// channel): a low pass keeps the frequencies below cutoff percent of the
+// highest (smoothing), a high pass removes them but keeps the mean level
+// (leaving edges and fine texture). The cut-off is soft (Gaussian). Alpha
+// is kept.
+struct FrequencyFilter {
+  bool highPass = false;
+  double cutoff = 10;  // percent, 0..100
+};
+
+// Lights the picture as a relief whose height is its lightness: a light at
+// (lightX, lightY) percent of the picture's width and height, above it,
+// shades each pixel by the slope it faces; depth (1..100) scales the
+// relief. Alpha is kept.
+struct BumpMap {
+  int lightX = 25;
+  int lightY = 25;
+  int depth = 20;
+};
+
 // ---- Distortions and shadows -------------------------------------------------
 
 // A lens over the ellipse at (left, top) of width x height: the middle is
@@ -317,7 +337,8 @@ using Operation =
     std::variant<Flip, Rotate, Resample, ImageResize, Crop, RoundImage, Reflection, Negative, WhiteBalance, Contrast,
                  HslChange, HsvChange, Saturation, IntensityRgb, GammaCorrect, Tint, Colorize, CastColorRange,
                  BlackWhite, Grey, HistEqualize, AutoEnhance, Fill, RedEye, Filter3x3, Sobel, Blur, Median, Sharpen,
-                 RemoveNoise, MotionBlur, UnsharpMask, Morphology, Lens, Wave, SoftShadow, InnerShadow>;
+                 RemoveNoise, MotionBlur, UnsharpMask, Morphology, FrequencyFilter, BumpMap, Lens, Wave, SoftShadow,
+                 InnerShadow>;
 
 // A control that never cancels and drops progress: for quick direct calls.
 work::Control& noControl();

@@ -130,6 +130,8 @@ bool run(QImage& image, const RemoveNoise& op, work::Control& control);
 bool run(QImage& image, const MotionBlur& op, work::Control& control);
 bool run(QImage& image, const UnsharpMask& op, work::Control& control);
 bool run(QImage& image, const Morphology& op, work::Control& control);
+bool run(QImage& image, const FrequencyFilter& op, work::Control& control);
+bool run(QImage& image, const BumpMap& op, work::Control& control);
 bool run(QImage& image, const Lens& op, work::Control& control);
 bool run(QImage& image, const Wave& op, work::Control& control);
 bool run(QImage& image, const SoftShadow& op, work::Control& control);
