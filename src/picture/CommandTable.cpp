@@ -13,6 +13,7 @@ const Table& PictureCommands() {
     AddUndoCommands(t);
     AddSelectionCommands(t);
     AddEditCommands(t);
+    AddMergeCommands(t);
     AddDrawingCommands(t);
     AddHelpCommands(t);
     return t;

@@ -104,5 +104,7 @@ void AddHelpCommands(Table& t);
 void AddEditCommands(Table& t);
 // Drawing.cpp: the "&Draw" menu, the Draw button's drop-down, the bulb.
 void AddDrawingCommands(Table& t);
+// MergePic.cpp: Merge Photos.
+void AddMergeCommands(Table& t);
 
 }  // namespace picturecommands

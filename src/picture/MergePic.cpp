@@ -4,6 +4,8 @@
 #include "core/FileTypes.h"
 #include "core/Globals.h"
 #include "core/Windows.h"
+#include "picture/ChildWin1.h"
+#include "picture/CommandTable.h"
 #include "picture/PictureView.h"
 #include "platform/Notices.h"
 #include "platform/StyledWidgets.h"
@@ -277,3 +279,22 @@ void RegisterMergePic() {
   windows::registerForm<TMergePic1>(windows::Form::MergePic1, MergePic1,
                                     [] { return new TMergePic1(windows::mainForm()); });
 }
+
+namespace picturecommands {
+
+void AddMergeCommands(Table& t) {
+  t.menu({"&Color", "MergePhotos1", "Merge Photos", "", [](TMDIChild1& w) {
+            const std::optional<QImage> merged = MergePhotos();
+            if (!merged) {
+              AppGlobals.Cancelled = false;
+              return;
+            }
+            // The merged picture replaces the window's as an edit.
+            w.Document->settle();
+            w.Document->setPicture(*merged);
+            w.Modified = true;
+            w.Document->TakeSnapshot();
+          }});
+}
+
+}  // namespace picturecommands

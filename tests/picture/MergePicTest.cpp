@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QSlider>
+#include <QTimer>
 
 #include <list>
 
@@ -161,6 +162,46 @@ TEST_F(MergeDialog, LayeredPsdGivesOneThumbnailPerLayer) {
   EXPECT_EQ(dialog.Result.pixel(0, 0), qRgb(255, 0, 0));
   EXPECT_EQ(dialog.Result.pixel(6, 7), qRgb(0, 0, 255));
   EXPECT_EQ(dialog.Result.pixel(25, 21), qRgb(0, 255, 0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MergeDialog, MergePhotosReplacesTheWindowsPictureUnlessCancelled) {
+  MergePic1 = &dialog;
+  const QString red = file(QStringLiteral("red.png"), filled(20, 10, Qt::red));
+  const QString blue = file(QStringLiteral("blue.png"), filled(20, 10, Qt::blue));
+  Opened o = openFile(file(QStringLiteral("shown.png"), filled(30, 30, Qt::green)));
+  ASSERT_TRUE(o.shown);
+  TMDIChild1& w = *o.window;
+  const QImage before = w.Document->picture();
+
+  // Cancelled inside the dialog's own loop: the picture stays.
+  QTimer::singleShot(0, &dialog, [&] {
+    dialog.AddPicture(red);
+    dialog.CancelBtnClick();
+  });
+  w.Action(QStringLiteral("MergePhotos1"))->trigger();
+  EXPECT_TRUE(samePixels(w.Document->picture(), before));
+  EXPECT_FALSE(AppGlobals.Cancelled);
+  EXPECT_FALSE(w.Modified);
+
+  const int snapshots = w.Document->snapshots().LastSnapshot;
+  QTimer::singleShot(0, &dialog, [&] {
+    dialog.AddPicture(red);
+    dialog.AddPicture(blue);
+    dialog.TrackBar1->setValue(128);
+    dialog.OKBtn1Click();
+  });
+  w.Action(QStringLiteral("MergePhotos1"))->trigger();
+  ASSERT_EQ(w.Document->size(), QSize(20, 10));
+  EXPECT_TRUE(near(w.Document->picture().pixel(5, 5), 127, 0, 128));
+  EXPECT_TRUE(w.Modified);
+  EXPECT_EQ(w.Document->snapshots().LastSnapshot, snapshots + 1);
+  w.Modified = false;
+  closeWindow(o.window);
+  MergePic1 = nullptr;
 }
 
 }  // namespace
