@@ -361,10 +361,10 @@ void AddDrawingCommands(Table& t) {
   t.menu({"&Draw", "AddTexttoPicture1", "Add Text to Picture", "Ctrl+Shift+F8",
           call<&PictureDrawing::AddTexttoPicture1Click>()});
 
-  t.button({Bar::Bottom, "TTextBtn", "Text", "Add Text to the Picture", "AddTexttoPicture1"});
-  t.button({Bar::Bottom, "TDrawBtn", "Draw", "Drawing Tools and Colors", nullptr, {}, "PopupMenu6"});
-  t.button({Bar::Bottom, "TDrwOnOffBtn", "Draw Off", "Switch Drawing on the Picture On or Off", "EnableDraw1"});
-  t.button({Bar::Bottom, "TProcBtn", "Process", "Switch Drawing on the Picture On or Off", "EnableDraw1"});
+  t.button({Bar::Top, "TTextBtn", "Text", "Add Text to the Picture", "AddTexttoPicture1"});
+  t.button({Bar::Top, "TDrawBtn", "Draw", "Drawing Tools and Colors", nullptr, {}, "PopupMenu6"});
+  t.button({Bar::Top, "TDrwOnOffBtn", "Draw Off", "Switch Drawing on the Picture On or Off", "EnableDraw1"});
+  t.button({Bar::Top, "TProcBtn", "Process", "Switch Drawing on the Picture On or Off", "EnableDraw1"});
 }
 
 }  // namespace picturecommands

@@ -98,7 +98,7 @@ TMergePic1::TMergePic1(QWidget* parent)
   ImageM->setMovement(QListView::Static);
   ImageM->setIconSize(QSize(kThumbWidth, kThumbWidth));
   ImageM->setSpacing(4);
-  ImageM->setFixedWidth(kThumbWidth + 40);
+  ImageM->setFixedWidth(kThumbWidth + 64);
   lay->addWidget(ImageM, 0, 1);
 
   auto* slider = new QHBoxLayout;
@@ -115,6 +115,7 @@ TMergePic1::TMergePic1(QWidget* parent)
   lay->addLayout(slider, 1, 0);
 
   auto* edit = new QHBoxLayout;
+  edit->setSpacing(8);
   Open1Btn = makeButton("Open1Btn", QStringLiteral("Open"), QStringLiteral("Add Photo or Picture to Merge"));
   DelImage1Btn = makeButton("DelImage1Btn", QStringLiteral("Delete"), QStringLiteral("Delete Photo to Merge"));
   edit->addWidget(Open1Btn);
@@ -212,9 +213,11 @@ void TMergePic1::RefreshLayerThumbs() {
   const QSignalBlocker block(ImageM);
   ImageM->clear();
   for (const PictureLayer& l : layers_) {
-    auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(thumbnail(l.image))), QString(), ImageM);
+    // Numbered from the base up, which also shows which one is selected.
+    auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(thumbnail(l.image))),
+                                     QString::number(ImageM->count() + 1), ImageM);
     item->setSizeHint(QSize(kThumbWidth + 12, std::max(kThumbWidth * l.image.height() / std::max(1, l.image.width()),
-                                                        16) + 12));
+                                                        16) + ImageM->fontMetrics().height() + 16));
   }
   if (CurrentLayer >= 0 && CurrentLayer < ImageM->count()) ImageM->setCurrentRow(CurrentLayer);
   const QSignalBlocker sliderBlock(TrackBar1);

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
+#include <QScreen>
 #include <QSpinBox>
 
 TNewImage1* NewImage1 = nullptr;
@@ -198,6 +199,7 @@ TNewImage1::TNewImage1(QWidget* parent)
 
   StartBtn = makeButton("StartBtn", QStringLiteral("Start"), QStringLiteral("Select the Gradient's Start Color"));
   EndBtn = makeButton("EndBtn", QStringLiteral("End"), QStringLiteral("Select the Gradient's End Color"));
+  label(QStringLiteral("Gradient:"), 5);
   form->addWidget(StartBtn, 5, 1);
   form->addWidget(EndBtn, 5, 3);
 
@@ -220,6 +222,7 @@ TNewImage1::TNewImage1(QWidget* parent)
   Frame2 = new PanelPreview(style_, Frame1);
   Frame2->setObjectName(QStringLiteral("Frame2"));
   Frame2->setMinimumSize(320, 240);
+  Frame2->installEventFilter(this);
   lay->addWidget(Frame2, 1);
   OKBtn2 = makeButton("OKBtn2", QStringLiteral("OK"));
   OKBtn2->setParent(Frame2);
@@ -239,12 +242,8 @@ TNewImage1::TNewImage1(QWidget* parent)
   resize(760, 380);
 }
 
-void TNewImage1::resizeEvent(QResizeEvent* e) {
-  PictureDialog::resizeEvent(e);
-  if (capture_) placeOk2();
-}
-
 bool TNewImage1::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == Frame2 && e->type() == QEvent::Resize && capture_) placeOk2();
   if (watched == Text3 && e->type() == QEvent::MouseButtonDblClick) {
     Text3DblClick();
     return true;
@@ -257,6 +256,7 @@ QString TNewImage1::picturesFolder() const {
 }
 
 void TNewImage1::inputLayout() {
+  if (capture_) Frame1->layout()->setContentsMargins(inputMargins_);
   capture_ = false;
   OKBtn2->hide();
   for (QWidget* w : inputs_) w->show();
@@ -324,7 +324,11 @@ void TNewImage1::OKBtn1Click() {
   capture_ = true;
   inputGeometry_ = geometry();
   for (QWidget* w : inputs_) w->hide();
+  inputMargins_ = Frame1->layout()->contentsMargins();
+  Frame1->layout()->setContentsMargins(0, 0, 0, 0);
   setWindowTitle(QStringLiteral("Press OK Button to Continue"));
+  // The whole screen, also where no window manager maximises.
+  if (const QScreen* screen = this->screen()) setGeometry(screen->availableGeometry());
   showMaximized();
   OKBtn2->show();
   OKBtn2->raise();
@@ -332,8 +336,10 @@ void TNewImage1::OKBtn1Click() {
 }
 
 void TNewImage1::placeOk2() {
+  // 80 pixels in from the right edge, 60 up from the bottom.
   OKBtn2->adjustSize();
-  OKBtn2->move(std::max(0, Frame2->width() - 80 - OKBtn2->width() / 2), std::max(0, Frame2->height() - 60));
+  OKBtn2->move(std::max(0, Frame2->width() - 80 - OKBtn2->width()),
+               std::max(0, Frame2->height() - 60 - OKBtn2->height()));
 }
 
 bool TNewImage1::OKBtn2Click() {

@@ -12,6 +12,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QMargins>
 #include "picture/PictureDialog.h"
 
 #include <QSize>
@@ -106,7 +107,6 @@ class TNewImage1 : public PictureDialog {
   void Text3DblClick();
 
  protected:
-  void resizeEvent(QResizeEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
@@ -119,6 +119,7 @@ class TNewImage1 : public PictureDialog {
   bool capture_ = false;
   QList<QWidget*> inputs_;  // hidden in the capture layout
   QRect inputGeometry_;
+  QMargins inputMargins_;
 };
 
 extern TNewImage1* NewImage1;
