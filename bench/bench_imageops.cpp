@@ -2,9 +2,15 @@
 // on the same pixels; colour maps against cv::LUT; undo snapshots; decoding
 // a 24-megapixel JPEG against QImageReader alone.
 //
+// BM_Command/<what> runs the same operation the way the editor's commands
+// do, through the picture document (selection handling, result swapped in,
+// no snapshot): compare it with BM_Cv/<what>. BM_CommandShared/<what> keeps
+// a second reference to the picture alive, as the window's view does.
+//
 // Pairs share a name: BM_Op/<what> is ours, BM_Cv/<what> the reference.
 // Operations that make a new picture allocate their output in every
 // iteration on both sides; colour maps work in place on both sides.
+#include "picture/PictureDocument.h"
 #include "platform/image/ImageOps.h"
 #include "platform/image/ImageRead.h"
 #include "platform/image/Snapshot.h"
@@ -181,6 +187,48 @@ MAP(red_eye, imageops::RedEye{});
 MAP(grey, imageops::Grey{});
 MAP(hsl_hue_30, (imageops::HslChange{30, 0, 0}));
 MAP(colorize, (imageops::Colorize{200, 50, 0.5}));
+
+// ---- The editor's command path
+
+void command(benchmark::State& state, const imageops::Operation& op, bool shared) {
+  PictureDocument doc;
+  for (auto _ : state) {
+    state.PauseTiming();
+    doc.setPicture(photo().copy());
+    QImage view = shared ? doc.picture() : QImage();
+    state.ResumeTiming();
+    if (!doc.apply(op, SnapshotPolicy::None)) state.SkipWithError("operation failed");
+    benchmark::DoNotOptimize(view.constBits());
+  }
+}
+
+#define COMMAND(name, op)                                                          \
+  BENCHMARK_CAPTURE(command, name, op, false)                                      \
+      ->Name("BM_Command/" #name)                                                  \
+      ->Unit(benchmark::kMillisecond)                                              \
+      ->UseRealTime()
+COMMAND(preset_low_pass_2, *imageops::Filter3x3::preset(8));
+COMMAND(preset_emboss, *imageops::Filter3x3::preset(3));
+COMMAND(sobel, imageops::Sobel{});
+COMMAND(blur_sigma3, imageops::Blur{3.0});
+COMMAND(median5, imageops::Median{5});
+COMMAND(sharpen, (imageops::Sharpen{100, 4}));
+COMMAND(unsharp_sigma2, (imageops::UnsharpMask{2.0, 100, 0}));
+COMMAND(motion_blur_r10, (imageops::MotionBlur{30, 10}));
+COMMAND(rotate_7_5, (imageops::Rotate{7.5, true, 1, QColor(Qt::white)}));
+COMMAND(resample_half, (imageops::Resample{kW / 2, kH / 2, imageops::ResampleFilter::Linear}));
+COMMAND(brightness, (imageops::WhiteBalance{1.1, 1.1, 1.1}));
+COMMAND(negative, imageops::Negative{});
+COMMAND(gamma, (imageops::GammaCorrect{1.8, 7}));
+COMMAND(contrast, imageops::Contrast{30});
+BENCHMARK_CAPTURE(command, negative, imageops::Operation(imageops::Negative{}), true)
+    ->Name("BM_CommandShared/negative")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(command, frequency_low_pass, imageops::Operation(imageops::FrequencyFilter{false, 20}), false)
+    ->Name("BM_Command/frequency_low_pass")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // ---- Files
 

@@ -90,7 +90,7 @@ class TMDIChild1 : public QWidget, public windows::SavablePicture, public window
 
   // ---- editing state
   QColor ShadowColor = Qt::black;       // the colour of the two shadow commands
-  QColor ColorDialog1 = Qt::white;      // the colour dialog's last colour, where Fill starts
+  QColor ColorDialog1 = Qt::black;      // the colour dialog's last colour, where Fill starts
 
   // ---- operations
   void InitVariables();

@@ -88,6 +88,11 @@ class EditRun : public QObject {
     connect(task, &work::Job::cancelled, this, &EditRun::end);
   }
 
+  // The window closed under way: its task is cancelled with it.
+  ~EditRun() override {
+    if (!ended_) QApplication::restoreOverrideCursor();
+  }
+
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (!isInput(e->type()) || !inside(watched, &w_) || inside(watched, progress_)) return false;
     if (e->type() == QEvent::ShortcutOverride) e->accept();
@@ -104,6 +109,7 @@ class EditRun : public QObject {
     if (policy_ == SnapshotPolicy::After) doc.TakeSnapshot();
   }
   void end() {
+    ended_ = true;
     qApp->removeEventFilter(this);
     QApplication::restoreOverrideCursor();
     progress_->deleteLater();
@@ -114,6 +120,7 @@ class EditRun : public QObject {
   SnapshotPolicy policy_;
   QRect area_;
   QProgressDialog* progress_ = nullptr;
+  bool ended_ = false;
 };
 
 }  // namespace
@@ -475,10 +482,11 @@ void AddEditCommands(Table& t) {
   t.button({bar, "TRedEyeBtn", "Red Eye", "Remove Red Eye", "RemoveRedEye1", {}, nullptr, redEye});
   t.button({bar, "TClrFillBtn", "Color Fill", "Fill the Area with a Color", "FillAreawithSelectedColor1", {}, nullptr,
             colourFill});
-  t.button({bar, "TImageBtn", "Image", "Image Processing", nullptr, {}, "PopupMenu3", processing});
-  t.button({bar, "TImageFilterBtn", "Image Filters", "Image Filters", nullptr, {}, "PopupMenu4", filters});
-  t.button({bar, "TColorBtn", "Color", "Color Adjustments", nullptr, {}, "PopupMenu5", colours});
   t.button({bar, "TFilterBtn", "Filter", "Image Filters", nullptr, {}, "PopupMenu4", filters});
+  // The drop-downs of the processing, filter and colour menus share the top bar.
+  t.button({Bar::Top, "TImageBtn", "Image", "Image Processing", nullptr, {}, "PopupMenu3", processing});
+  t.button({Bar::Top, "TImageFilterBtn", "Image Filters", "Image Filters", nullptr, {}, "PopupMenu4", filters});
+  t.button({Bar::Top, "TColorBtn", "Color", "Color Adjustments", nullptr, {}, "PopupMenu5", colours});
 }
 
 }  // namespace picturecommands

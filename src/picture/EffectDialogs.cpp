@@ -442,7 +442,16 @@ TImagPrmpt1::TImagPrmpt1(QWidget* parent)
   TrackBar1 = new QSlider(Qt::Horizontal, Frame1);
   TrackBar1->setObjectName(QStringLiteral("TrackBar1"));
   TrackBar1->setTickPosition(QSlider::TicksBelow);
-  body()->addWidget(TrackBar1);
+  ValueLabel = new SmoothLabel(Frame1);
+  ValueLabel->setObjectName(QStringLiteral("ValueLabel"));
+  ValueLabel->setMinimumWidth(36);
+  ValueLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  labels_ << ValueLabel;
+  auto* row = new QHBoxLayout;
+  row->addWidget(TrackBar1, 1);
+  row->addWidget(ValueLabel);
+  body()->addLayout(row);
+  connect(TrackBar1, &QSlider::valueChanged, ValueLabel, qOverload<int>(&QLabel::setNum));
   RDCOLOR = new QGroupBox(QStringLiteral(" Color "), Frame1);
   RDCOLOR->setObjectName(QStringLiteral("RDCOLOR"));
   auto* radios = new QHBoxLayout(RDCOLOR);
@@ -478,6 +487,7 @@ void TImagPrmpt1::FormShow() {
     TrackBar1->setValue(m.position);
     TrackBar1->setTickInterval(m.ticks);
     TrackBar1->setPageStep(m.ticks);
+    ValueLabel->setNum(m.position);
     RDCOLOR->setVisible(QLatin1String(m.word) == QLatin1String("STRETCH INTENSITY"));
   }
   suspended_ = false;

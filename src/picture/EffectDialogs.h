@@ -154,6 +154,7 @@ class TImagPrmpt1 : public EffectDialog {
   explicit TImagPrmpt1(QWidget* parent = nullptr);
   SmoothLabel* Label1 = nullptr;  // the picture window's caption
   QSlider* TrackBar1 = nullptr;
+  SmoothLabel* ValueLabel = nullptr;  // the position, beside the slider
   QGroupBox* RDCOLOR = nullptr;   // " Color ": "Red", "Green", "Blue", "RBG"
   QButtonGroup* Colors = nullptr; // ids 0..3 in that order
   void TrackBar1Change(int v);

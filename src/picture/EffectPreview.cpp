@@ -61,9 +61,12 @@ void PreviewSource::setPicture(const QImage& picture) {
     scale_ = 1;
     return;
   }
-  base_ = picture_.scaled(picture_.size().scaled(kLongestSide, kLongestSide, Qt::KeepAspectRatio),
-                          Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-              .convertToFormat(QImage::Format_ARGB32);
+  const QSize reduced = picture_.size().scaled(kLongestSide, kLongestSide, Qt::KeepAspectRatio).expandedTo({1, 1});
+  base_ = picture_;
+  // Averaged down (on all cores): no aliasing in the preview.
+  if (!imageops::apply(base_, imageops::Resample{reduced.width(), reduced.height(), imageops::ResampleFilter::Area}))
+    base_ = picture_.scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_ARGB32);
   scale_ = double(base_.width()) / picture_.width();
 }
 

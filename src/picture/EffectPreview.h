@@ -17,7 +17,7 @@ imageops::Operation ScaledForPreview(const imageops::Operation& op, double facto
 
 class PreviewSource {
  public:
-  static constexpr int kLongestSide = 800;
+  static constexpr int kLongestSide = 640;
 
   void setPicture(const QImage& picture);
   void clear() { *this = PreviewSource(); }

@@ -66,8 +66,9 @@ void PictureDialog::ApplyColors() {
   PaintForm(this, Frame1);
   PaintLabels({Heading});
   Heading->setTextColor(SchemeColor(AppGlobals.SelectionWindowTextColor));
-  PaintGlowButtons({OKBtn1, CancelBtn, HelpBtn});
-  ApplyBoldText({OKBtn1, CancelBtn, HelpBtn});
+  QList<GlowButton*> buttons = Frame1->findChildren<GlowButton*>();
+  PaintGlowButtons(buttons);
+  ApplyBoldText({buttons.begin(), buttons.end()});
 }
 
 void PictureDialog::showEvent(QShowEvent* e) {

@@ -258,7 +258,8 @@ void PictureView::setSketch(const QPainterPath& path, const QPen& pen, const QBr
 void PictureView::updateScrollBars() {
   const double s = scale();
   const QSize vp = viewport()->size();
-  const int cw = int(std::ceil(shownSize_.width() * s)), ch = int(std::ceil(shownSize_.height() * s));
+  // A fitted picture fills the view exactly: no scroll range from rounding.
+  const int cw = int(std::ceil(shownSize_.width() * s - 1e-6)), ch = int(std::ceil(shownSize_.height() * s - 1e-6));
   horizontalScrollBar()->setRange(0, std::max(0, cw - vp.width()));
   verticalScrollBar()->setRange(0, std::max(0, ch - vp.height()));
   horizontalScrollBar()->setPageStep(vp.width());

@@ -141,6 +141,7 @@ TPreviews::TPreviews(QWidget* parent, const QStringList& pages, bool canApply)
       write.push_back([spin](int v) { spin->setValue(v); });
       connect(spin, &QSpinBox::valueChanged, this, &TPreviews::preview);
       if (page->columns > 1) {
+        spin->setFixedWidth(72);
         grid->addWidget(spin, r, c + 1);
         continue;
       }
@@ -153,7 +154,7 @@ TPreviews::TPreviews(QWidget* parent, const QStringList& pages, bool canApply)
       connect(spin, &QSpinBox::valueChanged, slider, &QSlider::setValue);
     }
     grid->setRowStretch(grid->rowCount(), 1);
-    if (page->columns == 1) grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(page->columns == 1 ? 1 : page->columns * 3, 1);
     Stack->addWidget(panel);
     readers_.push_back(std::move(read));
     writers_.push_back(std::move(write));

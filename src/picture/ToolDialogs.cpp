@@ -357,9 +357,7 @@ void TAddText1::ApplyColors() {
   PaintLabels({Label1, Label6, CHKRECTANGLE});
   PaintEntryFields({Text1});
   PaintListBoxes({ListBox1});
-  PaintGlowButtons({FontBtn, TextClrBtn, TexShwClrBtn, TextHLghtClrBtn, TextRectClrBtn});
-  ApplyBoldText({Label1, Label2, Label3, Label4, Label5, Label6, Text1, CHKRECTANGLE, FontBtn, TextClrBtn,
-                 TexShwClrBtn, TextHLghtClrBtn, TextRectClrBtn});
+  ApplyBoldText({Label1, Label2, Label3, Label4, Label5, Label6, Text1, CHKRECTANGLE});
   showSamples();
 }
 

@@ -450,4 +450,11 @@ TEST_F(EditCommands, LargePicturesAreEditedOffTheGuiThread) {
   EXPECT_EQ(snapshots(), before + 1);
   EXPECT_EQ(pixels().pixel(700, 600), qRgb(255 - qRed(src.pixel(700, 600)), 255 - qGreen(src.pixel(700, 600)),
                                            255 - qBlue(src.pixel(700, 600))));
+
+  // The window closed while an operation runs: it goes, and so does the busy cursor.
+  picturecommands::RunEdit(*w, imageops::Median{61}, SnapshotPolicy::After);
+  ASSERT_TRUE(QApplication::overrideCursor());
+  notes->answers = {notices::Answer::No};
+  closeWindow(o.window);
+  EXPECT_FALSE(QApplication::overrideCursor());
 }

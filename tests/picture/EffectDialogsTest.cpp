@@ -451,8 +451,9 @@ TEST_F(EffectDialogs, LargePicturesPreviewAReducedCopyWithScaledDistances) {
   const QImage large = pattern(2400, 1600);
   PreviewSource source;
   source.setPicture(large);
-  EXPECT_EQ(source.base().size(), QSize(800, 533));
-  EXPECT_DOUBLE_EQ(source.scale(), 800.0 / 2400);
+  EXPECT_EQ(source.base().width(), PreviewSource::kLongestSide);
+  EXPECT_NEAR(source.base().height(), PreviewSource::kLongestSide * 2 / 3, 1);
+  EXPECT_DOUBLE_EQ(source.scale(), double(PreviewSource::kLongestSide) / 2400);
   EXPECT_TRUE(samePixels(source.picture(), large));
 
   const double f = 1.0 / 3;

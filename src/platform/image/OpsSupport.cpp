@@ -117,7 +117,9 @@ bool banded(const cv::Mat& src, cv::Mat& dst, int margin, work::Control& control
   // groups of bands run one after the other, so progress and a cancel are
   // seen on the calling thread between groups.
   const int h = src.rows;
-  const int bandRows = std::max(16, (h + 63) / 64);
+  // A band at least four margins high: the rows a band reads beyond its own
+  // stay a small share of the work (a reach beyond the picture: one band).
+  const int bandRows = std::max({16, (h + 63) / 64, 4 * margin});
   const int bands = (h + bandRows - 1) / bandRows;
   const int groups = std::min(bands, 8);
   for (int g = 0; g < groups; ++g) {
