@@ -111,12 +111,23 @@ void BM_MouseMoveWhileDrawing(benchmark::State& state) {
   PaintCounter counter;
   vp->installEventFilter(&counter);
   int step = 0;
+  double slowest = 0;
   for (auto _ : state) {
+    if (step == 20) {
+      // The hand rests a moment in the middle of the stroke.
+      state.PauseTiming();
+      QTest::qWait(400);
+      state.ResumeTiming();
+    }
+    QElapsedTimer t;
+    t.start();
     const double a = step++ * 0.05;
     const QPointF at = centre + QPointF(std::cos(a) * area.width() * 0.45, std::sin(a) * area.height() * 0.45);
     send(vp, QEvent::MouseMove, at);
     QApplication::processEvents();
+    slowest = std::max(slowest, double(t.nsecsElapsed()) / 1e6);
   }
+  state.counters["slowest_ms"] = slowest;
   send(vp, QEvent::MouseButtonRelease, centre);
   w->Document->snapshotFiles().waitForWrites();
   state.counters["zoom"] = w->Image1->zoom();

@@ -73,7 +73,14 @@ PictureView::PictureView(QWidget* parent)
   reduceLater_ = new QTimer(this);
   reduceLater_->setSingleShot(true);
   reduceLater_->setInterval(250);
-  connect(reduceLater_, &QTimer::timeout, this, &PictureView::makeReducedCopies);
+  connect(reduceLater_, &QTimer::timeout, this, [this] {
+    // Not in the middle of a stroke: the copies would hold a share of the
+    // picture, and the stroke's next touch would copy it whole.
+    if (buttonsHeld_)
+      reduceLater_->start();
+    else
+      makeReducedCopies();
+  });
 }
 
 PictureView::~PictureView() {
@@ -372,6 +379,7 @@ void PictureView::scrollContentsBy(int, int) {
 }
 
 void PictureView::mousePressEvent(QMouseEvent* e) {
+  buttonsHeld_ = e->buttons() != Qt::NoButton;
   if (pan_ && e->button() == Qt::LeftButton) {
     panning_ = true;
     panFrom_ = e->position().toPoint();
@@ -393,6 +401,7 @@ void PictureView::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void PictureView::mouseReleaseEvent(QMouseEvent* e) {
+  buttonsHeld_ = e->buttons() != Qt::NoButton;
   if (panning_ && e->button() == Qt::LeftButton) {
     panning_ = false;
     viewport()->setCursor(pan_ ? Qt::OpenHandCursor : Qt::ArrowCursor);

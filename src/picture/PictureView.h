@@ -146,6 +146,7 @@ class PictureView : public QAbstractScrollArea {
   bool autoShrink_ = true;
   bool center_ = true;
   bool pan_ = false;
+  bool buttonsHeld_ = false;  // a mouse button is down over the view
   QPoint panFrom_;
   bool panning_ = false;
   QColor from_, to_;
