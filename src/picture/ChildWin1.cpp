@@ -7,6 +7,7 @@
 #include "core/Help.h"
 #include "picture/CommandTable.h"
 #include "picture/CopyImg.h"
+#include "picture/Drawing.h"
 #include "picture/PictureGlyphs.h"
 #include "picture/PictureNames.h"
 #include "picture/PictureView.h"
@@ -68,6 +69,12 @@ TMDIChild1::TMDIChild1(const windows::PictureRequest& request, QWidget* parent)
   setWindowTitle(QStringLiteral("View Images and Pictures"));
   buildLayout();
   buildCommands();
+  Drawing = new PictureDrawing(*this);
+  // The view reads the document's picture: strokes then change it in place.
+  Image1->setPictureSource([doc = QPointer<PictureDocument>(Document)]() -> const QImage& {
+    static const QImage none;
+    return doc ? doc->picture() : none;
+  });
   connect(Document, &PictureDocument::pictureChanged, this, &TMDIChild1::documentChanged);
   connect(Document, &PictureDocument::layersEdited, this, [this] {
     Image1->setLayers({Document->layers().begin() + 1, Document->layers().end()});
@@ -228,6 +235,7 @@ QList<QMenu*> TMDIChild1::childMenus() {
 
 void TMDIChild1::InitVariables() {
   ZoomPercent = 100;
+  Drawing->InitVariables();
   AppGlobals.Cancelled = false;
   AppGlobals.AddTextString.clear();
   AppGlobals.AddTextStyle = 6;
@@ -755,13 +763,18 @@ void TMDIChild1::TEditBtn1Click() {
 void TMDIChild1::Image1MouseDown(QMouseEvent* e, const QPointF& at) {
   PressPoint = e->position().toPoint();
   MousePressed = true;
+  if (DrawEnabled) {
+    // The drawing tools take the mouse.
+    Drawing->MouseDown(e, e->position());
+    return;
+  }
   if (SelectFreehand) freehand_ = QPolygonF({at});
-  if (DrawEnabled) return;  // the drawing tools take the mouse
 }
 
 void TMDIChild1::Image1MouseMove(QMouseEvent* e, const QPointF& at) {
+  if (DrawEnabled) Drawing->MouseMove(e, e->position());
   LastMousePoint = e->position().toPoint();
-  if (!SelectionMode || !MousePressed || !(e->buttons() & Qt::LeftButton)) return;
+  if (DrawEnabled || !SelectionMode || !MousePressed || !(e->buttons() & Qt::LeftButton)) return;
   const auto whole = [](QPointF p) { return QPointF(std::round(p.x()), std::round(p.y())); };
   const QPointF press = Image1->viewToPicture(PressPoint);
   QPainterPath path;
@@ -779,6 +792,11 @@ void TMDIChild1::Image1MouseMove(QMouseEvent* e, const QPointF& at) {
 }
 
 void TMDIChild1::Image1MouseUp(QMouseEvent* e, const QPointF&) {
+  if (DrawEnabled) {
+    Drawing->MouseUp(e, e->position());
+    MousePressed = false;
+    return;
+  }
   if (SelectionMode && MousePressed) {
     if (e->button() == Qt::RightButton) {
       ClearSelectionTool();

@@ -32,6 +32,7 @@
 
 class GlowButton;
 class GradientPanel;
+class PictureDrawing;
 class PictureView;
 class QAction;
 class QMdiSubWindow;
@@ -84,6 +85,8 @@ class TMDIChild1 : public QWidget, public windows::SavablePicture, public window
   bool MousePressed = false;
   // Drawing switches the mouse from selecting to drawing.
   bool DrawEnabled = false;
+  // The drawing tools and their commands.
+  PictureDrawing* Drawing = nullptr;
 
   // ---- editing state
   QColor ShadowColor = Qt::black;       // the colour of the two shadow commands

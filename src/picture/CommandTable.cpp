@@ -13,6 +13,8 @@ const Table& PictureCommands() {
     AddUndoCommands(t);
     AddSelectionCommands(t);
     AddEditCommands(t);
+    AddMergeCommands(t);
+    AddDrawingCommands(t);
     AddHelpCommands(t);
     return t;
   }();

@@ -102,5 +102,9 @@ void AddHelpCommands(Table& t);
 // Editing commands: image operations, filters, effect and tool dialogs
 // (ChildWin1Edits.cpp).
 void AddEditCommands(Table& t);
+// Drawing.cpp: the "&Draw" menu, the Draw button's drop-down, the bulb.
+void AddDrawingCommands(Table& t);
+// MergePic.cpp: Merge Photos.
+void AddMergeCommands(Table& t);
 
 }  // namespace picturecommands

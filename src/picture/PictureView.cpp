@@ -73,7 +73,14 @@ PictureView::PictureView(QWidget* parent)
   reduceLater_ = new QTimer(this);
   reduceLater_->setSingleShot(true);
   reduceLater_->setInterval(250);
-  connect(reduceLater_, &QTimer::timeout, this, &PictureView::makeReducedCopies);
+  connect(reduceLater_, &QTimer::timeout, this, [this] {
+    // Not in the middle of a stroke: the copies would hold a share of the
+    // picture, and the stroke's next touch would copy it whole.
+    if (buttonsHeld_)
+      reduceLater_->start();
+    else
+      makeReducedCopies();
+  });
 }
 
 PictureView::~PictureView() {
@@ -83,8 +90,9 @@ PictureView::~PictureView() {
 // ---------------------------------------------------------------- picture
 
 void PictureView::setPicture(const QImage& picture) {
-  const bool sameSize = picture.size() == picture_.size();
-  picture_ = picture;
+  const bool sameSize = picture.size() == shownSize_;
+  shownSize_ = picture.size();
+  if (!source_) picture_ = picture;
   makeReducedCopies();
   if (!sameSize) {
     horizontalScrollBar()->setValue(0);
@@ -95,11 +103,11 @@ void PictureView::setPicture(const QImage& picture) {
 }
 
 void PictureView::pictureChanged(const QImage& picture, const QRect& area) {
-  if (area.isNull() || picture.size() != picture_.size()) {
+  if (area.isNull() || picture.size() != shownSize_) {
     setPicture(picture);
     return;
   }
-  picture_ = picture;
+  if (!source_) picture_ = picture;
   // Strokes change a little many times a second: the reduced copies are
   // made again once they pause; meanwhile the picture itself is drawn.
   levels_.clear();
@@ -114,8 +122,17 @@ void PictureView::setLayers(std::vector<PictureLayer> layers) {
   viewport()->update();
 }
 
-void PictureView::clear() {
+void PictureView::setPictureSource(std::function<const QImage&()> source) {
+  source_ = std::move(source);
   picture_ = QImage();
+  setPicture(picture());
+}
+
+void PictureView::clear() {
+  source_ = {};
+  picture_ = QImage();
+  shownSize_ = QSize();
+  sketch_ = QPainterPath();
   levels_.clear();
   layers_.clear();
   selection_ = QPainterPath();
@@ -128,8 +145,8 @@ void PictureView::makeReducedCopies() {
   const int generation = ++generation_;
   levels_.clear();
   opaque_ = false;
-  if (picture_.isNull()) return;
-  const QImage source = picture_;
+  if (picture().isNull()) return;
+  const QImage source = picture();
   auto* task = work::run(this, [source](work::Control& c) {
     Reduced r;
     r.opaque = isOpaque(source);
@@ -155,13 +172,13 @@ void PictureView::makeReducedCopies() {
 // ---------------------------------------------------------------- zoom
 
 double PictureView::fitZoom() const {
-  if (picture_.isNull()) return 100;
+  if (shownSize_.isEmpty()) return 100;
   const QSize area = maximumViewportSize();
-  return 100.0 * std::min(double(area.width()) / picture_.width(), double(area.height()) / picture_.height());
+  return 100.0 * std::min(double(area.width()) / shownSize_.width(), double(area.height()) / shownSize_.height());
 }
 
 double PictureView::scale() const {
-  if (!picture_.isNull()) {
+  if (!shownSize_.isEmpty()) {
     const double f = fitZoom() / 100;
     if ((f < 1 && autoShrink_) || (f > 1 && autoStretch_)) return f;
   }
@@ -230,11 +247,26 @@ void PictureView::setSelection(const QPainterPath& path) {
   viewport()->update(before.united(after).adjusted(-2, -2, 2, 2));
 }
 
+void PictureView::setSketch(const QPainterPath& path, const QPen& pen, const QBrush& brush) {
+  // The pen reaches half its width past the path, its square ends as far.
+  const auto reach = [](const QPainterPath& s, const QPen& p) {
+    const double w = p.style() == Qt::NoPen ? 0 : std::max(1.0, p.widthF());
+    return s.boundingRect().adjusted(-w, -w, w, w);
+  };
+  const QTransform t = pictureToViewTransform();
+  const QRect before = sketch_.isEmpty() ? QRect() : t.mapRect(reach(sketch_, sketchPen_)).toAlignedRect();
+  sketch_ = path;
+  sketchPen_ = pen;
+  sketchBrush_ = brush;
+  const QRect after = path.isEmpty() ? QRect() : t.mapRect(reach(path, pen)).toAlignedRect();
+  viewport()->update(before.united(after).adjusted(-2, -2, 2, 2));
+}
+
 void PictureView::updateScrollBars() {
   const double s = scale();
   const QSize vp = viewport()->size();
   // A fitted picture fills the view exactly: no scroll range from rounding.
-  const int cw = int(std::ceil(picture_.width() * s - 1e-6)), ch = int(std::ceil(picture_.height() * s - 1e-6));
+  const int cw = int(std::ceil(shownSize_.width() * s - 1e-6)), ch = int(std::ceil(shownSize_.height() * s - 1e-6));
   horizontalScrollBar()->setRange(0, std::max(0, cw - vp.width()));
   verticalScrollBar()->setRange(0, std::max(0, ch - vp.height()));
   horizontalScrollBar()->setPageStep(vp.width());
@@ -248,7 +280,7 @@ void PictureView::updateScrollBars() {
 QRectF PictureView::pictureRect() const {
   const double s = scale();
   const QSize vp = viewport()->size();
-  const double cw = picture_.width() * s, ch = picture_.height() * s;
+  const double cw = shownSize_.width() * s, ch = shownSize_.height() * s;
   // Whole pixels, so that a picture at 100 % is drawn without resampling.
   const double x = cw < vp.width() ? (center_ ? std::floor((vp.width() - cw) / 2) : 0) : -horizontalScrollBar()->value();
   const double y = ch < vp.height() ? (center_ ? std::floor((vp.height() - ch) / 2) : 0) : -verticalScrollBar()->value();
@@ -280,7 +312,8 @@ void PictureView::paintEvent(QPaintEvent* e) {
   back.setColorAt(0, from_);
   back.setColorAt(1, to_);
   p.fillRect(area, back);
-  if (picture_.isNull()) return;
+  const QImage& pic = picture();
+  if (pic.isNull()) return;
 
   const double s = scale();
   const QRectF pr = pictureRect();
@@ -288,13 +321,13 @@ void PictureView::paintEvent(QPaintEvent* e) {
   if (!target.isEmpty()) {
     QRectF source((target.topLeft() - pr.topLeft()) / s, target.size() / s);
     // The smallest reduced copy still at least as large as what is shown.
-    const QImage* from = &picture_;
+    const QImage* from = &pic;
     for (const QImage& level : levels_) {
-      if (double(level.width()) / picture_.width() < s) break;
+      if (double(level.width()) / pic.width() < s) break;
       from = &level;
     }
-    if (from != &picture_) {
-      const double f = double(from->width()) / picture_.width();
+    if (from != &pic) {
+      const double f = double(from->width()) / pic.width();
       source = QRectF(source.topLeft() * f, source.size() * f);
     }
     p.setRenderHint(QPainter::SmoothPixmapTransform, std::abs(s - 1.0) > 1e-9);
@@ -310,6 +343,15 @@ void PictureView::paintEvent(QPaintEvent* e) {
       p.setOpacity(qBound(0, l.alpha, 255) / 255.0);
       p.drawImage(l.offset, l.image);
     }
+    p.restore();
+  }
+
+  if (!sketch_.isEmpty()) {
+    p.save();
+    p.setTransform(pictureToViewTransform());
+    p.setPen(sketchPen_);
+    p.setBrush(sketchBrush_);
+    p.drawPath(sketch_);
     p.restore();
   }
 
@@ -337,6 +379,7 @@ void PictureView::scrollContentsBy(int, int) {
 }
 
 void PictureView::mousePressEvent(QMouseEvent* e) {
+  buttonsHeld_ = e->buttons() != Qt::NoButton;
   if (pan_ && e->button() == Qt::LeftButton) {
     panning_ = true;
     panFrom_ = e->position().toPoint();
@@ -358,6 +401,7 @@ void PictureView::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void PictureView::mouseReleaseEvent(QMouseEvent* e) {
+  buttonsHeld_ = e->buttons() != Qt::NoButton;
   if (panning_ && e->button() == Qt::LeftButton) {
     panning_ = false;
     viewport()->setCursor(pan_ ? Qt::OpenHandCursor : Qt::ArrowCursor);

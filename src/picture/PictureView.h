@@ -20,9 +20,12 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QBrush>
 #include <QPainterPath>
+#include <QPen>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -43,7 +46,13 @@ class PictureView : public QAbstractScrollArea {
   void setPicture(const QImage& picture);
   // The same picture changed inside area (picture coordinates; null: all).
   void pictureChanged(const QImage& picture, const QRect& area = {});
-  const QImage& picture() const { return picture_; }
+  const QImage& picture() const { return source_ ? source_() : picture_; }
+  // Reads the picture from its owner instead of keeping a share of it: the
+  // owner can then change pixels in place without Qt first copying the whole
+  // picture (a shared picture is copied at the first write). setPicture and
+  // pictureChanged then only say what changed. source must outlive the view
+  // or be unset first.
+  void setPictureSource(std::function<const QImage&()> source);
   // Layers drawn above the picture (layer 0 of a document is not among them).
   void setLayers(std::vector<PictureLayer> layers);
   void clear();
@@ -75,6 +84,9 @@ class PictureView : public QAbstractScrollArea {
 
   // ---- selection overlay (picture coordinates)
   void setSelection(const QPainterPath& path);
+  // A shape being dragged out, drawn over the picture with pen and brush
+  // until it is drawn into it; an empty path removes it.
+  void setSketch(const QPainterPath& path, const QPen& pen = {}, const QBrush& brush = {});
 
   // ---- coordinates (view = the viewport's)
   QPointF viewToPicture(const QPointF& viewPoint) const;
@@ -116,6 +128,8 @@ class PictureView : public QAbstractScrollArea {
   void makeReducedCopies();
 
   QImage picture_;
+  std::function<const QImage&()> source_;
+  QSize shownSize_;  // the size of the picture shown last
   bool opaque_ = false;  // known opaque: drawn as RGB32, the fastest blit
   std::vector<QImage> levels_;  // levels_[k]: 1 / 2^(k+1) of the picture
   QPointer<work::Job> reducing_;
@@ -123,12 +137,16 @@ class PictureView : public QAbstractScrollArea {
   int generation_ = 0;
   std::vector<PictureLayer> layers_;
   QPainterPath selection_;
+  QPainterPath sketch_;
+  QPen sketchPen_;
+  QBrush sketchBrush_;
   double zoom_ = 100;
   bool autoFit_ = true;
   bool autoStretch_ = false;
   bool autoShrink_ = true;
   bool center_ = true;
   bool pan_ = false;
+  bool buttonsHeld_ = false;  // a mouse button is down over the view
   QPoint panFrom_;
   bool panning_ = false;
   QColor from_, to_;

@@ -4,6 +4,9 @@
 #include "picture/ChildWin1.h"
 #include "picture/CopyImg.h"
 #include "picture/EffectDialogs.h"
+#include "picture/GetURL.h"
+#include "picture/MergePic.h"
+#include "picture/NewImage.h"
 #include "picture/ToolDialogs.h"
 
 #include <memory>
@@ -18,4 +21,7 @@ void RegisterPictureWindows() {
     if (!window->Start()) return nullptr;
     return window.release();
   });
+  RegisterNewImage();
+  RegisterMergePic();
+  RegisterGetURL();
 }

@@ -187,7 +187,7 @@ TEST_F(SelectionWindow, MenusAndButtonsComeFromTheCommandTable) {
   QStringList menus;
   for (QMenu* m : w->childMenus()) menus << m->title() + QLatin1Char('=') + m->property("groupIndex").toString();
   EXPECT_EQ(menus, (QStringList{QStringLiteral("&Edit=1"), QStringLiteral("&View=6"), QStringLiteral("&Image=8"),
-                                QStringLiteral("&Color=9"), QStringLiteral("&Help=23")}));
+                                QStringLiteral("&Color=9"), QStringLiteral("&Draw=10"), QStringLiteral("&Help=23")}));
   EXPECT_EQ(w->Action(QStringLiteral("Undo1"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+U")));
   EXPECT_EQ(w->Action(QStringLiteral("CropImage1"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+G")));
   EXPECT_EQ(w->Action(QStringLiteral("SelectNone2"))->shortcut(), QKeySequence());
