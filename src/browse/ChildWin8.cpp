@@ -384,12 +384,8 @@ void TMDIChild8::TBrowseBtn_Click() {
   request.caption = folder;
   request.folder = folder;
   request.filter = FileFilter();
-  if (!windows::open(request)) {
-    // No window took the request: nothing is filling.
-    AppGlobals.ThumbFilling = false;
-    return;
-  }
-  if (windows::Host* h = windows::host()) h->addOpenedItem(folder);
+  // The window keeps its own entry in the list of opened items.
+  if (!windows::open(request)) AppGlobals.ThumbFilling = false;  // no window took it: nothing is filling
 }
 
 void TMDIChild8::TAddFldrBtnClick() {

@@ -130,15 +130,16 @@ OpenResult OpenCatalogTable(db::DataSet& ds, const QString& table, const QString
       &last, quiet);
 }
 
-std::shared_ptr<db::Database> CatalogDatabase(bool quiet) {
+std::shared_ptr<db::Database> CatalogDatabase(bool quiet, OpenResult* result) {
   std::shared_ptr<db::Database> out;
   db::Error last;
-  openWithLogin(
+  const OpenResult r = openWithLogin(
       [&](const QString& path, const QString& key, db::Error* e) {
         out = db::Database::open(path, key, e);
         return out != nullptr;
       },
       &last, quiet);
+  if (result) *result = r;
   return out;
 }
 

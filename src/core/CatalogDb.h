@@ -30,8 +30,8 @@ enum class OpenResult { Opened, Cancelled, Failed };
 OpenResult OpenCatalogTable(db::DataSet& ds, const QString& table, const QString& indexFieldNames = {},
                             bool quiet = false);
 // The connection the catalogue is open on, logging in as needed; null when
-// cancelled or failed (shown unless quiet).
-std::shared_ptr<db::Database> CatalogDatabase(bool quiet = false);
+// cancelled or failed (shown unless quiet). result, when given, says which.
+std::shared_ptr<db::Database> CatalogDatabase(bool quiet = false, OpenResult* result = nullptr);
 
 // The stored path of an item record (VideoPathById ...); empty when there is
 // none or the catalogue cannot be opened.

@@ -119,10 +119,8 @@ QStringList MaskPatterns(const QString& mask) { return mask.split(QLatin1Char(';
 
 bool MatchesMask(const QString& fileName, const QString& mask) { return finder::MaskList(mask).matches(fileName); }
 
-TFileTypeFlags ClassifyFileType(const QString& ext) {
-  FileTypeFlags = {};
-  AppGlobals.MCIPlayback = false;
-  TFileTypeFlags& f = FileTypeFlags;
+TFileTypeFlags FileTypeOf(const QString& ext) {
+  TFileTypeFlags f;
   // Linux names keep their case: ".jpg" is a picture as much as ".JPG".
   auto is = [&ext](const QString& entry) {
     return ext.size() == entry.size() + 1 && ext.startsWith(QLatin1Char('.')) &&
@@ -155,6 +153,12 @@ TFileTypeFlags ClassifyFileType(const QString& ext) {
       return f;
     }
   return f;
+}
+
+TFileTypeFlags ClassifyFileType(const QString& ext) {
+  AppGlobals.MCIPlayback = false;
+  FileTypeFlags = FileTypeOf(ext);
+  return FileTypeFlags;
 }
 
 QString FileExtension(const QString& path) {

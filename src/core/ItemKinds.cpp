@@ -1,5 +1,6 @@
 #include "core/ItemKinds.h"
 
+#include "core/FileTypes.h"
 #include "core/Globals.h"
 
 namespace {
@@ -60,20 +61,36 @@ ItemKind withTree(ItemKind d, const char* defaultList, int rootImage, int childI
   return d;
 }
 
+// What adding files to the kind's current list needs.
+ItemKind withAdder(ItemKind d, bool TFileTypeFlags::*flag, bool TGlobals::*busy, const char* report) {
+  d.fileFlag = flag;
+  d.builderBusy = busy;
+  d.addedReport = QString::fromLatin1(report);
+  if (d.kind == Kind::Picture) d.itemPictureField = QStringLiteral("Picture");
+  return d;
+}
+
 }  // namespace
 
 const std::array<ItemKind, 5>& ItemKinds() {
   static const std::array<ItemKind, 5> kinds = {
-      withTree(make(Kind::Picture, "Photo Albums", "Pictures", "PhotoAlbum", "Photo", true, "Pictures", "Pict"),
-               "Photo Album 1", 0, 1, false, &TGlobals::CurrentAlbum, &TGlobals::AlbumLoaderBusy),
-      withTree(make(Kind::Video, "Videos", "Videos", "VideoLists", "Video", false, "Videos", "Video"),
-               "Video Play List 1", 2, 2, false, &TGlobals::CurrentVideoList, &TGlobals::VideoLoaderBusy),
-      withTree(make(Kind::Music, "Music", "Music", "MusicLists", "Music", false, "Music", "Music"),
-               "Music Play List 1", 3, 3, false, &TGlobals::CurrentMusicList, &TGlobals::MusicLoaderBusy),
-      withTree(make(Kind::Sound, "Sounds", "Sounds", "SoundLists", "Sound", false, "Sounds", "Sound"),
-               "Sound Play List 1", 4, 4, true, &TGlobals::CurrentSoundList, &TGlobals::SoundLoaderBusy),
-      withTree(make(Kind::Document, "Text and Documents", "Documents", "TextLists", "Text", false, "TextFile", "Text"),
-               "Document List 1", 5, 5, true, &TGlobals::CurrentDocList, &TGlobals::DocLoaderBusy),
+      withAdder(withTree(make(Kind::Picture, "Photo Albums", "Pictures", "PhotoAlbum", "Photo", true, "Pictures", "Pict"),
+                         "Photo Album 1", 0, 1, false, &TGlobals::CurrentAlbum, &TGlobals::AlbumLoaderBusy),
+                &TFileTypeFlags::IsPictureFile, &TGlobals::AlbumBuilderBusy, " Pictures Added to Photo Album - "),
+      withAdder(withTree(make(Kind::Video, "Videos", "Videos", "VideoLists", "Video", false, "Videos", "Video"),
+                         "Video Play List 1", 2, 2, false, &TGlobals::CurrentVideoList, &TGlobals::VideoLoaderBusy),
+                &TFileTypeFlags::IsVideoFile, &TGlobals::VideoBuilderBusy,
+                " Videos Added to Current Video Play List - "),
+      withAdder(withTree(make(Kind::Music, "Music", "Music", "MusicLists", "Music", false, "Music", "Music"),
+                         "Music Play List 1", 3, 3, false, &TGlobals::CurrentMusicList, &TGlobals::MusicLoaderBusy),
+                &TFileTypeFlags::IsMusicFile, &TGlobals::MusicBuilderBusy, " Music Files Added to Music Play List - "),
+      withAdder(withTree(make(Kind::Sound, "Sounds", "Sounds", "SoundLists", "Sound", false, "Sounds", "Sound"),
+                         "Sound Play List 1", 4, 4, true, &TGlobals::CurrentSoundList, &TGlobals::SoundLoaderBusy),
+                &TFileTypeFlags::IsSoundFile, &TGlobals::SoundBuilderBusy, " Sounds Added to Sound Play List - "),
+      withAdder(withTree(make(Kind::Document, "Text and Documents", "Documents", "TextLists", "Text", false, "TextFile",
+                              "Text"),
+                         "Document List 1", 5, 5, true, &TGlobals::CurrentDocList, &TGlobals::DocLoaderBusy),
+                &TFileTypeFlags::IsTextFile, &TGlobals::DocBuilderBusy, " Documents Added to Document List - "),
   };
   return kinds;
 }

@@ -9,6 +9,7 @@
 #include <array>
 
 class TGlobals;
+struct TFileTypeFlags;
 
 enum class Kind { Picture = 0, Video = 1, Music = 2, Sound = 3, Document = 4 };
 
@@ -48,6 +49,12 @@ struct ItemKind {
   bool selectsFirstList = false;    // the loader makes the first list current, not the stored one
   QString TGlobals::*currentList = nullptr;  // AppGlobals.CurrentAlbum ...
   bool TGlobals::*loaderBusy = nullptr;      // AppGlobals.AlbumLoaderBusy ...
+
+  // adding files to the current list
+  bool TFileTypeFlags::*fileFlag = nullptr;  // IsPictureFile ...: the files of the kind
+  bool TGlobals::*builderBusy = nullptr;     // AppGlobals.AlbumBuilderBusy ...
+  QString addedReport;                       // " Pictures Added to Photo Album - "
+  QString itemPictureField;                  // "Picture": the file's own bytes (pictures only)
 };
 
 const std::array<ItemKind, 5>& ItemKinds();

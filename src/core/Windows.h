@@ -99,7 +99,9 @@ struct DocumentRequest {
 
 // Thumbnail window. Mode 'T': the catalogue pictures recordIds (also in the
 // main window's ListBox2); 'C': the pictures of folder matching filter;
-// 'W': the pages of a scanner run, opened by the caller as they come.
+// 'W': the pages of a scanner run, which the caller adds as they are saved
+// (the window it gets back is a ScannedPages). The window puts its own
+// entry into the host's list of opened items.
 struct ThumbnailRequest {
   QChar mode;
   QString caption;
@@ -305,6 +307,14 @@ class SavablePicture {
   virtual QImage MergedPicture() = 0;
 };
 
+// A thumbnail window in scanner mode as the scanning command sees it.
+class ScannedPages {
+ public:
+  virtual ~ScannedPages() = default;
+  // Shows a saved page: caption under it, path the file it was saved to.
+  virtual void addScannedPage(const QImage& page, const QString& caption, const QString& path) = 0;
+};
+
 // What the main window offers the windows it hosts.
 class Host {
  public:
@@ -316,6 +326,10 @@ class Host {
   // TCMBWIN, the list of the captions of the open viewer windows.
   virtual void addOpenedItem(const QString& caption) = 0;
   virtual void removeOpenedItem(const QString& caption) = 0;
+  // An entry that belongs to one window: two windows of one caption have an
+  // entry each, and a window removes its own, whichever is selected.
+  virtual void addWindowItem(const QWidget* window, const QString& caption) = 0;
+  virtual void removeWindowItem(const QWidget* window) = 0;
   // LastViewedItem: a file path, or a picture's node text.
   virtual void setLastViewedItem(const QString& item) = 0;
   // Status bar panel 0..4; width < 0 keeps the width.

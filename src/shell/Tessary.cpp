@@ -416,6 +416,16 @@ void TTessary1::removeOpenedItem(const QString& caption) {
   if (i >= 0) TCMBWIN->removeItem(i);
 }
 
+void TTessary1::addWindowItem(const QWidget* window, const QString& caption) {
+  // The window's address tells its entry from another of the same caption.
+  TCMBWIN->addItem(caption, QVariant::fromValue(quintptr(window)));
+}
+
+void TTessary1::removeWindowItem(const QWidget* window) {
+  const int i = TCMBWIN->findData(QVariant::fromValue(quintptr(window)));
+  if (i >= 0) TCMBWIN->removeItem(i);
+}
+
 void TTessary1::setStatusPanel(int panel, const QString& text, int width) {
   if (panel < 0 || panel >= int(StatusPanels.size())) return;
   StatusPanels[size_t(panel)]->setText(text);

@@ -192,6 +192,12 @@ class RecordingHost : public windows::Host {
   }
   void addOpenedItem(const QString& caption) override { openedItems << caption; }
   void removeOpenedItem(const QString& caption) override { openedItems.removeAll(caption); }
+  void addWindowItem(const QWidget* window, const QString& caption) override {
+    windowItems.push_back({window, caption});
+  }
+  void removeWindowItem(const QWidget* window) override {
+    std::erase_if(windowItems, [window](const WindowItem& i) { return i.window == window; });
+  }
   void setLastViewedItem(const QString& item) override { lastViewedItem = item; }
   void setStatusPanel(int panel, const QString& text, int) override { statusPanels[panel] = text; }
   int selectedId(Kind) const override { return -1; }
@@ -210,6 +216,11 @@ class RecordingHost : public windows::Host {
   };
   std::vector<Placed> placed;
   QStringList openedItems;
+  struct WindowItem {
+    const QWidget* window;
+    QString caption;
+  };
+  std::vector<WindowItem> windowItems;
   QString lastViewedItem;
   QString statusPanels[5];
   int mediaIdsCleared = 0;
