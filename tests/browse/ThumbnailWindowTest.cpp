@@ -1,12 +1,11 @@
 // The thumbnail window in its three modes: the layout rules, a folder with
 // pictures among files that are none, a catalogue with a damaged stored
-// picture, scanned pages from SANE's test device, what a double click
+// picture, scanned pages, what a double click
 // opens, and each window's own entry in the list of opened items.
 #include "ExplorerFixture.h"
 
 #include "browse/ChildWin5.h"
 #include "core/CatalogDb.h"
-#include "platform/Scanner.h"
 #include "platform/db/Database.h"
 
 #include <QBuffer>
@@ -134,24 +133,23 @@ TEST_F(ThumbnailWindow, AnAlbumShowsItsReadablePicturesInOrder) {
   EXPECT_FALSE(opened[0].fromFile);
 }
 
-TEST_F(ThumbnailWindow, ScannedPagesFromTheTestDeviceAreShownAndOpenNothing) {
+TEST_F(ThumbnailWindow, ScannedPagesAreShownAndOpenNothing) {
+  // The scanning command fills the window (its run on SANE's test device
+  // is tested with the main window).
   RecordedRequests requests([](const windows::Request& r) { return std::holds_alternative<windows::ThumbnailRequest>(r); });
-  auto* opened = windows::open(windows::ThumbnailRequest{QLatin1Char('W'), "Twain 6/15/2009", {}, {}, {}});
+  QWidget* opened = windows::open(windows::ThumbnailRequest{QLatin1Char('W'), "Twain 6/15/2009", {}, {}, {}});
   std::unique_ptr<TMDIChild5> w(qobject_cast<TMDIChild5*>(opened));
   ASSERT_TRUE(w);
   w->show();
-  const scanner::ScanResult scan = scanner::acquire(
-      {}, {{"source", "Automatic Document Feeder"}, {"resolution", "25"}});
-  ASSERT_TRUE(scan.ok) << qPrintable(scan.error);
-  ASSERT_GT(scan.pages.size(), 1);
   auto* pages = dynamic_cast<windows::ScannedPages*>(opened);
   ASSERT_TRUE(pages);
-  for (int i = 0; i < scan.pages.size(); ++i)
-    pages->addScannedPage(scan.pages[i], "615200930405PM", QStringLiteral("/p/Twn615200930405PM.%1.JPG").arg(i));
-  ASSERT_EQ(w->Thumbs->rowCount(), scan.pages.size());
+  QImage page(850, 1100, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  for (int i = 0; i < 3; ++i) pages->addScannedPage(page, "615200930405PM", QStringLiteral("/p/Twn615200930405PM.%1.JPG").arg(i));
+  ASSERT_EQ(w->Thumbs->rowCount(), 3);
   EXPECT_EQ(w->Thumbs->at(0).caption, "615200930405PM");
   EXPECT_EQ(w->Thumbs->at(2).fileText, "/p/Twn615200930405PM.2.JPG");
-  EXPECT_LE(w->Thumbs->at(0).image.width(), 88);
+  EXPECT_LE(w->Thumbs->at(0).image.height(), 88);
 
   w->ImageEnMView1DblClick(w->Thumbs->index(0));
   EXPECT_TRUE(requests.of<windows::PictureRequest>().empty());
