@@ -16,6 +16,7 @@
 #include "platform/db/RowInserter.h"
 #include "platform/work/Background.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
@@ -38,8 +39,8 @@ namespace {
 // A batch is committed after this many picture bytes or this long, so a
 // cancel or a failure loses nothing already shown and nodes follow the
 // records closely, while commits stay few.
-constexpr qint64 kBatchBytes = qint64(64) << 20;
-constexpr qint64 kBatchMillis = 500;
+constexpr qint64 kBatchBytes = qint64(512) << 20;
+constexpr qint64 kBatchMillis = 1000;
 // Files named per list in the report; the rest are counted.
 constexpr int kReportLines = 12;
 // A run shorter than this shows no progress window.
@@ -298,6 +299,13 @@ int& liveAdders() {
   return n;
 }
 
+// Messages and the progress window go above the window in use (the record
+// form opened beside the add, often), else above the main window.
+QWidget* frontWindow() {
+  if (QWidget* w = QApplication::activeWindow()) return w;
+  return windows::mainForm();
+}
+
 std::vector<ListedItem> snapshot(const ExplorerFileList& list) {
   std::vector<ListedItem> items;
   items.reserve(size_t(list.count()));
@@ -436,7 +444,7 @@ void BulkAdder::prepare(const QStringList& listed) {
     // A failure has been shown already; a cancelled login is said here.
     if (opened == OpenResult::Cancelled)
       notices::show(AddReportCaption, CatalogueNotOpenedText(kind, target_.list), notices::Icon::Information,
-                    windows::mainForm());
+                    frontWindow());
     end();
     return;
   }
@@ -488,7 +496,7 @@ void BulkAdder::run() {
     finish(outcome);
   });
   QTimer::singleShot(kProgressDelayMs, this, [this] {
-    if (!ended_) showProgress();
+    if (!ended_ && !finishing_) showProgress();
   });
 }
 
@@ -519,7 +527,7 @@ void BulkAdder::addNodes() {
 
 void BulkAdder::showProgress() {
   if (progress_) return;
-  auto* dialog = new QDialog(windows::mainForm(), Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+  auto* dialog = new QDialog(frontWindow(), Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
   dialog->setObjectName(QStringLiteral("BulkAddProgress"));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   const QString list = listWords(KindOf(kind_)) + target_.list;
@@ -560,11 +568,13 @@ void BulkAdder::showProgress() {
 }
 
 void BulkAdder::finish(const AddOutcome& outcome) {
-  if (ended_) return;
+  if (ended_ || finishing_) return;
+  // The report waits for its OK: no progress window may come up meanwhile.
+  finishing_ = true;
   if (progress_) progress_->close();
   const ItemKind& kind = KindOf(kind_);
   notices::show(AddReportCaption, AddReportText(kind, target_.list, outcome), notices::Icon::Information,
-                windows::mainForm());
+                frontWindow());
   end();
 }
 

@@ -154,6 +154,7 @@ class BulkAdder : public QObject {
   QWidget* progress_ = nullptr;
   QLabel* progressText_ = nullptr;
   QProgressBar* progressBar_ = nullptr;
+  bool finishing_ = false;
   bool ended_ = false;
 };
 

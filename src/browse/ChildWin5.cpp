@@ -12,7 +12,14 @@
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
 
+#include <QTimer>
+
 #include <mutex>
+
+namespace {
+constexpr int kAtOnceRows = 300;
+constexpr int kAppendEveryMs = 150;
+}
 
 // Thumbnails read and not yet shown; the loading threads add, the GUI
 // thread takes.
@@ -83,15 +90,7 @@ void TMDIChild5::FormShow() {
     AppGlobals.ThumbFromFolder = false;
     LoadFolderThumbs(request_.folder);
   }
-  if (AppGlobals.MaximizeWindows) {
-    // Placed in the main window by now or soon: maximise the frame.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !sub->isMaximized()) sub->showMaximized();
-        },
-        Qt::QueuedConnection);
-  }
+  if (AppGlobals.MaximizeWindows) windows::maximiseWhenPlaced(this);
 }
 
 void TMDIChild5::ApplyThumbColors() {
@@ -180,6 +179,19 @@ void TMDIChild5::startLoading(std::function<void(work::Control&, const Deliver&)
 }
 
 void TMDIChild5::takeLoaded() {
+  // The view lays out all of its items again after each addition: past the
+  // first screens, thumbnails are added a batch at a time.
+  if (Thumbs->rowCount() >= kAtOnceRows && appended_.isValid() && appended_.elapsed() < kAppendEveryMs && Filling()) {
+    if (!appendPending_) {
+      appendPending_ = true;
+      QTimer::singleShot(kAppendEveryMs - int(appended_.elapsed()), this, [this] {
+        appendPending_ = false;
+        takeLoaded();
+      });
+    }
+    return;
+  }
+  appended_.start();
   std::vector<Thumbnail> items;
   {
     std::lock_guard lock(loaded_->mutex);

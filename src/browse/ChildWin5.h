@@ -12,6 +12,7 @@
 #include "browse/Thumbnails.h"
 #include "core/Windows.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -81,5 +82,7 @@ class TMDIChild5 : public QWidget, public windows::ScannedPages {
   ThumbnailDelegate* delegate_ = nullptr;
   std::shared_ptr<Loaded> loaded_;
   QPointer<work::Job> task_;
+  QElapsedTimer appended_;  // since thumbnails were last added to the view
+  bool appendPending_ = false;
   QPointer<QWidget> watchedFrame_;
 };

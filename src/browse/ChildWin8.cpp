@@ -216,15 +216,7 @@ void TMDIChild8::showEvent(QShowEvent* e) {
   if (shown_) return;
   shown_ = true;
   FormShow();
-  if (AppGlobals.MaximizeWindows) {
-    // Placed in the main window by now or soon: maximise the frame.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !sub->isMaximized()) sub->showMaximized();
-        },
-        Qt::QueuedConnection);
-  }
+  if (AppGlobals.MaximizeWindows) windows::maximiseWhenPlaced(this);
 }
 
 void TMDIChild8::FormShow() {

@@ -1,5 +1,6 @@
 #include "core/Windows.h"
 
+#include <QMdiSubWindow>
 #include <QPointer>
 
 #include <map>
@@ -142,5 +143,15 @@ QWidget* form(Form f) {
 }
 
 QWidget* mainForm() { return form(Form::Tessary1); }
+
+void maximiseWhenPlaced(QWidget* w) {
+  // Placed in the main window by now or soon: maximise the frame.
+  QMetaObject::invokeMethod(
+      w,
+      [w] {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()); sub && !sub->isMaximized()) sub->showMaximized();
+      },
+      Qt::QueuedConnection);
+}
 
 }  // namespace windows

@@ -401,4 +401,8 @@ T* form(Form f) {
 // The parent of the start-up forms: the main window once it is made.
 QWidget* mainForm();
 
+// Maximises the MDI frame of a window made on demand once the host has
+// placed it (AppGlobals.MaximizeWindows).
+void maximiseWhenPlaced(QWidget* w);
+
 }  // namespace windows

@@ -420,6 +420,31 @@ TEST_F(BulkAddRun, AddsStartedTogetherRunOneAfterTheOther) {
   EXPECT_EQ(database->scalar("SELECT count(*) FROM Sounds").toInt(), 1);
 }
 
+TEST_F(BulkAddRun, CancelKeepsTheRecordsAddedAndTheirNodes) {
+  const QByteArray big(4 * 1024 * 1024, 'x');
+  QStringList names;
+  for (int i = 0; i < 40; ++i) {
+    names << QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+    writeFile(data.filePath(names.back()), big);
+  }
+  TMDIChild8* w = openShown();
+  ASSERT_TRUE(w);
+  w->SelectFilter(37);
+  ASSERT_TRUE(settle(w));
+  select(w, names);
+  BulkAdder* adder = BulkAdder::start(Kind::Picture);
+  ASSERT_TRUE(adder);
+  adder->cancel();
+  ASSERT_TRUE(QTest::qWaitFor([] { return BulkAddsPending() == 0; }, 20000));
+  const int stored = catalogue()->scalar("SELECT count(*) FROM Pictures").toInt();
+  EXPECT_LT(stored, 40);
+  EXPECT_EQ(album->childCount(), stored);
+  ASSERT_EQ(reports().size(), 1);
+  EXPECT_TRUE(reports()[0].startsWith(QString::number(stored) + " Pictures Added to Photo Album - Holiday."));
+  EXPECT_TRUE(reports()[0].contains(QStringLiteral("Cancelled: the other %1 files were not added.").arg(40 - stored)))
+      << qPrintable(reports()[0]);
+}
+
 TEST_F(BulkAddRun, ACancelledLoginSaysTheCatalogueWasNotOpened) {
   db::Database::closeAll();
   ASSERT_TRUE(testing_support::encryptFile(program.catalog(), "secret"));
