@@ -415,14 +415,18 @@ void BulkAdder::takeSelection(ExplorerFileList* list) {
       return;
     case AddSelection::Pass::EnterFolder: {
       // The explorer shows the folder whose files are added.
+      // An explorer closed before it listed the folder adds nothing.
       QPointer<QObject> explorer = dynamic_cast<QObject*>(list);
       QPointer<BulkAdder> self(this);
+      waitingForFolder_ = true;
       if (explorer)
         connect(explorer, &QObject::destroyed, this, [this] {
-          if (files_.isEmpty() && !database_) end();
+          if (waitingForFolder_) end();
         });
       list->setFolder(selection.folder, [self, explorer, list] {
-        if (self && explorer) self->takeFolderPass(list);
+        if (!self || !explorer) return;
+        self->waitingForFolder_ = false;
+        self->takeFolderPass(list);
       });
       return;
     }
@@ -466,12 +470,13 @@ void BulkAdder::run() {
     shared->outcome = std::move(outcome);
   });
   task_ = task;
-  connect(task, &work::Job::progress, this, [this](qint64 done, qint64 total, const QString& what) {
+  connect(task, &work::Job::progress, this, [this](qint64 done, qint64, const QString& what) {
     addNodes();
+    done_ = int(done);
+    if (!what.isEmpty()) current_ = what;
     if (progressBar_) {
-      progressBar_->setRange(0, int(total));
-      progressBar_->setValue(int(done));
-      progressText_->setText(what);
+      progressBar_->setValue(done_);
+      progressText_->setText(current_);
     }
   });
   const auto over = [this] {
@@ -540,8 +545,10 @@ void BulkAdder::showProgress() {
   progressText_ = new QLabel(panel);
   progressText_->setObjectName(QStringLiteral("ProgressText"));
   progressText_->setMinimumWidth(360);
+  progressText_->setText(current_);
   progressBar_ = new QProgressBar(panel);
   progressBar_->setRange(0, int(files_.size()));
+  progressBar_->setValue(done_);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   GlowButton* cancelButton = DialogButton(panel, "CancelBtn", QStringLiteral("Cancel"),

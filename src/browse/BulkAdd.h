@@ -154,6 +154,9 @@ class BulkAdder : public QObject {
   QWidget* progress_ = nullptr;
   QLabel* progressText_ = nullptr;
   QProgressBar* progressBar_ = nullptr;
+  int done_ = 0;     // files written so far
+  QString current_;  // the file being written
+  bool waitingForFolder_ = false;  // for the explorer to list the folder entered
   bool finishing_ = false;
   bool ended_ = false;
 };

@@ -146,7 +146,7 @@ QVariant ThumbnailModel::data(const QModelIndex& index, int role) const {
     case Qt::DecorationRole:
       return t.image;
     case Qt::ToolTipRole:
-      return t.fileText.contains(QLatin1Char('/')) ? t.fileText : t.caption;
+      return t.caption;
     case FileTextRole:
       return t.fileText;
     default:

@@ -421,7 +421,7 @@ TEST_F(BulkAddRun, AddsStartedTogetherRunOneAfterTheOther) {
 }
 
 TEST_F(BulkAddRun, CancelKeepsTheRecordsAddedAndTheirNodes) {
-  const QByteArray big(4 * 1024 * 1024, 'x');
+  const QByteArray big(1024 * 1024, 'x');
   QStringList names;
   for (int i = 0; i < 40; ++i) {
     names << QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));

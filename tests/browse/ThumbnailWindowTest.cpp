@@ -13,6 +13,8 @@
 #include <QListView>
 #include <QSignalSpy>
 
+#include <sys/stat.h>
+
 using testing_support::RecordedRequests;
 using testing_support::RecordingHost;
 
@@ -79,6 +81,7 @@ TEST_F(ThumbnailWindow, AFolderShowsOnlyItsGoodPictures) {
   writeFile(folder.filePath("README"), pictureBytes("PNG"));    // no extension
   writeFile(folder.filePath("broken.jpg"), pictureBytes("JPG").left(40));  // cut short
   writeFile(folder.filePath("notes.txt"), "not a picture");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(folder.filePath("pipe.jpg")).constData(), 0600), 0);  // reading would wait
 
   RecordedRequests requests([](const windows::Request& r) { return std::holds_alternative<windows::ThumbnailRequest>(r); });
   auto w = openFilled({QLatin1Char('C'), folder.path(), {}, folder.path(), {}});
