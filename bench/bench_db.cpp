@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,7 +23,8 @@ constexpr int kRows = 100000;
 const QString& catalogue() {
   static QString path;
   if (path.isEmpty()) {
-    path = QDir::tempPath() + QStringLiteral("/pelmora-bench-100k.MDB");
+    // Every record its own times: decoding them is part of what a scan costs.
+    path = QDir::tempPath() + QStringLiteral("/pelmora-bench-100k-v2.MDB");
     if (QFile::exists(path)) return path;
     db::Database::createFromSchema(path, benchsupport::catalogSchema(), nullptr);
     auto d = db::Database::open(path, {}, nullptr);
@@ -31,13 +33,15 @@ const QString& catalogue() {
         "INSERT INTO Pictures (PhotoAlbum, PictureName, PictFileName, PictPathName, PictDesc, PictGroup, FileType, "
         "DateCreated, DateLastUpdated, Picture, SDateCreated, PictureSize) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"));
     const QByteArray blob(2048, 'p');
+    const QDateTime start(QDate(2026, 1, 2), QTime(3, 4, 5));
     for (int i = 0; i < kRows; ++i) {
       st.reset();
+      const QString created = start.addSecs(qint64(i) * 37).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+      const QString updated = start.addSecs(qint64(i) * 53 + 3600).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
       st.bindAll({QStringLiteral("Album %1").arg(i % 50), QStringLiteral("Picture %1").arg(i),
                   QStringLiteral("p%1.jpg").arg(i), QStringLiteral("/home/user/Pictures/p%1.jpg").arg(i),
                   QStringLiteral("A description of picture %1").arg(i), QStringLiteral("Family Pictures"),
-                  QStringLiteral("5 - Average"), QStringLiteral("2026-01-02 03:04:05"),
-                  QStringLiteral("2026-01-02 03:04:05"), blob, QStringLiteral("2026/01/02 3:04:0"), 2048});
+                  QStringLiteral("5 - Average"), created, updated, blob, QStringLiteral("2026/01/02 3:04:0"), 2048});
       st.step();
     }
     t.commit();
@@ -67,6 +71,21 @@ void BM_PlainSqlScan(benchmark::State& state) {
   state.counters["maxrss_MB"] = rssMb();
 }
 BENCHMARK(BM_PlainSqlScan)->Unit(benchmark::kMillisecond);
+
+// The same in the order of the album index, as a cursor by album and name reads.
+void BM_PlainSqlScanByAlbumAndName(benchmark::State& state) {
+  auto d = db::Database::open(catalogue(), {}, nullptr);
+  for (auto _ : state) {
+    auto st = d->prepare(QStringLiteral("SELECT %1 FROM Pictures ORDER BY PhotoAlbum COLLATE NOCASE, "
+                                        "PictureName COLLATE NOCASE, ID")
+                             .arg(QLatin1String(kColumns)));
+    qint64 n = 0;
+    while (st.step())
+      for (int c = 0; c < st.columnCount(); ++c) benchmark::DoNotOptimize(st.value(c)), ++n;
+    benchmark::DoNotOptimize(n);
+  }
+}
+BENCHMARK(BM_PlainSqlScanByAlbumAndName)->Unit(benchmark::kMillisecond);
 
 void scanDataSet(benchmark::State& state, const QString& index) {
   auto d = db::Database::open(catalogue(), {}, nullptr);

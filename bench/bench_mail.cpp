@@ -1,6 +1,7 @@
 // Mail against the local test servers: listing the headers of a 1,000-message
 // mailbox (the window's list), and sending a message with a 50 MB attachment
 // compared with curl uploading the same message to the same server.
+#include "BenchSupport.h"
 #include "MailServers.h"
 #include "platform/mail/OutgoingMessage.h"
 #include "platform/mail/Pop3Session.h"
@@ -67,15 +68,7 @@ struct SendSetup {
   SendSetup() {
     if (!server.start()) qFatal("smtp: %s", qPrintable(server.error()));
     attachment = dir.filePath("holiday.mov");
-    QFile f(attachment);
-    f.open(QIODevice::WriteOnly);
-    QByteArray block(1 << 20, 0);
-    quint32 x = 12345;
-    for (qint64 done = 0; done < kAttachmentBytes; done += block.size()) {
-      for (char& c : block) c = char((x = x * 1664525u + 1013904223u) >> 24);
-      f.write(block);
-    }
-    f.close();
+    benchsupport::writeNoiseFile(attachment, kAttachmentBytes);
     draft = {"zoe@example.test", {}, "Holiday film", "Here it is.", {attachment}};
     work::SimpleControl control;
     auto m = mail::OutgoingMessage::prepare(draft, control);

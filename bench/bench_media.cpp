@@ -3,7 +3,12 @@
 // the first run and kept in the temporary folder): opening it to its first
 // frame, taking a still (the frame on show, and the frame at a position),
 // and saving a one-minute selection as AVI against gst-launch-1.0 running
-// the same pipeline as a process.
+// the same pipeline as a process. The same three again through the player
+// window, as the user's commands run them.
+#include "browse/ChildWin3.h"
+#include "core/FileTypes.h"
+#include "core/Globals.h"
+#include "platform/Notices.h"
 #include "platform/media/FrameGrab.h"
 #include "platform/media/Player.h"
 #include "platform/media/SaveSelection.h"
@@ -15,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -138,6 +144,79 @@ void BM_SameCutWithGstLaunch(benchmark::State& state) {
   QFile::remove(out);
 }
 BENCHMARK(BM_SameCutWithGstLaunch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ------------------------------------------------------------ through the player window
+
+// Answers the save dialog with a fixed file; every other notice is dropped.
+class SaveAnswer : public notices::Service {
+ public:
+  QString target;
+  notices::Answer message(QWidget*, const QString&, const QString&, notices::Icon, notices::Buttons) override {
+    return notices::Answer::Ok;
+  }
+  QString openFileName(QWidget*, const QString&, const QString&, const QString&, int*) override { return {}; }
+  QString saveFileName(QWidget*, const QString&, const QString&, const QString&, int*) override { return target; }
+  QStringList openFileNames(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+  QString folder(QWidget*, const QString&, const QString&) override { return {}; }
+  std::optional<QColor> colour(QWidget*, const QColor&) override { return std::nullopt; }
+};
+
+std::unique_ptr<TMDIChild3> playerOn(const QString& path) {
+  auto w = std::make_unique<TMDIChild3>(windows::PlayerRequest{path, ClassifyFileType(FileExtension(path))});
+  w->resize(960, 600);
+  return w;
+}
+
+void BM_PlayerWindowOpenToFirstFrame(benchmark::State& state) {
+  const QString path = video1080();
+  for (auto _ : state) {
+    QElapsedTimer t;
+    t.start();
+    auto w = playerOn(path);
+    w->show();
+    if (!waitFor([&] { return !w->Media->currentFrame().isNull(); }, 10000)) state.SkipWithError("no frame");
+    state.SetIterationTime(t.nsecsElapsed() / 1e9);
+  }
+}
+BENCHMARK(BM_PlayerWindowOpenToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The capture command: the frame on show written as a new picture file.
+void BM_PlayerWindowCapture(benchmark::State& state) {
+  QTemporaryDir program;
+  AppGlobals.ProgramFolder = program.path();
+  auto w = playerOn(video1080());
+  w->show();
+  w->Media->pause();
+  w->Media->setPosition(30000);
+  waitFor([&] { return w->Media->currentFrameTimeMs() >= 29000; }, 10000);
+  for (auto _ : state) w->CaptureBtnClick();
+  state.counters["stills"] = double(QDir(program.filePath("Pictures")).entryList(QDir::Files).size());
+}
+BENCHMARK(BM_PlayerWindowCapture)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The save command on a selection of the whole minute, to its result.
+void BM_PlayerWindowSaveOneMinute(benchmark::State& state) {
+  const QString target = folder() + QStringLiteral("/cut-window.avi");
+  auto* answer = new SaveAnswer;
+  answer->target = target;
+  auto previous = notices::setService(std::unique_ptr<notices::Service>(answer));
+  auto w = playerOn(video1080());
+  w->show();
+  waitFor([&] { return w->Media->duration() > 0; }, 10000);
+  for (auto _ : state) {
+    int result = -1;  // -1: not yet; 0: failed; 1: saved
+    const auto c = QObject::connect(w.get(), &TMDIChild3::selectionSaved, [&](bool ok) { result = ok; });
+    w->SelectionStart = 0;
+    w->SelectionEnd = kSeconds * 1000;
+    w->MedBtnSaveClick();
+    if (!waitFor([&] { return result >= 0; }, 600000) || result != 1) state.SkipWithError("not saved");
+    QObject::disconnect(c);
+  }
+  w.reset();
+  notices::setService(std::move(previous));
+  QFile::remove(target);
+}
+BENCHMARK(BM_PlayerWindowSaveOneMinute)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Printing to PDF: a list report of 100,000 items, and the album-pictures
 // report of 1,000 stored JPEG pictures (12 megapixels on disk each) with the
 // peak memory it reaches, which must not grow with the album.
+#include "BenchSupport.h"
 #include "platform/print/Printers.h"
 #include "platform/print/Reports.h"
 
@@ -68,26 +69,8 @@ void BM_TreeReport100k(benchmark::State& state) {
 }
 BENCHMARK(BM_TreeReport100k)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// Eight different stored pictures, 4000 x 3000 JPEGs, cycled through the album.
 const std::vector<QByteArray>& storedPictures() {
-  static std::vector<QByteArray> pictures;
-  if (!pictures.empty()) return pictures;
-  for (int k = 0; k < 8; ++k) {
-    QImage img(4000, 3000, QImage::Format_RGB32);
-    QPainter p(&img);
-    QLinearGradient g(0, 0, 4000, 3000);
-    g.setColorAt(0, QColor::fromHsv(k * 45, 200, 240));
-    g.setColorAt(1, QColor::fromHsv((k * 45 + 120) % 360, 255, 90));
-    p.fillRect(img.rect(), g);
-    for (int i = 0; i < 200; ++i)
-      p.fillRect(QRect((i * 97 * (k + 1)) % 4000, (i * 53) % 3000, 120, 80), QColor::fromHsv((i * 7) % 360, 180, 200));
-    p.end();
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "JPEG", 85);
-    pictures.push_back(bytes);
-  }
+  static const std::vector<QByteArray> pictures = benchsupport::cameraJpegs();
   return pictures;
 }
 

@@ -1,12 +1,16 @@
 // The main window's five trees on a large catalogue (100,000 pictures in 200
 // albums, 20,000 items of each other kind): from the first showing to all
 // trees filled, against reading the same columns with plain SQL, and the
-// cost of the tree widget alone.
+// cost of the tree widget alone; a sorted view of the album tree, and
+// deleting 10,000 selected pictures.
 #include "BenchSupport.h"
 #include "platform/db/Database.h"
 #include "core/FileNames.h"
 #include "core/Globals.h"
 #include "core/ItemKinds.h"
+#include "core/TreeNodes.h"
+#include "catalogue/SortedViews.h"
+#include "platform/Notices.h"
 #include "shell/Tessary.h"
 
 #include <benchmark/benchmark.h>
@@ -17,8 +21,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTimer>
+#include <QItemSelectionModel>
 #include <QTreeWidget>
+
+#include <unistd.h>
 
 namespace {
 
@@ -44,14 +50,7 @@ const QString& programFolder() {
     const bool pictures = k.kind == Kind::Picture;
     const int lists = pictures ? kAlbums : kOtherLists;
     const int items = pictures ? kPictures : kOtherItems;
-    auto ls = d->prepare(QStringLiteral("INSERT INTO \"%1\" (\"%2\", \"%3\", DateCreated, \"%4\") VALUES (?, ?, ?, ?)")
-                             .arg(k.listTable, k.listNameField, k.listDescField, k.listLastUpdatedField));
-    for (int i = 0; i < lists; ++i) {
-      ls.reset();
-      ls.bindAll({QStringLiteral("%1 %2").arg(k.kindRoot).arg(i), QStringLiteral("Description of list %1").arg(i),
-                  QStringLiteral("2026-01-02 03:04:05"), QStringLiteral("2026-06-07 08:09:10")});
-      ls.step();
-    }
+    benchsupport::insertLists(*d, k, lists, [&k](int i) { return QStringLiteral("%1 %2").arg(k.kindRoot).arg(i); });
     QString sql = QStringLiteral("INSERT INTO \"%1\" (\"%2\", \"%3\", \"%4\", \"%5\", \"%6\"%7) VALUES (?, ?, ?, ?, ?%8)")
                       .arg(k.itemTable, k.itemListField, k.itemNameField, k.itemFileNameField, k.itemPathField,
                            k.itemDescField, pictures ? QStringLiteral(", Picture") : QString(),
@@ -73,18 +72,26 @@ const QString& programFolder() {
 
 void useProgramFolder() {
   qputenv("PELMORA_HOME", programFolder().toLocal8Bit());
-  // Only SANE's test backend: the system configuration may probe the LAN.
-  static QTemporaryDir sane;
-  QFile dll(sane.filePath(QStringLiteral("dll.conf")));
-  if (dll.open(QIODevice::WriteOnly)) dll.write("test\n");
-  dll.close();
-  qputenv("SANE_CONFIG_DIR", sane.path().toLocal8Bit());
+  benchsupport::useSaneTestBackend();
 }
 
 bool loadersIdle(const TTessary1& window) { return !window.Trees->anyLoaderRunning(); }
 
-// First showing to all five trees filled; max_gap_ms is the longest the
-// event loop went without serving a timer meanwhile (responsiveness).
+void runUntil(const std::function<bool()>& done) {
+  while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// A main window on the catalogue with its trees loaded.
+std::unique_ptr<TTessary1> loadedWindow() {
+  AppGlobals = TGlobals{};
+  db::Database::closeAll();
+  auto window = std::make_unique<TTessary1>();
+  window->show();
+  runUntil([&] { return loadersIdle(*window); });
+  return window;
+}
+
+// First showing to all five trees filled.
 void BM_TreesFilledFromFirstShowing(benchmark::State& state) {
   useProgramFolder();
   qint64 nodes = 0;
@@ -94,24 +101,18 @@ void BM_TreesFilledFromFirstShowing(benchmark::State& state) {
     AppGlobals = TGlobals{};
     db::Database::closeAll();
     auto window = std::make_unique<TTessary1>();
-    QElapsedTimer sinceTick;
-    QTimer tick;
-    tick.setInterval(0);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-      maxGap = std::max(maxGap, double(sinceTick.nsecsElapsed()) / 1e6);
-      sinceTick.restart();
-    });
+    benchsupport::StallMeter gaps;
     state.ResumeTiming();
     window->show();
-    sinceTick.start();
-    tick.start();
-    while (!loadersIdle(*window)) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    gaps.start();
+    runUntil([&] { return loadersIdle(*window); });
     state.PauseTiming();
-    tick.stop();
+    gaps.stop();
+    maxGap = std::max(maxGap, double(gaps.longestMs()));
     nodes = 0;
     for (const ItemKind& k : ItemKinds()) {
       QTreeWidget* t = window->TreeOf(k.kind);
-      for (int i = 0; i < t->topLevelItemCount(); ++i) nodes += 1 + t->topLevelItem(i)->childCount();
+      for (int i = 0; i < t->topLevelItemCount(); ++i) nodes += 1 + ChildCountOf(t->topLevelItem(i));
     }
     window.reset();
     state.ResumeTiming();
@@ -120,6 +121,89 @@ void BM_TreesFilledFromFirstShowing(benchmark::State& state) {
   state.counters["max_gap_ms"] = maxGap;
 }
 BENCHMARK(BM_TreesFilledFromFirstShowing)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The album tree sorted by name (every picture its own group), by group
+// (none has one: a single group) or by location, from the command to the
+// view filled.
+void BM_SortedAlbumView(benchmark::State& state) {
+  useProgramFolder();
+  RegisterSortedViews();
+  auto window = loadedWindow();
+  double maxGap = 0;
+  for (auto _ : state) {
+    benchsupport::StallMeter gaps;
+    gaps.start();
+    windows::open(windows::SortViewRequest{Kind::Picture, int(state.range(0))});
+    runUntil([] { return !SortedViewRunning(Kind::Picture); });
+    gaps.stop();
+    maxGap = std::max(maxGap, double(gaps.longestMs()));
+  }
+  state.counters["groups"] = window->TreeView1->topLevelItemCount();
+  state.counters["max_gap_ms"] = maxGap;
+}
+BENCHMARK(BM_SortedAlbumView)->Arg(1)->Arg(2)->Arg(7)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Says Yes to every question.
+class SayYes : public notices::Service {
+ public:
+  notices::Answer message(QWidget*, const QString&, const QString&, notices::Icon, notices::Buttons) override {
+    return notices::Answer::Yes;
+  }
+  QString openFileName(QWidget*, const QString&, const QString&, const QString&, int*) override { return {}; }
+  QString saveFileName(QWidget*, const QString&, const QString&, const QString&, int*) override { return {}; }
+  QStringList openFileNames(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+  QString folder(QWidget*, const QString&, const QString&) override { return {}; }
+  std::optional<QColor> colour(QWidget*, const QColor&) override { return {}; }
+};
+
+// 10,000 pictures of 20 albums selected, the Del key's command: from the
+// command to the tree rebuilt (until_committed_ms: to the records gone).
+// Each run works on a copy of the catalogue, on disk before it starts.
+void BM_DeleteTenThousandSelectedPictures(benchmark::State& state) {
+  useProgramFolder();
+  auto previous = notices::setService(std::make_unique<SayYes>());
+  qint64 deleted = 0;
+  double commitMs = 0;
+  for (auto _ : state) {
+    QTemporaryDir copy;
+    db::Database::closeAll();
+    QFile::copy(programFolder() + QStringLiteral("/Kesmere.MDB"), copy.filePath(QStringLiteral("Kesmere.MDB")));
+    {
+      // On disk before the run: the run's commit must not pay for the copy.
+      QFile f(copy.filePath(QStringLiteral("Kesmere.MDB")));
+      if (f.open(QIODevice::ReadWrite)) fsync(f.handle());
+    }
+    qputenv("PELMORA_HOME", copy.path().toLocal8Bit());
+    auto window = loadedWindow();
+    QTreeWidget* tree = window->TreeView1;
+    for (int i = 0; i < 20; ++i) {
+      QTreeWidgetItem* album = tree->topLevelItem(i);
+      album->setExpanded(true);
+      // As a Shift-click selects: one range per album.
+      const QModelIndex parent = tree->model()->index(i, 0);
+      tree->selectionModel()->select(
+          QItemSelection(tree->model()->index(0, 0, parent), tree->model()->index(album->childCount() - 1, 0, parent)),
+          QItemSelectionModel::Select);
+    }
+    const qint64 before = db::Database::open(copy.filePath(QStringLiteral("Kesmere.MDB")), {}, nullptr)
+                              ->scalar(QStringLiteral("SELECT count(*) FROM Pictures")).toLongLong();
+    QElapsedTimer clock;
+    clock.start();
+    window->DeleteSelectedPictures();
+    commitMs = double(clock.nsecsElapsed()) / 1e6;
+    runUntil([&] { return loadersIdle(*window); });
+    state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    deleted = before - db::Database::open(copy.filePath(QStringLiteral("Kesmere.MDB")), {}, nullptr)
+                           ->scalar(QStringLiteral("SELECT count(*) FROM Pictures")).toLongLong();
+    window.reset();
+    db::Database::closeAll();
+  }
+  notices::setService(std::move(previous));
+  qputenv("PELMORA_HOME", programFolder().toLocal8Bit());
+  state.counters["deleted"] = double(deleted);
+  state.counters["until_committed_ms"] = commitMs;
+}
+BENCHMARK(BM_DeleteTenThousandSelectedPictures)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same columns of the same rows, in the same order, with plain SQL.
 void BM_SameColumnsWithPlainSql(benchmark::State& state) {

@@ -13,7 +13,7 @@ PKGS=(
   libmagick++-dev libopenjp2-7-dev libopencv-imgproc-dev libzstd-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
-  gstreamer1.0-libav gstreamer1.0-tools
+  gstreamer1.0-libav gstreamer1.0-tools gstreamer1.0-plugins-base-apps
   libzip-dev zipcmp zipmerge ziptool
   libcurl4-openssl-dev libgmime-3.0-dev dovecot-pop3d python3-aiosmtpd openssl curl
   libsane-dev sane-utils

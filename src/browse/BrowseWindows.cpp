@@ -1,6 +1,8 @@
 #include "browse/BrowseWindows.h"
 
 #include "browse/BulkAdd.h"
+#include "browse/ChildWin2.h"
+#include "browse/ChildWin3.h"
 #include "browse/ChildWin5.h"
 #include "browse/ChildWin8.h"
 #include "browse/FindFile.h"
@@ -44,4 +46,7 @@ void RegisterBrowseWindows() {
     SetFolder1->activateWindow();
     return SetFolder1;
   });
+
+  RegisterDocumentViewer();
+  RegisterMediaPlayer();
 }

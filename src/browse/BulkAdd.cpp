@@ -340,6 +340,10 @@ void addItemNodes(QTreeWidget* tree, const ItemKind& kind, const QString& list, 
                   const std::vector<AddedRecord>& records) {
   static const QList<QIcon> images = MakeTreeImages();
   QTreeWidgetItem* parent = listNode(tree, list);
+  // A list not opened yet makes its items first: a load that began after
+  // these records were committed counts them among its pending items, and
+  // they would otherwise come twice when the list is opened.
+  if (parent) FillListNode(parent);
   QSet<qint64> present;
   const int count = parent ? parent->childCount() : tree->topLevelItemCount();
   for (int i = 0; i < count; ++i) {
@@ -442,9 +446,8 @@ void BulkAdder::prepare(const QStringList& listed) {
     finish(AddOutcome{});
     return;
   }
-  OpenResult opened = OpenResult::Failed;
-  database_ = CatalogDatabase(false, &opened);
-  if (!database_) {
+  const OpenResult opened = OpenCatalogDatabase(database_);
+  if (opened != OpenResult::Opened) {
     // A failure has been shown already; a cancelled login is said here.
     if (opened == OpenResult::Cancelled)
       notices::show(AddReportCaption, CatalogueNotOpenedText(kind, target_.list), notices::Icon::Information,
@@ -527,7 +530,15 @@ void BulkAdder::addNodes() {
   if (records.empty()) return;
   windows::Host* h = windows::host();
   QTreeWidget* tree = h ? h->catalogTree(kind_) : nullptr;
-  if (tree) addItemNodes(tree, KindOf(kind_), target_.list, files_, records);
+  if (!tree) return;
+  const ItemKind& kind = KindOf(kind_);
+  // A tree being rebuilt, or showing a sorted view, has no list node to take
+  // the records: it is reloaded once the add is over.
+  if (AppGlobals.*(kind.loaderBusy) || AppGlobals.*(kind.sorterBusy) || h->isTreeSorted(kind_)) {
+    reloadTree_ = true;
+    return;
+  }
+  addItemNodes(tree, kind, target_.list, files_, records);
 }
 
 void BulkAdder::showProgress() {
@@ -592,6 +603,8 @@ void BulkAdder::end() {
   const int left = --busyCounts()[size_t(kind_)];
   AppGlobals.*(KindOf(kind_).builderBusy) = left > 0;
   --liveAdders();
+  if (reloadTree_)
+    if (windows::Host* h = windows::host()) h->reloadTree(kind_);
   const bool wasRunning = !queue().isEmpty() && queue().first() == this;
   queue().removeAll(this);
   queue().removeAll(nullptr);

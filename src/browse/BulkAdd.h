@@ -159,6 +159,7 @@ class BulkAdder : public QObject {
   bool waitingForFolder_ = false;  // for the explorer to list the folder entered
   bool finishing_ = false;
   bool ended_ = false;
+  bool reloadTree_ = false;  // records were committed that the tree could not take
 };
 
 // How many adds are waiting or running.

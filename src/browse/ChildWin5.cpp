@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QListView>
-#include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
 
@@ -253,8 +252,7 @@ bool TMDIChild5::event(QEvent* e) {
 
 void TMDIChild5::FormActivate() {
   const QWidget* frame = watchedFrame_ ? watchedFrame_.data() : this;
-  if (windows::Host* h = windows::host())
-    if (QMainWindow* w = h->mainWindow()) w->setWindowTitle(AppGlobals.ProgramTitle + QStringLiteral(" - ") + frame->windowTitle());
+  if (windows::Host* h = windows::host()) h->setChildCaption(frame->windowTitle());
   AppGlobals.QuikTipsMode = QLatin1Char('B');
 }
 

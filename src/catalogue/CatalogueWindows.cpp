@@ -3,11 +3,13 @@
 #include "catalogue/ListEditor.h"
 #include "catalogue/RecordForm.h"
 #include "catalogue/SelGroup.h"
+#include "catalogue/SortedViews.h"
 #include "core/Windows.h"
 
 namespace {
 
 using windows::Form;
+using windows::showModeless;
 
 TRecordForm* recordFormOf(Kind k) {
   switch (k) {
@@ -31,14 +33,6 @@ TListEditor* listEditorOf(Kind k) {
   return AddDocLst1;
 }
 
-QWidget* showModeless(QWidget* form) {
-  if (!form) return nullptr;
-  form->show();
-  form->raise();
-  form->activateWindow();
-  return form;
-}
-
 void recordForm(Form f, TRecordForm*& variable, Kind kind) {
   windows::registerForm<TRecordForm>(f, variable, [kind] { return new TRecordForm(kind, windows::mainForm()); });
 }
@@ -50,6 +44,7 @@ void listEditor(Form f, TListEditor*& variable, ListTable table) {
 }  // namespace
 
 void RegisterCatalogueWindows() {
+  RegisterSortedViews();
   listEditor(Form::AddAlbum1, AddAlbum1, ListTable::Albums);
   recordForm(Form::VidInfo1, VidInfo1, Kind::Video);
   listEditor(Form::Groups1, Groups1, ListTable::Groups);
@@ -65,15 +60,32 @@ void RegisterCatalogueWindows() {
 
   windows::registerOpener<windows::RecordFormRequest>([](const windows::RecordFormRequest& r) -> QWidget* {
     TRecordForm* form = recordFormOf(r.kind);
-    if (!showModeless(form)) return nullptr;
+    if (!windows::showModeless(form)) return nullptr;
     // After the showing, which opens the dataset.
     if (r.locateId) form->LocateById(*r.locateId);
+    // The blank record the form starts by itself makes way for the one handed over.
+    if (!r.append.empty() && form->ADODataSet1->state() == db::DataSetState::Insert &&
+        !form->pendingNewRecordWorthKeeping())
+      form->ADODataSet1->cancel();
+    if (!r.append.empty() && form->ADODataSet1->append()) {
+      // A record handed over by another window; the form's dataset events
+      // run as for any append. What fails stays in the form for the user.
+      bool ok = true;
+      for (const auto& [field, value] : r.append) ok = form->ADODataSet1->setValue(field, value) && ok;
+      if (ok && r.postAppended) form->ADODataSet1->post();
+    }
+    return form;
+  });
+  windows::registerOpener<windows::AppendRecordRequest>([](const windows::AppendRecordRequest& r) -> QWidget* {
+    TRecordForm* form = recordFormOf(r.kind);
+    if (!showModeless(form)) return nullptr;
+    form->AppendRecord(r.values, r.post);
     return form;
   });
   windows::registerOpener<windows::ListEditorRequest>(
-      [](const windows::ListEditorRequest& r) { return showModeless(listEditorOf(r.kind)); });
+      [](const windows::ListEditorRequest& r) { return windows::showModeless(listEditorOf(r.kind)); });
   windows::registerOpener<windows::GroupsEditorRequest>(
-      [](const windows::GroupsEditorRequest&) { return showModeless(Groups1); });
+      [](const windows::GroupsEditorRequest&) { return windows::showModeless(Groups1); });
   windows::registerOpener<windows::SelectGroupRequest>([](const windows::SelectGroupRequest&) -> QWidget* {
     if (!SelGroup1) return nullptr;
     SelGroup1->exec();

@@ -58,24 +58,6 @@ TRecordForm* RecordFormOf(Kind k) {
 
 namespace {
 
-// "Name (*.A *.a)" per entry: Qt's filter syntax, with lower-case masks
-// too so the files match whatever their case on Linux.
-QString dialogFilter(const std::vector<int>& indexes) {
-  QStringList parts;
-  for (int i : indexes) {
-    const FileFilter& entry = FileFilterTable()[size_t(i)];
-    const QString& name = entry.name;
-    const QString& mask = entry.mask;
-    QStringList patterns;
-    for (const QString& m : mask.trimmed().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-      patterns << m.trimmed();
-      if (m.trimmed().toLower() != m.trimmed()) patterns << m.trimmed().toLower();
-    }
-    parts << QStringLiteral("%1 (%2)").arg(name, patterns.join(QLatin1Char(' ')));
-  }
-  return parts.join(QStringLiteral(";;"));
-}
-
 bool isWebAddress(const QString& path) {
   const QString p = path.trimmed();
   return p.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) ||
@@ -395,6 +377,18 @@ void TRecordForm::StampFileInfo(const QString& path) {
   ds.setValue(item_.itemSizeField, FileSizeOf(path));
 }
 
+void TRecordForm::AppendRecord(const QList<QPair<QString, QVariant>>& values, bool post) {
+  db::DataSet& ds = *ADODataSet1;
+  // The empty record the form started by itself is not the user's: it goes;
+  // what the user was editing is saved first, as Add does.
+  if (ds.state() == db::DataSetState::Insert && !pendingNewRecordWorthKeeping()) ds.cancel();
+  if (!leaveRecord() || !ds.append()) return;
+  for (const auto& [column, value] : values) ds.setValue(column, value);
+  // A record that cannot be saved stays in the form, where the user sees
+  // what was stored and can correct it.
+  if (post) ds.post();
+}
+
 void TRecordForm::AddRecordForFile() {
   db::DataSet& ds = *ADODataSet1;
   // The hand-over is used once, whatever happens to the record.
@@ -403,15 +397,8 @@ void TRecordForm::AddRecordForFile() {
     AppGlobals.PlayerRecordID = -1;
   });
   if (!ds.append()) return;
-  const QString name = AppGlobals.PlayerFileName;
-  ds.setValue(item_.itemListField, currentListName());
-  ds.setValue(item_.itemNameField, name);
-  ds.setValue(item_.itemFileNameField, name);
-  ds.setValue(item_.itemPathField, AppGlobals.PlayerFilePath);
-  ds.setValue(item_.itemDescField, name + QStringLiteral(" Description"));
-  ds.setValue(item_.itemSearchField, name);
-  ds.setValue(item_.itemGroupField, AppGlobals.CurrentGroup);
-  ds.setValue(QStringLiteral("FileType"), AutomaticPriority);
+  for (const auto& [column, value] : AddedItemValues(k_.kind, AppGlobals.PlayerFileName, AppGlobals.PlayerFilePath))
+    ds.setValue(column, value);
   ds.setValue(item_.itemCommentsField, QString());
   if (!ds.post()) {
     // The record stays in the form for the user to correct and save.
@@ -464,7 +451,7 @@ void TRecordForm::DBEdit3DblClick() {
     }
     case PathDoubleClick::FileDialog: {
       const QString chosen =
-          notices::service().openFileName(this, k_.dialogTitle, QString(), dialogFilter(k_.filterIndexes), nullptr);
+          notices::service().openFileName(this, k_.dialogTitle, QString(), FilterDialogText(k_.filterIndexes), nullptr);
       if (chosen.isEmpty()) return;
       Binder->write(DBEdit3, chosen);
       Binder->refresh();

@@ -73,6 +73,9 @@ class TRecordForm : public TDataForm {
   bool pendingNewRecordWorthKeeping() override;
   void StampFileInfo(const QString& path);
   void AddRecordForFile();
+  // A record another window adds through this form's dataset: the new
+  // record's defaults, then values over them; posted when post is set.
+  void AppendRecord(const QList<QPair<QString, QVariant>>& values, bool post);
 
   // --- command handlers
   void TAddBtnClick() override;

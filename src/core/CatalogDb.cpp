@@ -8,6 +8,8 @@
 #include "core/FileNames.h"
 #include "core/Globals.h"
 
+#include <QFileInfo>
+
 namespace {
 
 LoginPrompt& prompt() {
@@ -46,15 +48,28 @@ QString PasswordConnectionString(const QString& fileName) {
                                       AppGlobals.DBPassword);
 }
 
+// One remembered password serves every file: ask only when there is none.
+// False when the user cancelled.
+static bool askUnlessRemembered() {
+  if (!AppGlobals.DBPassword.isEmpty()) return true;
+  showLogin();
+  if (!AppGlobals.Cancelled) return true;
+  AppGlobals.Cancelled = false;
+  return false;
+}
+
 bool ConnectWithLogin(const QString& fileName) {
-  if (AppGlobals.DBPassword.isEmpty()) {
-    showLogin();
-    if (AppGlobals.Cancelled) {
-      AppGlobals.Cancelled = false;
-      return false;
-    }
-  }
+  if (!askUnlessRemembered()) return false;
   AppGlobals.DBConnectionString = PasswordConnectionString(fileName);
+  return true;
+}
+
+bool PackageLogin(const QString& packagePath) {
+  if (!askUnlessRemembered()) return false;
+  const QFileInfo fi(packagePath);
+  const QString folder = packagePath.contains(QLatin1Char('/')) ? fi.absolutePath() : QString();
+  AppGlobals.DBConnectionString =
+      db::passwordConnectionString(packagePath, folder, AppGlobals.DBUserID, AppGlobals.DBPassword);
   return true;
 }
 
@@ -130,8 +145,14 @@ OpenResult OpenCatalogTable(db::DataSet& ds, const QString& table, const QString
       &last, quiet);
 }
 
-std::shared_ptr<db::Database> CatalogDatabase(bool quiet, OpenResult* result) {
+std::shared_ptr<db::Database> CatalogDatabase(bool quiet) {
   std::shared_ptr<db::Database> out;
+  OpenCatalogDatabase(out, quiet);
+  return out;
+}
+
+OpenResult OpenCatalogDatabase(std::shared_ptr<db::Database>& out, bool quiet) {
+  out.reset();
   db::Error last;
   const OpenResult r = openWithLogin(
       [&](const QString& path, const QString& key, db::Error* e) {
@@ -139,8 +160,8 @@ std::shared_ptr<db::Database> CatalogDatabase(bool quiet, OpenResult* result) {
         return out != nullptr;
       },
       &last, quiet);
-  if (result) *result = r;
-  return out;
+  if (r != OpenResult::Opened) out.reset();
+  return r;
 }
 
 QString ItemPathById(Kind k, qint64 id) {

@@ -21,6 +21,11 @@ QString PasswordConnectionString(const QString& fileName);
 // cancelled; true when AppGlobals.DBConnectionString is ready to reopen with.
 bool ConnectWithLogin(const QString& fileName);
 
+// The same for a package database: one remembered password serves the
+// catalogue and the packages alike. On true AppGlobals.DBConnectionString
+// names the package file with the password.
+bool PackageLogin(const QString& packagePath);
+
 enum class OpenResult { Opened, Cancelled, Failed };
 
 // The open procedure. On success the dataset is open and ordered by
@@ -30,8 +35,10 @@ enum class OpenResult { Opened, Cancelled, Failed };
 OpenResult OpenCatalogTable(db::DataSet& ds, const QString& table, const QString& indexFieldNames = {},
                             bool quiet = false);
 // The connection the catalogue is open on, logging in as needed; null when
-// cancelled or failed (shown unless quiet). result, when given, says which.
-std::shared_ptr<db::Database> CatalogDatabase(bool quiet = false, OpenResult* result = nullptr);
+// cancelled or failed (shown unless quiet).
+std::shared_ptr<db::Database> CatalogDatabase(bool quiet = false);
+// The same, telling a cancelled login from a failure.
+OpenResult OpenCatalogDatabase(std::shared_ptr<db::Database>& out, bool quiet = false);
 
 // The stored path of an item record (VideoPathById ...); empty when there is
 // none or the catalogue cannot be opened.

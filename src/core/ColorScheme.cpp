@@ -268,6 +268,55 @@ QFont MenuFont() {
   return f;
 }
 
+namespace {
+
+QFont schemeMenuFont() {
+  QFont f = MenuFont();
+  f.setBold(AppGlobals.BoldText);
+  return f;
+}
+
+QString menuStyleSheet() {
+  const TGlobals& g = AppGlobals;
+  return
+      QStringLiteral(
+          "QMenuBar { background: %1; color: %2; }"
+          " QMenuBar::item { background: transparent; color: %2; padding: 3px 8px; }"
+          " QMenuBar::item:selected, QMenuBar::item:pressed { background: %3; color: %4;"
+          " border: 1px solid %4; }"
+          " QMenu { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %5, stop:0.11 %6,"
+          " stop:0.111 %7, stop:1 %8); color: %2; border: 1px solid %8; }"
+          " QMenu::item { padding: 4px 24px 4px 30px; background: transparent; }"
+          " QMenu::item:selected { background: %3; color: %4; }"
+          " QMenu::item:disabled { color: %9; }"
+          " QMenu::separator { height: 1px; background: %8; margin: 3px 4px 3px 30px; }")
+          .arg(cssGradient(g.ToolbarColor, g.ToolbarColorTo), css(g.ToolbarTextColor),
+               cssMirror(g.ButtonHotColor, g.ButtonHotColorTo), css(g.ButtonHotTextColor),
+               css(g.MainWindowColor), css(g.MainWindowColorTo), css(g.ToolbarColor),
+               css(g.ToolbarColorTo), SchemeColor(g.ToolbarColorTo).darker(150).name());
+}
+
+}  // namespace
+
+void PaintMenus(const QList<QMenu*>& menus) {
+  const QFont f = schemeMenuFont();
+  const QString menuCss = menuStyleSheet();
+  for (QMenu* m : menus) {
+    if (!m) continue;
+    m->setFont(f);
+    m->setStyleSheet(menuCss);
+  }
+}
+
+void PaintToolBar(QToolBar* bar) {
+  if (!bar) return;
+  const TGlobals& g = AppGlobals;
+  setBold(bar, g.BoldText);
+  bar->setStyleSheet(QStringLiteral("QToolBar { background: %1; border: none; spacing: 3px; padding: 2px; }"
+                                    " QToolBar QLabel { color: %2; }")
+                         .arg(cssGradient(g.ToolbarColor, g.ToolbarColorTo), css(g.ButtonTextColor)));
+}
+
 void ApplyMainWindowColors(const MainWindowColorTargets& t) {
   const TGlobals& g = AppGlobals;
   const bool bold = g.BoldText;
@@ -279,39 +328,15 @@ void ApplyMainWindowColors(const MainWindowColorTargets& t) {
   setBold(t.window, bold);
 
   if (t.menuBar) {
-    QFont f = MenuFont();
-    f.setBold(bold);
-    const QString menuCss =
-        QStringLiteral(
-            "QMenuBar { background: %1; color: %2; }"
-            " QMenuBar::item { background: transparent; color: %2; padding: 3px 8px; }"
-            " QMenuBar::item:selected, QMenuBar::item:pressed { background: %3; color: %4;"
-            " border: 1px solid %4; }"
-            " QMenu { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %5, stop:0.11 %6,"
-            " stop:0.111 %7, stop:1 %8); color: %2; border: 1px solid %8; }"
-            " QMenu::item { padding: 4px 24px 4px 30px; background: transparent; }"
-            " QMenu::item:selected { background: %3; color: %4; }"
-            " QMenu::item:disabled { color: %9; }"
-            " QMenu::separator { height: 1px; background: %8; margin: 3px 4px 3px 30px; }")
-            .arg(cssGradient(g.ToolbarColor, g.ToolbarColorTo), css(g.ToolbarTextColor),
-                 cssMirror(g.ButtonHotColor, g.ButtonHotColorTo), css(g.ButtonHotTextColor),
-                 css(g.MainWindowColor), css(g.MainWindowColorTo), css(g.ToolbarColor),
-                 css(g.ToolbarColorTo), SchemeColor(g.ToolbarColorTo).darker(150).name());
+    const QFont f = schemeMenuFont();
+    const QString menuCss = menuStyleSheet();
     t.menuBar->setFont(f);
     t.menuBar->setStyleSheet(menuCss);
     // Pop-up menus are windows of their own: give each the font and rules.
-    for (QMenu* m : t.menuBar->findChildren<QMenu*>()) {
-      m->setFont(f);
-      m->setStyleSheet(menuCss);
-    }
+    PaintMenus(t.menuBar->findChildren<QMenu*>());
   }
 
-  if (t.toolBar) {
-    setBold(t.toolBar, bold);
-    t.toolBar->setStyleSheet(QStringLiteral("QToolBar { background: %1; border: none; spacing: 3px; padding: 2px; }"
-                                            " QToolBar QLabel { color: %2; }")
-                                 .arg(cssGradient(g.ToolbarColor, g.ToolbarColorTo), css(g.ButtonTextColor)));
-  }
+  PaintToolBar(t.toolBar);
 
   if (t.statusBar) {
     setBold(t.statusBar, bold);

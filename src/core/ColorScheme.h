@@ -15,6 +15,7 @@
 
 class QAbstractItemView;
 class QLabel;
+class QMenu;
 class QMenuBar;
 class QStatusBar;
 class QTabBar;
@@ -61,6 +62,11 @@ QBrush PictureBackBrush(const QRectF& rect);
 void PaintPictureView(QWidget* view);
 // Glow buttons: the glow button set.
 void PaintGlowButtons(const QList<GlowButton*>& buttons);
+// Menus outside the main menu bar (a child window's menus, drop-down
+// menus): the main window's menu look.
+void PaintMenus(const QList<QMenu*>& menus);
+// A tool bar: the main window's tool bar look.
+void PaintToolBar(QToolBar* bar);
 // Bold when AppGlobals.BoldText, plain otherwise.
 void ApplyBoldText(const QList<QWidget*>& controls);
 // Tree font name and size from AppGlobals (the bold state is kept).

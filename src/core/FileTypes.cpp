@@ -119,6 +119,20 @@ QStringList MaskPatterns(const QString& mask) { return mask.split(QLatin1Char(';
 
 bool MatchesMask(const QString& fileName, const QString& mask) { return finder::MaskList(mask).matches(fileName); }
 
+QString FilterDialogText(const std::vector<int>& indexes) {
+  QStringList parts;
+  for (int i : indexes) {
+    const FileFilter& entry = FileFilterTable()[size_t(i)];
+    QStringList patterns;
+    for (const QString& m : entry.mask.trimmed().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+      patterns << m.trimmed();
+      if (m.trimmed().toLower() != m.trimmed()) patterns << m.trimmed().toLower();
+    }
+    parts << QStringLiteral("%1 (%2)").arg(entry.name, patterns.join(QLatin1Char(' ')));
+  }
+  return parts.join(QStringLiteral(";;"));
+}
+
 TFileTypeFlags FileTypeOf(const QString& ext) {
   TFileTypeFlags f;
   // Linux names keep their case: ".jpg" is a picture as much as ".JPG".

@@ -46,6 +46,9 @@ QStringList MaskPatterns(const QString& mask);
 // case ("photo.jpg" matches "*.JPG"); "*.*" matches every file. An empty
 // mask matches nothing.
 bool MatchesMask(const QString& fileName, const QString& mask);
+// The file dialog's filter of these FileFilterTable entries: "Name (*.A
+// *.a)" each, lower-case masks added so files match whatever their case.
+QString FilterDialogText(const std::vector<int>& indexes);
 
 // Flags describing the extension classified last.
 struct TFileTypeFlags {

@@ -1,5 +1,6 @@
 #include "core/ItemKinds.h"
 
+#include "core/FileStamps.h"
 #include "core/FileTypes.h"
 #include "core/Globals.h"
 
@@ -50,7 +51,8 @@ ItemKind make(Kind k, const char* page, const char* root, const char* listTable,
 
 // The main window's trees: default list, images, current list and busy flag.
 ItemKind withTree(ItemKind d, const char* defaultList, int rootImage, int childImage, bool selectsFirst,
-                  QString TGlobals::*current, bool TGlobals::*busy) {
+                  QString TGlobals::*current, bool TGlobals::*busy, bool TGlobals::*sorterBusy,
+                  const char* deleteFrom, const char* selectFrom) {
   d.defaultListName = QString::fromLatin1(defaultList);
   d.defaultListDesc = d.defaultListName + QStringLiteral(" Description");
   d.rootImage = rootImage;
@@ -58,6 +60,17 @@ ItemKind withTree(ItemKind d, const char* defaultList, int rootImage, int childI
   d.selectsFirstList = selectsFirst;
   d.currentList = current;
   d.loaderBusy = busy;
+  d.sorterBusy = sorterBusy;
+  d.deleteQuestion = QStringLiteral("Do You want to Delete these Files from the %1 ?").arg(QLatin1String(deleteFrom));
+  d.deleteNoSelection =
+      QStringLiteral("Select Files from the %1 by clicking on the Item, use Shift and Ctrl for Multiple Selections.")
+          .arg(QLatin1String(selectFrom));
+  return d;
+}
+
+// The busy flag of the kind's printed report.
+ItemKind withReport(ItemKind d, bool TGlobals::*busy) {
+  d.printerBusy = busy;
   return d;
 }
 
@@ -74,25 +87,57 @@ ItemKind withAdder(ItemKind d, bool TFileTypeFlags::*flag, bool TGlobals::*busy,
 
 const std::array<ItemKind, 5>& ItemKinds() {
   static const std::array<ItemKind, 5> kinds = {
-      withAdder(withTree(make(Kind::Picture, "Photo Albums", "Pictures", "PhotoAlbum", "Photo", true, "Pictures", "Pict"),
-                         "Photo Album 1", 0, 1, false, &TGlobals::CurrentAlbum, &TGlobals::AlbumLoaderBusy),
-                &TFileTypeFlags::IsPictureFile, &TGlobals::AlbumBuilderBusy, " Pictures Added to Photo Album - "),
-      withAdder(withTree(make(Kind::Video, "Videos", "Videos", "VideoLists", "Video", false, "Videos", "Video"),
-                         "Video Play List 1", 2, 2, false, &TGlobals::CurrentVideoList, &TGlobals::VideoLoaderBusy),
-                &TFileTypeFlags::IsVideoFile, &TGlobals::VideoBuilderBusy,
-                " Videos Added to Current Video Play List - "),
-      withAdder(withTree(make(Kind::Music, "Music", "Music", "MusicLists", "Music", false, "Music", "Music"),
-                         "Music Play List 1", 3, 3, false, &TGlobals::CurrentMusicList, &TGlobals::MusicLoaderBusy),
-                &TFileTypeFlags::IsMusicFile, &TGlobals::MusicBuilderBusy, " Music Files Added to Music Play List - "),
-      withAdder(withTree(make(Kind::Sound, "Sounds", "Sounds", "SoundLists", "Sound", false, "Sounds", "Sound"),
-                         "Sound Play List 1", 4, 4, true, &TGlobals::CurrentSoundList, &TGlobals::SoundLoaderBusy),
-                &TFileTypeFlags::IsSoundFile, &TGlobals::SoundBuilderBusy, " Sounds Added to Sound Play List - "),
-      withAdder(withTree(make(Kind::Document, "Text and Documents", "Documents", "TextLists", "Text", false, "TextFile",
-                              "Text"),
-                         "Document List 1", 5, 5, true, &TGlobals::CurrentDocList, &TGlobals::DocLoaderBusy),
-                &TFileTypeFlags::IsTextFile, &TGlobals::DocBuilderBusy, " Documents Added to Document List - "),
+      withAdder(
+          withReport(
+              withTree(make(Kind::Picture, "Photo Albums", "Pictures", "PhotoAlbum", "Photo", true, "Pictures", "Pict"),
+                       "Photo Album 1", 0, 1, false, &TGlobals::CurrentAlbum, &TGlobals::AlbumLoaderBusy,
+                       &TGlobals::AlbumSorterBusy, "Photo Album", "Photo Album"),
+              &TGlobals::AlbumPrinterBusy),
+          &TFileTypeFlags::IsPictureFile, &TGlobals::AlbumBuilderBusy, " Pictures Added to Photo Album - "),
+      withAdder(
+          withReport(
+              withTree(make(Kind::Video, "Videos", "Videos", "VideoLists", "Video", false, "Videos", "Video"),
+                       "Video Play List 1", 2, 2, false, &TGlobals::CurrentVideoList, &TGlobals::VideoLoaderBusy,
+                       &TGlobals::VideoSorterBusy, "Video Play List", "Video Play List"),
+              &TGlobals::VideoPrinterBusy),
+          &TFileTypeFlags::IsVideoFile, &TGlobals::VideoBuilderBusy, " Videos Added to Current Video Play List - "),
+      withAdder(
+          withReport(
+              withTree(make(Kind::Music, "Music", "Music", "MusicLists", "Music", false, "Music", "Music"),
+                       "Music Play List 1", 3, 3, false, &TGlobals::CurrentMusicList, &TGlobals::MusicLoaderBusy,
+                       &TGlobals::MusicSorterBusy, "Music Play List", "Music Play List"),
+              &TGlobals::MusicPrinterBusy),
+          &TFileTypeFlags::IsMusicFile, &TGlobals::MusicBuilderBusy, " Music Files Added to Music Play List - "),
+      withAdder(
+          withReport(
+              withTree(make(Kind::Sound, "Sounds", "Sounds", "SoundLists", "Sound", false, "Sounds", "Sound"),
+                       "Sound Play List 1", 4, 4, true, &TGlobals::CurrentSoundList, &TGlobals::SoundLoaderBusy,
+                       // The question names the sound list as the video sound list.
+                       &TGlobals::SoundSorterBusy, "Video Sound List", "Sound Play List"),
+              &TGlobals::SoundPrinterBusy),
+          &TFileTypeFlags::IsSoundFile, &TGlobals::SoundBuilderBusy, " Sounds Added to Sound Play List - "),
+      withAdder(
+          withReport(
+              withTree(make(Kind::Document, "Text and Documents", "Documents", "TextLists", "Text", false, "TextFile",
+                            "Text"),
+                       "Document List 1", 5, 5, true, &TGlobals::CurrentDocList, &TGlobals::DocLoaderBusy,
+                       &TGlobals::DocSorterBusy, "Text/Document List", "Document List"),
+              &TGlobals::DocPrinterBusy),
+          &TFileTypeFlags::IsTextFile, &TGlobals::DocBuilderBusy, " Documents Added to Document List - "),
   };
   return kinds;
 }
 
 const ItemKind& KindOf(Kind k) { return ItemKinds()[size_t(k)]; }
+
+QList<QPair<QString, QVariant>> AddedItemValues(Kind k, const QString& name, const QString& path) {
+  const ItemKind& d = KindOf(k);
+  return {{d.itemListField, AppGlobals.*(d.currentList)},
+          {d.itemNameField, name},
+          {d.itemFileNameField, name},
+          {d.itemPathField, path},
+          {d.itemDescField, name + QStringLiteral(" Description")},
+          {d.itemSearchField, name},
+          {d.itemGroupField, AppGlobals.CurrentGroup},
+          {QStringLiteral("FileType"), AutomaticPriority}};
+}

@@ -4,7 +4,10 @@
 // page, texts). Loaders, record forms, list editors, sorters and reports
 // read it instead of keeping five copies.
 
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QVariant>
 
 #include <array>
 
@@ -49,6 +52,12 @@ struct ItemKind {
   bool selectsFirstList = false;    // the loader makes the first list current, not the stored one
   QString TGlobals::*currentList = nullptr;  // AppGlobals.CurrentAlbum ...
   bool TGlobals::*loaderBusy = nullptr;      // AppGlobals.AlbumLoaderBusy ...
+  bool TGlobals::*printerBusy = nullptr;     // AppGlobals.AlbumPrinterBusy ..., while its report prints
+  bool TGlobals::*sorterBusy = nullptr;      // AppGlobals.AlbumSorterBusy ...
+
+  // deleting the selected items of the tree
+  QString deleteQuestion;     // "Do You want to Delete these Files from the Photo Album ?"
+  QString deleteNoSelection;  // "Select Files from the Photo Album by clicking on the Item, ..."
 
   // adding files to the current list
   bool TFileTypeFlags::*fileFlag = nullptr;  // IsPictureFile ...: the files of the kind
@@ -59,3 +68,9 @@ struct ItemKind {
 
 const std::array<ItemKind, 5>& ItemKinds();
 const ItemKind& KindOf(Kind k);
+
+// The columns of a record made for a file on another window's request (the
+// player's and the document viewer's Add): the kind's current list, name,
+// file name and search word name, description name + " Description", path,
+// the current group and the priority "7 - Valuable".
+QList<QPair<QString, QVariant>> AddedItemValues(Kind k, const QString& name, const QString& path);

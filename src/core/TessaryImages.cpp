@@ -56,6 +56,13 @@ void note(QPainter& p, const QColor& c) {
 
 }  // namespace
 
+const QList<QIcon>& TreeImages() {
+  // Kept to the end of the process: icons must not outlive the application
+  // object, so they are never freed.
+  static const auto* images = new QList<QIcon>(MakeTreeImages());
+  return *images;
+}
+
 QList<QIcon> MakeTreeImages() {
   QList<QIcon> images;
   // 0 album: a bound book with a photo on its cover

@@ -9,6 +9,9 @@
 // Images 0..12: album, picture, video, music, sound, document, then folder,
 // slide show, group, e-mail, package, search and scanner.
 QList<QIcon> MakeTreeImages();
+// The same images, drawn once for the run: the main window's trees and the
+// sorted views share them.
+const QList<QIcon>& TreeImages();
 // Glyph of a small page button: "new", "info", "thumbs", "print", "sort",
 // "show", and "close" for the pager's close button.
 QIcon PageButtonGlyph(const QString& what);

@@ -3,6 +3,8 @@
 #include "platform/DateText.h"
 #include "platform/Strings.h"
 
+#include <QTreeWidget>
+
 QString ListNodeText(const QString& name, const QString& desc, const QDateTime& lastUpdated) {
   const QString sep = QStringLiteral(" - ");
   return name + sep + desc + sep + (lastUpdated.isValid() ? datetext::dateTimeOrDate(lastUpdated) : QString());
@@ -12,6 +14,8 @@ QString ItemNodeText(const QString& name, const QString& desc, const QString& pa
   const QString sep = QStringLiteral(" - ");
   return name + sep + desc + sep + path + sep + QString::number(id);
 }
+
+QString SortedListNodeText(const QString& shown, const QString& list) { return shown + QStringLiteral(" - ") + list; }
 
 QString NodeTextListName(const QString& text) {
   const qsizetype i = text.indexOf(QStringLiteral(" - "));
@@ -31,3 +35,37 @@ QString ListNameKey(const QString& name) { return text::asciiUpper(name); }
 bool SameListName(const QString& a, const QString& b) {
   return a.size() == b.size() && ListNameKey(a) == ListNameKey(b);
 }
+
+void LazyListNode::setPending(int count) {
+  pending_ = std::max(0, count);
+  setChildIndicatorPolicy(pending_ > 0 ? ShowIndicator : DontShowIndicatorWhenChildless);
+}
+
+void LazyListNode::fill() {
+  if (pending_ == 0) return;
+  pending_ = 0;
+  const QList<QTreeWidgetItem*> items = makeItems();
+  setChildIndicatorPolicy(DontShowIndicatorWhenChildless);
+  if (!items.isEmpty()) insertChildren(0, items);
+}
+
+int ChildCountOf(const QTreeWidgetItem* node) {
+  const auto* lazy = dynamic_cast<const LazyListNode*>(node);
+  return node->childCount() + (lazy ? lazy->pendingCount() : 0);
+}
+
+void FillListNode(QTreeWidgetItem* node) {
+  if (auto* lazy = dynamic_cast<LazyListNode*>(node)) lazy->fill();
+}
+
+namespace {
+const char* const kClaim = "pelmoraTreeClaim";
+}
+
+quint64 ClaimTree(QTreeWidget* tree) {
+  const quint64 claim = tree->property(kClaim).toULongLong() + 1;
+  tree->setProperty(kClaim, claim);
+  return claim;
+}
+
+bool HoldsTree(const QTreeWidget* tree, quint64 claim) { return tree && tree->property(kClaim).toULongLong() == claim; }

@@ -6,18 +6,29 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QTreeWidgetItem>
 #include <Qt>
+
+class QTreeWidget;
 
 enum NodeRole : int {
   NodeKindRole = Qt::UserRole + 1,  // int(Kind)
   NodeListRole,                     // the list's name (on list and item nodes)
   NodeIdRole,                       // record ID: the item's on an item node, the list row's on a list node
+  // An item node's own texts, as stored; a node whose display text was
+  // replaced has none (its text is then all there is).
+  NodeNameRole,
+  NodeDescriptionRole,
+  NodePathRole,
 };
 
 // "name - description - last update" (the time left out at exactly midnight).
 QString ListNodeText(const QString& name, const QString& desc, const QDateTime& lastUpdated);
-// "name - description - path - ID".
+// "name - description - path - ID"; in a sorted view the shown key stands
+// in place of the name.
 QString ItemNodeText(const QString& name, const QString& desc, const QString& path, qint64 id);
+// Root of a sorted view: "shown key - list of its first record".
+QString SortedListNodeText(const QString& shown, const QString& list);
 // The text before the first " - "; empty when there is none.
 QString NodeTextListName(const QString& text);
 // The number after the last "-"; -1 when that is no number.
@@ -26,3 +37,37 @@ qint64 NodeTextRecordId(const QString& text);
 bool SameListName(const QString& a, const QString& b);
 // The form SameListName compares (ASCII letters in upper case), for hashing.
 QString ListNameKey(const QString& name);
+
+// A list node whose item nodes are made when they are first needed: when it
+// is expanded (the trees call FillListNode then), or when a reader asks.
+// Until then it shows an expander when it has items, and ChildCountOf counts
+// them. A tree of a million items thus costs only what is on screen.
+// Readers that walk a list's items call FillListNode first.
+class LazyListNode : public QTreeWidgetItem {
+ public:
+  using QTreeWidgetItem::QTreeWidgetItem;
+  int pendingCount() const { return pending_; }
+  // Makes the pending item nodes; they go before any added meanwhile (a
+  // bulk add appends its nodes to the list's end).
+  void fill();
+
+ protected:
+  void setPending(int count);
+  // The pending item nodes in display order; fewer (or none) when they
+  // cannot all be made now: they are not asked for again.
+  virtual QList<QTreeWidgetItem*> makeItems() = 0;
+
+ private:
+  int pending_ = 0;
+};
+
+// Item nodes of a node, those made and those still pending.
+int ChildCountOf(const QTreeWidgetItem* node);
+// Makes a list node's pending item nodes; nothing for other nodes.
+void FillListNode(QTreeWidgetItem* node);
+
+// A tree is rebuilt by one run at a time: its loader or a sorted view,
+// whichever claimed it last. A run claims the tree when it starts and
+// gives up at its next step once another run has claimed it.
+quint64 ClaimTree(QTreeWidget* tree);
+bool HoldsTree(const QTreeWidget* tree, quint64 claim);

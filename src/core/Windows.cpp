@@ -1,5 +1,6 @@
 #include "core/Windows.h"
 
+#include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QPointer>
 
@@ -52,6 +53,21 @@ bool openedFor(const QWidget* w, size_t requestIndex) {
 
 }  // namespace detail
 
+QWidget* showModeless(QWidget* w) {
+  if (!w) return nullptr;
+  w->show();
+  w->raise();
+  w->activateWindow();
+  return w;
+}
+
+bool isExplorerFileList(const QObject* o) {
+  if (!o || o->objectName() != ExplorerFileListName) return false;
+  for (const QObject* p = o->parent(); p; p = p->parent())
+    if (p->isWidgetType() && isWindowFor<ExplorerRequest>(static_cast<const QWidget*>(p))) return true;
+  return false;
+}
+
 bool hasOpener(size_t requestIndex) {
   return requestIndex < registry().openers.size() && bool(registry().openers[requestIndex]);
 }
@@ -62,6 +78,14 @@ Recorder setRecorder(Recorder r) {
 }
 
 Host* host() { return registry().host; }
+
+void Host::setMainCaption(const QString& caption) {
+  if (QMainWindow* w = mainWindow()) w->setWindowTitle(caption);
+}
+
+void Host::setChildCaption(const QString& caption) {
+  setMainCaption(AppGlobals.ProgramTitle + QStringLiteral(" - ") + caption);
+}
 
 Host* setHost(Host* h) {
   std::swap(registry().host, h);

@@ -30,18 +30,26 @@
 #include "core/Globals.h"
 #include "core/ItemKinds.h"
 
+#include <QFont>
 #include <QImage>
 #include <QList>
+#include <QPair>
+#include <QStringList>
+#include <QVariant>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <variant>
+#include <vector>
 
 class QMainWindow;
+class QMenu;
 class QTreeWidget;
 
 namespace windows {
@@ -128,6 +136,11 @@ struct ThumbnailRequest {
 struct ExplorerRequest {
   Placement placement() const { return Placement::Tabbed; }
 };
+// The explorer's file list carries this object name: the catalogue trees
+// take dropped files from it and from nothing else.
+inline const QString ExplorerFileListName = QStringLiteral("PTShellList1");
+// Whether o is that list inside the explorer window.
+bool isExplorerFileList(const QObject* o);
 
 // Distribution window, mode 'I', 'E', 'D' or 'C'; exists once. The caller
 // keeps the open window's mode (AppGlobals.DistributeOpen).
@@ -171,9 +184,26 @@ struct HelpRequest {
 
 // Record form of a kind; shown modeless, then moved to the record locateId
 // when given (the tree's selected item).
+// append: a record appended through the form's dataset after the showing
+// (how other windows add records, e.g. the picture window's Add
+// Image), as column name and value in order; posted when postAppended is
+// set. A record whose post fails stays in the form for the user.
 struct RecordFormRequest {
   Kind kind = Kind::Picture;
   std::optional<qint64> locateId;
+  std::vector<std::pair<QString, QVariant>> append = {};
+  bool postAppended = false;
+};
+
+// Appends a record to the kind's record form, which is shown first (that
+// opens its dataset): the new record takes the form's defaults, then values
+// (column, value) over them. post: saved at once (the file name and stamps
+// derived from the path, the form's checks not run); otherwise left in the
+// form for the user to complete and save. The form's errors stay in it.
+struct AppendRecordRequest {
+  Kind kind = Kind::Picture;
+  QList<QPair<QString, QVariant>> values;
+  bool post = false;
 };
 
 // List editor of a kind (albums, play lists, document lists).
@@ -220,12 +250,16 @@ struct QuickSlideShowRequest {};
 
 // ------------------------------------------------------------ background runs
 
-// The sorted view of a kind's tree (mode 1..7).
+// The sorted view of a kind's tree (mode 1..7: name, group, search word,
+// date created, size, priority, location), filled through the host's
+// catalogTree, setTreeSorted and nodeSelected.
 struct SortViewRequest {
   Kind kind = Kind::Picture;
   int mode = 1;
 };
-// The builder that adds the explorer's selected files to the current list.
+// The builder that adds the explorer's selected files to the current list:
+// the one entry point of the explorer's add commands and of a drop of the
+// explorer's files on a catalogue tree.
 struct BulkAddRequest {
   Kind kind = Kind::Picture;
 };
@@ -240,7 +274,7 @@ using Request = std::variant<PictureRequest, PlayerRequest, DocumentRequest, Thu
                              SelectGroupRequest, QuikTipsRequest, AboutRequest, OptionsRequest, BackupRequest,
                              PrintPicturesRequest, PrintListsRequest, AddressBookRequest, FolderListRequest,
                              InternetPictureRequest, SlideShowChooserRequest, QuickSlideShowRequest,
-                             SortViewRequest, BulkAddRequest, ListReportRequest>;
+                             SortViewRequest, BulkAddRequest, ListReportRequest, AppendRecordRequest>;
 
 using Opener = std::function<QWidget*(const Request&)>;
 
@@ -286,6 +320,10 @@ QWidget* open(const R& r) {
   return detail::open(Request(r), placement, caption);
 }
 
+// Shows a window without blocking and brings it to the front; returns it
+// (null stays null).
+QWidget* showModeless(QWidget* w);
+
 // Whether w is a window the opener of request R returned (the explorer ...).
 template <class R>
 bool isWindowFor(const QWidget* w) {
@@ -305,6 +343,18 @@ class SavablePicture {
   virtual ~SavablePicture() = default;
   // The picture with its layers merged, as it is to be written.
   virtual QImage MergedPicture() = 0;
+  // The main window has written the picture (it holds no unsaved edits now).
+  virtual void PictureSaved() {}
+};
+
+// A child window with menus of its own: while it is the active MDI child,
+// the host shows them in its menu bar. Each menu carries its group index
+// in the property "groupIndex": a main menu of the same group gives way to
+// it, the others keep their places and the child's go in by group order.
+class ChildMenus {
+ public:
+  virtual ~ChildMenus() = default;
+  virtual QList<QMenu*> childMenus() = 0;
 };
 
 // A thumbnail window in scanner mode as the scanning command sees it.
@@ -323,7 +373,9 @@ class Host {
   // Adds a window to the MDI area (or activates it when it is there) with
   // its caption; a tab unless the placement says NoTab.
   virtual void place(QWidget* w, const QString& caption, Placement placement) = 0;
-  // TCMBWIN, the list of the captions of the open viewer windows.
+  // TCMBWIN, the list of the captions of the open viewer windows. These
+  // entries are known by their caption alone (OpenFile adds one for the
+  // window it opens); removing one never takes a window's own entry.
   virtual void addOpenedItem(const QString& caption) = 0;
   virtual void removeOpenedItem(const QString& caption) = 0;
   // An entry that belongs to one window: two windows of one caption have an
@@ -342,13 +394,49 @@ class Host {
   // Rebuilds the kind's tree from the catalogue (its loader).
   virtual void reloadTree(Kind k) = 0;
   // The kind's catalogue tree (the sorted views fill it; TreeSorted then).
+  // Its list nodes may make their item nodes only when first needed:
+  // readers of a list's items call FillListNode first (core/TreeNodes.h).
   virtual QTreeWidget* catalogTree(Kind k) = 0;
+  // The font of the trees' caption labels; the printed reports take its
+  // family and style.
+  virtual QFont treeLabelFont() const = 0;
+  // The kind of the page the main window shows.
+  virtual Kind activeKind() const { return Kind::Picture; }
+  // The tree shows a sorted view (its roots are sort groups, not lists)
+  // until the kind's loader rebuilds it.
+  virtual void setTreeSorted(Kind k, bool sorted) = 0;
+  virtual bool isTreeSorted(Kind k) const = 0;
+  // The kind's node-selected routine on the tree's current node: its list
+  // becomes the current one, its record the selected one.
+  virtual void nodeSelected(Kind k) = 0;
   // The Save command (true only when a picture was written) and its flag.
   virtual bool saveCurrentFile() = 0;
   virtual bool imageSaved() const = 0;
   virtual void clearImageSaved() = 0;
   // The thumbnails of the current photo album.
   virtual void showAlbumThumbnails() = 0;
+
+  // --- for the MDI children (each has a plain default)
+  // ListBox1, the play queue: the full paths of a list being played.
+  virtual QStringList playQueue() const { return {}; }
+  // Selects the first entry of TCMBWIN equal to caption (none: unchanged).
+  virtual void selectOpenedItem(const QString& caption) { Q_UNUSED(caption); }
+  // The main window's caption.
+  virtual void setMainCaption(const QString& caption);
+  // The main window's caption for a child: the program title + " - " + caption.
+  void setChildCaption(const QString& caption);
+  // The Save command for this picture window (not the active one): true
+  // only when the picture was written.
+  virtual bool savePicture(QWidget* window) {
+    Q_UNUSED(window);
+    return saveCurrentFile();
+  }
+  // The width of the catalogue pager at the left (PageControl1).
+  virtual void setPagerWidth(int width) { Q_UNUSED(width); }
+  // "Left Tab Control Visible": the tree pages back at width 260.
+  void showPager() { setPagerWidth(260); }
+  // How many child windows the MDI area holds.
+  virtual int childWindowCount() const { return 0; }
 };
 
 // The main window installs itself; null before and after it (and in tests

@@ -3,17 +3,19 @@
 #include "core/CatalogDb.h"
 #include "core/Globals.h"
 #include "core/TessaryImages.h"
+#include "core/Windows.h"
 #include "platform/Notices.h"
 #include "platform/Strings.h"
 #include "platform/db/DataSet.h"
 
+#include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 
 #include <deque>
 #include <limits>
@@ -21,20 +23,12 @@
 
 namespace {
 
-// Rows added to the tree per step, so that the window keeps answering while
-// a large catalogue loads.
-constexpr int kRowsPerStep = 5000;
-
-int nodeCount(const QTreeWidgetItem* node) {
-  int n = 1;
-  for (int i = 0; i < node->childCount(); ++i) n += nodeCount(node->child(i));
-  return n;
-}
+// Longest a loader step keeps the event loop waiting.
+constexpr int kStepMs = 15;
 
 // An item node keeps its parts and builds its text when asked (only the
-// rows on screen ask); kind, record ID and image live in the node too. At
-// 100,000 nodes this halves the cost of filling a tree. The list name is
-// the parent's.
+// rows on screen ask); kind, record ID and image live in the node too. The
+// list name is the parent's.
 class ItemNode : public QTreeWidgetItem {
  public:
   ItemNode(Kind kind, QString name, QString desc, QString path, qint64 id, const QIcon& icon)
@@ -49,6 +43,9 @@ class ItemNode : public QTreeWidgetItem {
         case NodeKindRole: return int(kind_);
         case NodeIdRole: return id_;
         case NodeListRole: return parent() ? parent()->data(0, NodeListRole) : QVariant();
+        case NodeNameRole: return text_.isNull() ? QVariant(name_) : QVariant();
+        case NodeDescriptionRole: return text_.isNull() ? QVariant(desc_) : QVariant();
+        case NodePathRole: return text_.isNull() ? QVariant(path_) : QVariant();
         case Qt::DecorationRole: return icon_;
         default: break;
       }
@@ -75,9 +72,54 @@ class ItemNode : public QTreeWidgetItem {
   QIcon icon_;
 };
 
+// What the list nodes of one load share for reading their items.
+struct LoadedItems {
+  Kind kind;
+  std::weak_ptr<db::Database> database;  // the connection of the load, while it stays open
+  qint64 lastId = 0;                     // the highest record ID at load time
+  QIcon icon;
+};
+
+// A list node of a loaded tree. Its items are read when first needed, in
+// name order, as the table held them at load time: records added since
+// have higher IDs and wait for the next load (a bulk add shows its own).
+class ListNode : public LazyListNode {
+ public:
+  using LazyListNode::LazyListNode;
+  void setItems(std::shared_ptr<const LoadedItems> items, int count) {
+    items_ = std::move(items);
+    setPending(count);
+  }
+
+ protected:
+  QList<QTreeWidgetItem*> makeItems() override {
+    QList<QTreeWidgetItem*> out;
+    if (!items_) return out;
+    const ItemKind& k = KindOf(items_->kind);
+    std::shared_ptr<db::Database> database = items_->database.lock();
+    if (!database) database = CatalogDatabase(true);
+    if (!database) return out;
+    db::Statement st = database->prepare(
+        QStringLiteral("SELECT \"ID\", %1, %2, %3 FROM %4 WHERE %5 = ? COLLATE NOCASE AND \"ID\" <= ? "
+                       "ORDER BY %1 COLLATE NOCASE, \"ID\"")
+            .arg(text::quotedIdentifier(k.itemNameField), text::quotedIdentifier(k.itemDescField),
+                 text::quotedIdentifier(k.itemPathField), text::quotedIdentifier(k.itemTable),
+                 text::quotedIdentifier(k.itemListField)));
+    if (!st.valid()) return out;
+    st.bindAll({data(0, NodeListRole), items_->lastId});
+    out.reserve(pendingCount());
+    while (st.step()) out.append(new ItemNode(k.kind, st.text(1), st.text(2), st.text(3), st.int64(0), items_->icon));
+    items_.reset();
+    return out;
+  }
+
+ private:
+  std::shared_ptr<const LoadedItems> items_;
+};
+
 }  // namespace
 
-// One rebuild of one tree: the list step, then the item step in slices.
+// One rebuild of one tree: the list step, then the item counts in slices.
 class TreeLoader : public QObject {
  public:
   TreeLoader(CatalogTrees& trees, Kind k, int generation);
@@ -89,9 +131,7 @@ class TreeLoader : public QObject {
 
  private:
   void LoadItems();
-  void ReadItemSlice();
-  void SortItems();
-  void AddItemSlice();
+  void CountItems();
   bool current() const;
   QTreeWidget* tree() const { return trees_.tree(kind_.kind); }
   // Ends the run: busy flag and cursor back, the loader freed.
@@ -100,21 +140,14 @@ class TreeLoader : public QObject {
   CatalogTrees& trees_;
   const ItemKind& kind_;
   const int generation_;
-  // The item rows are read in file order, in slices, then put in the list
-  // and name order: a scan reads the table once, where walking the index
-  // would jump through the whole file for every row.
-  struct ItemRow {
-    int root;  // the list node it goes under
-    qint64 id;
-    QString name, desc, path;
-    QString nameKey;  // case-folded as SQLite's NOCASE folds
-  };
+  const quint64 claim_;
+  // Items are counted per list from the list index; each list node reads
+  // its own items when it is first opened. Nothing reads the item table
+  // itself, which holds the pictures.
   std::shared_ptr<db::Database> database_;
-  db::Statement items_;
-  std::vector<ItemRow> rows_;
-  size_t next_ = 0;
-  QHash<QString, int> rootIndex_;       // list name key -> first list node of that name
-  QHash<QString, int> rootOfListText_;  // list text as stored -> its list node, -1 for none
+  db::Statement counts_;
+  std::shared_ptr<LoadedItems> items_;
+  QHash<QString, int> rootIndex_;  // list name key -> first list node of that name
   bool finished_ = false;
 };
 
@@ -140,7 +173,7 @@ struct CatalogTrees::Loading {
 // ---------------------------------------------------------------- loader steps
 
 TreeLoader::TreeLoader(CatalogTrees& trees, Kind k, int generation)
-    : QObject(&trees), trees_(trees), kind_(KindOf(k)), generation_(generation) {
+    : QObject(&trees), trees_(trees), kind_(KindOf(k)), generation_(generation), claim_(ClaimTree(trees.tree(k))) {
   ++trees_.loading_->running[size_t(k)];
 }
 
@@ -148,7 +181,10 @@ TreeLoader::~TreeLoader() {
   if (!finished_) --trees_.loading_->running[size_t(kind_.kind)];
 }
 
-bool TreeLoader::current() const { return trees_.loading_->generations[size_t(kind_.kind)] == generation_; }
+// A later loader of the kind, or a sorted view of its tree, replaces this run.
+bool TreeLoader::current() const {
+  return trees_.loading_->generations[size_t(kind_.kind)] == generation_ && HoldsTree(tree(), claim_);
+}
 
 void TreeLoader::queue(void (TreeLoader::*step)()) {
   trees_.loading_->pending.push_back({this, step});
@@ -158,18 +194,18 @@ void TreeLoader::queue(void (TreeLoader::*step)()) {
 void TreeLoader::finish(bool completed) {
   if (finished_) return;
   finished_ = true;
-  items_ = db::Statement();
+  counts_ = db::Statement();
   database_.reset();
-  rows_ = {};
   --trees_.loading_->running[size_t(kind_.kind)];
-  // A newer run of this kind owns the flag and the cursor now.
-  if (current()) {
+  // A newer run of this kind owns the flag now; a sorted view of the tree
+  // owns its cursor.
+  if (trees_.loading_->generations[size_t(kind_.kind)] == generation_) {
     AppGlobals.*(kind_.loaderBusy) = false;
-    if (QTreeWidget* t = tree()) {
+    if (QTreeWidget* t = tree(); t && HoldsTree(t, claim_)) {
       t->setUpdatesEnabled(true);
       t->unsetCursor();
     }
-    emit trees_.treeLoaded(kind_.kind, completed);
+    emit trees_.treeLoaded(kind_.kind, completed && current());
   }
   deleteLater();
 }
@@ -219,11 +255,12 @@ void TreeLoader::LoadLists() {
   const int dateF = lists.fieldIndex(kind_.listLastUpdatedField);
   const int iconF = lists.fieldIndex(kind_.listIconField);
   QList<QTreeWidgetItem*> roots;
+  roots.reserve(lists.recordCount());
   QTreeWidgetItem* selected = nullptr;
   for (int r = 0; r < lists.recordCount(); ++r) {
     const QString name = lists.valueAtRow(r, nameF).toString();
     const QString icon = lists.valueAtRow(r, iconF).toString();
-    auto* node = new QTreeWidgetItem(
+    auto* node = new ListNode(
         QStringList{ListNodeText(name, lists.valueAtRow(r, descF).toString(), lists.valueAtRow(r, dateF).toDateTime())});
     node->setData(0, NodeKindRole, int(kind_.kind));
     node->setData(0, NodeListRole, name);
@@ -252,89 +289,96 @@ void TreeLoader::LoadItems() {
   if (!current()) return finish(false);
   database_ = CatalogDatabase(true);
   if (!database_) return finish(false);
+  const QString table = text::quotedIdentifier(kind_.itemTable);
+  const QString list = text::quotedIdentifier(kind_.itemListField);
   db::Error e;
-  items_ = database_->prepare(QStringLiteral("SELECT \"ID\", %1, %2, %3, %4 FROM %5")
-                                  .arg(text::quotedIdentifier(kind_.itemListField),
-                                       text::quotedIdentifier(kind_.itemNameField),
-                                       text::quotedIdentifier(kind_.itemDescField),
-                                       text::quotedIdentifier(kind_.itemPathField),
-                                       text::quotedIdentifier(kind_.itemTable)),
-                              &e);
-  if (!items_.valid()) return finish(false);
+  const QVariant lastId = database_->scalar(QStringLiteral("SELECT max(\"ID\") FROM %1").arg(table), {}, &e);
+  if (e) return finish(false);
+  // A scan of the list index alone: it holds list name and ID of every item.
+  counts_ = database_->prepare(
+      QStringLiteral("SELECT %1, count(*) FROM %2 WHERE \"ID\" <= ? GROUP BY %1 COLLATE NOCASE").arg(list, table), &e);
+  if (!counts_.valid()) return finish(false);
+  counts_.bind(1, lastId.toLongLong());
+  items_ = std::make_shared<LoadedItems>(
+      LoadedItems{kind_.kind, database_, lastId.toLongLong(), trees_.Images().value(kind_.childImage)});
   if (kind_.kind == Kind::Picture) {
     tree()->setCursor(Qt::WaitCursor);
     trees_.TreeSorted(kind_.kind) = false;
   }
-  ReadItemSlice();
+  CountItems();
 }
 
-void TreeLoader::ReadItemSlice() {
-  if (!current()) return finish(false);
-  for (int n = 0; n < kRowsPerStep; ++n) {
-    if (!items_.step()) {
-      items_ = db::Statement();
-      database_.reset();
-      return queue(&TreeLoader::SortItems);
-    }
-    const QString list = items_.text(1);
-    auto it = rootOfListText_.constFind(list);
-    if (it == rootOfListText_.constEnd()) it = rootOfListText_.insert(list, rootIndex_.value(ListNameKey(list), -1));
-    // Rows of lists without a node are never shown: drop them now.
-    if (*it < 0) continue;
-    ItemRow r{*it, items_.int64(0), items_.text(2), items_.text(3), items_.text(4), {}};
-    r.nameKey = text::asciiLower(r.name);
-    rows_.push_back(std::move(r));
-  }
-  queue(&TreeLoader::ReadItemSlice);
-}
-
-void TreeLoader::SortItems() {
-  if (!current()) return finish(false);
-  // List nodes are in list name order, so their index orders the lists.
-  std::sort(rows_.begin(), rows_.end(), [](const ItemRow& a, const ItemRow& b) {
-    if (a.root != b.root) return a.root < b.root;
-    if (const int c = QString::compare(a.nameKey, b.nameKey); c != 0) return c < 0;
-    return a.id < b.id;
-  });
-  next_ = 0;
-  queue(&TreeLoader::AddItemSlice);
-}
-
-void TreeLoader::AddItemSlice() {
+void TreeLoader::CountItems() {
   if (!current()) return finish(false);
   QTreeWidget* t = tree();
-  const QIcon image = trees_.Images().value(kind_.childImage);
-  // Children are gathered per list and added in one call: far cheaper than
-  // one insertion per node.
-  QTreeWidgetItem* parent = nullptr;
-  int parentRoot = -1;
-  QList<QTreeWidgetItem*> batch;
-  auto flush = [&] {
-    if (parent && !batch.isEmpty()) parent->addChildren(batch);
-    batch.clear();
-  };
-  t->setUpdatesEnabled(false);
-  const size_t end = std::min(rows_.size(), next_ + size_t(kRowsPerStep));
-  for (; next_ < end; ++next_) {
-    ItemRow& r = rows_[next_];
-    if (r.root != parentRoot) {
-      flush();
-      parentRoot = r.root;
-      // The tree may have been changed by others since the list step.
-      parent = r.root < t->topLevelItemCount() ? t->topLevelItem(r.root) : nullptr;
-    }
-    if (parent) batch.append(new ItemNode(kind_.kind, std::move(r.name), std::move(r.desc), std::move(r.path), r.id, image));
+  QElapsedTimer spent;
+  spent.start();
+  db::Error e;
+  while (spent.elapsed() < kStepMs) {
+    if (!counts_.step(&e)) return finish(!e);
+    if (counts_.isNull(0)) continue;
+    // Lists whose name matches no list node are never shown; a name that
+    // two list nodes share goes to the first of them.
+    const int root = rootIndex_.value(ListNameKey(counts_.text(0)), -1);
+    // The tree may have been changed by others since the list step.
+    auto* node = root >= 0 && root < t->topLevelItemCount() ? dynamic_cast<ListNode*>(t->topLevelItem(root)) : nullptr;
+    if (!node) continue;
+    node->setItems(items_, int(std::min<qint64>(counts_.int64(1), std::numeric_limits<int>::max())));
+    // Opened before its items were counted.
+    if (node->isExpanded()) node->fill();
   }
-  flush();
-  t->setUpdatesEnabled(true);
-  if (next_ < rows_.size()) return queue(&TreeLoader::AddItemSlice);
-  finish(true);
+  queue(&TreeLoader::CountItems);
 }
 
 // ---------------------------------------------------------------- the trees
 
+// Drags over a tree: only the explorer's files are taken; the tree's own
+// nodes and anything else are refused.
+class TreeDrops : public QObject {
+ public:
+  TreeDrops(CatalogTrees& trees, Kind k, QObject* parent) : QObject(parent), trees_(trees), kind_(k) {}
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::DragEnter:
+      case QEvent::DragMove: {
+        auto* d = static_cast<QDropEvent*>(e);
+        if (trees_.AcceptsDrop(d->source()))
+          d->acceptProposedAction();
+        else
+          d->ignore();
+        return true;
+      }
+      case QEvent::Drop: {
+        auto* d = static_cast<QDropEvent*>(e);
+        if (trees_.DropFiles(kind_, d->source()))
+          d->acceptProposedAction();
+        else
+          d->ignore();
+        return true;
+      }
+      default:
+        return QObject::eventFilter(watched, e);
+    }
+  }
+
+ private:
+  CatalogTrees& trees_;
+  const Kind kind_;
+};
+
+bool CatalogTrees::AcceptsDrop(const QObject* source) const {
+  return AppGlobals.FindWindowOpen && windows::isExplorerFileList(source);
+}
+
+bool CatalogTrees::DropFiles(Kind k, const QObject* source) {
+  if (!AcceptsDrop(source)) return false;
+  // The builder reads the explorer's selected files and the current list.
+  windows::open(windows::BulkAddRequest{k});
+  return true;
+}
+
 CatalogTrees::CatalogTrees(QObject* parent)
-    : QObject(parent), IconCache(251, QString()), images_(MakeTreeImages()), loading_(std::make_unique<Loading>()) {}
+    : QObject(parent), IconCache(251, QString()), images_(TreeImages()), loading_(std::make_unique<Loading>()) {}
 
 CatalogTrees::~CatalogTrees() {
   // The loaders are children; they must go while the queue still exists.
@@ -354,6 +398,10 @@ QTreeWidget* CatalogTrees::createTree(Kind k, QWidget* parent) {
   // Bound to the mouse click, not to selection changes: arrow keys move
   // without changing the current list.
   connect(tree, &QTreeWidget::itemClicked, this, [this, k](QTreeWidgetItem*, int) { NodeSelected(k); });
+  // A list's items are made when it is first opened.
+  connect(tree, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* node) { FillListNode(node); });
+  tree->setAcceptDrops(true);
+  tree->viewport()->installEventFilter(new TreeDrops(*this, k, tree));
   trees_[size_t(k)] = tree;
   return tree;
 }
@@ -406,7 +454,8 @@ qint64 CatalogTrees::RecordIdOf(const QTreeWidgetItem* node) {
 
 int CatalogTrees::FindListNode(Kind k, const QString& name) const {
   const QTreeWidget* t = tree(k);
-  if (!t) return -1;
+  // The roots of a sorted view are sort groups, not lists.
+  if (!t || sorted_[size_t(k)]) return -1;
   int index = 0;
   for (int i = 0; i < t->topLevelItemCount(); ++i) {
     const QTreeWidgetItem* root = t->topLevelItem(i);
@@ -414,15 +463,23 @@ int CatalogTrees::FindListNode(Kind k, const QString& name) const {
     // Nodes without a list name (no item data, no " - ") are no list nodes.
     if (role.isValid() || root->text(0).contains(QStringLiteral(" - ")))
       if (SameListName(ListNameOf(root), name)) return index;
-    index += nodeCount(root);
+    index += 1 + ChildCountOf(root);
   }
   return -1;
 }
 
 QTreeWidgetItem* CatalogTrees::NodeAtIndex(QTreeWidget* tree, int index) {
-  if (index < 0) return nullptr;
-  for (QTreeWidgetItemIterator it(tree); *it; ++it)
-    if (index-- == 0) return *it;
+  if (!tree || index < 0) return nullptr;
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* root = tree->topLevelItem(i);
+    const int span = 1 + ChildCountOf(root);
+    if (index < span) {
+      if (index == 0) return root;
+      FillListNode(root);
+      return root->child(index - 1);
+    }
+    index -= span;
+  }
   return nullptr;
 }
 
@@ -457,7 +514,10 @@ void CatalogTrees::NodeSelected(Kind k) {
   if (!node->parent()) {
     name = ListNameOf(node);
   } else {
-    name = ListNameOf(node->parent());
+    // An item of a sorted view names its own list; one made elsewhere may
+    // carry none.
+    const QVariant list = node->data(0, NodeListRole);
+    name = list.isValid() ? list.toString() : ListNameOf(node->parent());
     const qint64 id = RecordIdOf(node);
     if (id >= 0 && id <= std::numeric_limits<int>::max()) SelectedId(k) = int(id);
   }

@@ -4,7 +4,9 @@
 // list and item tables, the sorted-view flag and the selected record of
 // each tree. The main window places the trees and follows the signals.
 //
-// A loader runs in steps on the main thread: the steps of all loaders wait
+// A loader reads the lists, then counts each list's items from the list
+// index; a list node reads its items when it is first opened. A loader runs
+// in steps on the main thread: the steps of all loaders wait
 // in one line and run one per turn of the event loop, so input and painting
 // get their turn between any two steps. It sets the kind's busy flag in
 // AppGlobals while it works.
@@ -50,6 +52,8 @@ class CatalogTrees : public QObject {
   int FindListNode(Kind k, const QString& name) const;
   // The node at an absolute index, null when out of range.
   static QTreeWidgetItem* NodeAtIndex(QTreeWidget* tree, int index);
+  // A list node's items are made when it is first opened (or a reader asks:
+  // FillListNode); NodeAtIndex makes them when the index falls among them.
   // The list name a node stands for, and the record ID of an item node (-1
   // when it has none); from its item data, or for nodes made elsewhere from
   // its text.
@@ -75,6 +79,12 @@ class CatalogTrees : public QObject {
   // A click on a node: its list becomes the kind's current list, an item's
   // record the selected one.
   void NodeSelected(Kind k);
+
+  // --- dropping files on a tree
+  // Only a drag from the explorer's file list, while the explorer is open.
+  bool AcceptsDrop(const QObject* source) const;
+  // Starts the kind's bulk add for a drop from source; false when refused.
+  bool DropFiles(Kind k, const QObject* source);
 
  signals:
   // The kind's current list changed (a click, or a loader that selected it).

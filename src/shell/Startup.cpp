@@ -4,6 +4,10 @@
 #include "catalogue/CatalogueWindows.h"
 #include "core/DBLogin.h"
 #include "core/Windows.h"
+#include "output/EMail.h"
+#include "output/PrintWindows.h"
+#include "output/DistributionWindows.h"
+#include "picture/PictureWindows.h"
 #include "platform/work/Background.h"
 #include "shell/About.h"
 #include "shell/ChildWin9.h"
@@ -47,6 +51,10 @@ void registerShellWindows() {
 void RegisterWindows() {
   RegisterCatalogueWindows();
   RegisterBrowseWindows();
+  RegisterMailWindows();
+  RegisterPrintWindows();
+  RegisterDistributionWindows();
+  RegisterPictureWindows();
   registerShellWindows();
 }
 

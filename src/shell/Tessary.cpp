@@ -138,6 +138,8 @@ TTessary1::TTessary1(QWidget* parent) : QMainWindow(parent) {
 }
 
 TTessary1::~TTessary1() {
+  // The children going one by one must not re-merge menus already gone.
+  if (mdiArea_) mdiArea_->disconnect(this);
   if (windows::host() == this) windows::setHost(nullptr);
   if (Tessary1 == this) Tessary1 = nullptr;
 }
@@ -303,7 +305,10 @@ void TTessary1::buildLayout() {
   mdiArea_->setObjectName(QStringLiteral("MdiArea"));
   rightLayout->addWidget(AdvOfficeMDITabSet1);
   rightLayout->addWidget(mdiArea_, 1);
-  connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this] { syncMdiTabs(); });
+  connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* active) {
+    syncMdiTabs();
+    mergeChildMenus(active);
+  });
   connect(AdvOfficeMDITabSet1, &QTabBar::tabBarClicked, this, [this](int i) {
     const auto list = tabbedSubWindows();
     if (i >= 0 && i < list.size()) mdiArea_->setActiveSubWindow(list[i]);
@@ -408,12 +413,64 @@ void TTessary1::place(QWidget* w, const QString& caption, windows::Placement pla
 }
 
 void TTessary1::addOpenedItem(const QString& caption) {
-  if (TCMBWIN->findText(caption) < 0) TCMBWIN->addItem(caption);
+  // One entry per window: two windows on one picture each remove their own.
+  TCMBWIN->addItem(caption);
+}
+
+void TTessary1::selectOpenedItem(const QString& caption) {
+  const int i = TCMBWIN->findText(caption, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (i >= 0) TCMBWIN->setCurrentIndex(i);
+}
+
+void TTessary1::setPagerWidth(int width) {
+  QList<int> sizes = Splitter1->sizes();
+  if (sizes.size() < 2) return;
+  const int total = sizes[0] + sizes[1];
+  sizes[0] = std::min(width, total);
+  sizes[1] = total - sizes[0];
+  Splitter1->setSizes(sizes);
+}
+
+int TTessary1::childWindowCount() const { return int(mdiArea_->subWindowList().size()); }
+
+void TTessary1::mergeChildMenus(QMdiSubWindow* active) {
+  auto* owner = active ? dynamic_cast<windows::ChildMenus*>(active->widget()) : nullptr;
+  const QList<QMenu*> child = owner ? owner->childMenus() : QList<QMenu*>();
+  const auto group = [](const QMenu* m) { return m->property("groupIndex").toInt(); };
+  // A main menu gives way to the child's of its group; the child's other
+  // menus go in after the last menu of a lower or equal group.
+  QList<QMenu*> order;
+  for (QMenu* m : MainMenus) {
+    QList<QMenu*> same;
+    for (QMenu* c : child)
+      if (group(c) == group(m)) same << c;
+    if (same.isEmpty()) {
+      order << m;
+    } else {
+      for (QMenu* c : same)
+        if (!order.contains(c)) order << c;
+    }
+  }
+  for (QMenu* c : child) {
+    if (order.contains(c)) continue;
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < order.size(); ++i)
+      if (group(order[i]) <= group(c)) at = i + 1;
+    order.insert(at, c);
+  }
+  QMenuBar* bar = menuBar();
+  const QList<QAction*> shown = bar->actions();
+  QList<QAction*> wanted;
+  for (QMenu* m : order) wanted << m->menuAction();
+  if (shown == wanted) return;
+  for (QAction* a : shown) bar->removeAction(a);
+  bar->addActions(wanted);
 }
 
 void TTessary1::removeOpenedItem(const QString& caption) {
-  const int i = TCMBWIN->findText(caption, Qt::MatchExactly | Qt::MatchCaseSensitive);
-  if (i >= 0) TCMBWIN->removeItem(i);
+  // An entry that belongs to a window (addWindowItem) goes only with it.
+  for (int i = 0; i < TCMBWIN->count(); ++i)
+    if (!TCMBWIN->itemData(i).isValid() && TCMBWIN->itemText(i) == caption) return TCMBWIN->removeItem(i);
 }
 
 void TTessary1::addWindowItem(const QWidget* window, const QString& caption) {
@@ -432,7 +489,15 @@ void TTessary1::setStatusPanel(int panel, const QString& text, int width) {
   if (width >= 0) StatusPanels[size_t(panel)]->setFixedWidth(width);
 }
 
+QStringList TTessary1::playQueue() const {
+  QStringList paths;
+  for (int i = 0; i < ListBox1->count(); ++i) paths << ListBox1->item(i)->text();
+  return paths;
+}
+
 void TTessary1::clearSelectedMediaIds() { SelectedVideoId = SelectedMusicId = SelectedSoundId = -1; }
+
+QFont TTessary1::treeLabelFont() const { return Label1 ? Label1->font() : font(); }
 
 void TTessary1::PageControl1ClosePage() {
   QList<int> sizes = Splitter1->sizes();

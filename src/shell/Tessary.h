@@ -134,6 +134,9 @@ class TTessary1 : public QMainWindow, public windows::Host {
   // Adds a viewer window to the MDI area, with its tab unless noTab.
   QMdiSubWindow* AddChildWindow(QWidget* w, const QString& caption, bool noTab = false);
   QMdiArea* MdiArea() const { return mdiArea_; }
+  // Shows the active child's own menus in the menu bar (windows::ChildMenus);
+  // null: the main window's own menus.
+  void mergeChildMenus(QMdiSubWindow* active);
   // The clock's text for a moment: nine blanks and the date and time.
   static QString ClockText(const QDateTime& now);
   // The scanner sources once listed (empty until the listing has finished).
@@ -145,6 +148,14 @@ class TTessary1 : public QMainWindow, public windows::Host {
   QAction* Action(const QString& name) const;
   void TOpenBtnClick();
   void mnuDeleteSelectedFileFromPhotoAlbum1Click();
+  // Deletes the records of the tree's selected item nodes (never files)
+  // after the kind's question, in one transaction, then reloads the tree.
+  void DeleteSelectedItems(Kind k);
+  void DeleteSelectedPictures() { DeleteSelectedItems(Kind::Picture); }
+  void DeleteSelectedVideos() { DeleteSelectedItems(Kind::Video); }
+  void DeleteSelectedMusic() { DeleteSelectedItems(Kind::Music); }
+  void DeleteSelectedSounds() { DeleteSelectedItems(Kind::Sound); }
+  void DeleteSelectedTexts() { DeleteSelectedItems(Kind::Document); }
   void mnuTwainAcquirePicture1Click();
   void mnuTwainSelectSource1Click();
   void Exit1Click();
@@ -171,9 +182,9 @@ class TTessary1 : public QMainWindow, public windows::Host {
   void TBackBtnClick();
   void TFrwdBtnClick();
   void TSaveBtnClick();
-  // Save-as of the active picture, or a copy of the current other file;
-  // true only when a picture was written.
-  bool SaveCurrentFile();
+  // Save-as of the active picture (or of the picture window given), or a
+  // copy of the current other file; true only when a picture was written.
+  bool SaveCurrentFile(QWidget* pictureWindow = nullptr);
   void AThumbBtnClick();
   void TCMBWINChange(const QString& caption);
   void TCMBWINEnter();
@@ -280,10 +291,20 @@ class TTessary1 : public QMainWindow, public windows::Host {
   void clearSelectedMediaIds() override;
   void reloadTree(Kind k) override { Trees->startLoader(k); }
   QTreeWidget* catalogTree(Kind k) override { return Trees->tree(k); }
+  QFont treeLabelFont() const override;
+  Kind activeKind() const override { return ActiveKind(); }
+  void setTreeSorted(Kind k, bool sorted) override { Trees->TreeSorted(k) = sorted; }
+  bool isTreeSorted(Kind k) const override { return Trees->TreeSorted(k); }
+  void nodeSelected(Kind k) override { NodeSelected(k); }
   bool saveCurrentFile() override { return SaveCurrentFile(); }
   bool imageSaved() const override { return ImageSaved; }
   void clearImageSaved() override { ImageSaved = false; }
   void showAlbumThumbnails() override { AThumbBtnClick(); }
+  QStringList playQueue() const override;
+  void selectOpenedItem(const QString& caption) override;
+  bool savePicture(QWidget* window) override { return SaveCurrentFile(window); }
+  void setPagerWidth(int width) override;
+  int childWindowCount() const override;
   void applyGeometry();
   void syncMdiTabs();
   void paintPagerButtons();

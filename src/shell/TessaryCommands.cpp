@@ -327,13 +327,13 @@ QAction* addNamedAction(QMenu* menu, const char* name, const QString& caption) {
 // rather than open the backup dialog.
 class TreeDeleteKeys : public QObject {
  public:
-  explicit TreeDeleteKeys(TTessary1* owner) : QObject(owner), owner_(owner) {}
+  TreeDeleteKeys(TTessary1* owner, Kind k) : QObject(owner), owner_(owner), kind_(k) {}
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) {
       auto* k = static_cast<QKeyEvent*>(e);
       if (k->key() == Qt::Key_Delete) {
         e->accept();
-        if (e->type() == QEvent::KeyPress) owner_->mnuDeleteSelectedFileFromPhotoAlbum1Click();
+        if (e->type() == QEvent::KeyPress) owner_->DeleteSelectedItems(kind_);
         return true;
       }
     }
@@ -342,6 +342,7 @@ class TreeDeleteKeys : public QObject {
 
  private:
   TTessary1* owner_;
+  const Kind kind_;
 };
 
 // Opens a drop-down menu when a button is pressed on its rightmost part.
@@ -487,9 +488,8 @@ void TTessary1::BuildCommands() {
       if (QTreeWidget* t = TreeOf(k.kind)) t->unsetCursor();
   });
 
-  auto* deleteKeys = new TreeDeleteKeys(this);
   for (const ItemKind& k : ItemKinds())
-    if (QTreeWidget* t = TreeOf(k.kind)) t->installEventFilter(deleteKeys);
+    if (QTreeWidget* t = TreeOf(k.kind)) t->installEventFilter(new TreeDeleteKeys(this, k.kind));
 
   // The active window's own commands keep the keys they share with the main
   // window's commands: an MDI child's while the main window is active, and
@@ -524,10 +524,7 @@ void TTessary1::TOpenBtnClick() {
   AppGlobals.CurrentFile = ChooseAndOpenFile(this);
 }
 
-void TTessary1::mnuDeleteSelectedFileFromPhotoAlbum1Click() {
-  // Deleting catalogue records from the trees comes with the tree deletion
-  // work; until then the command and the tree's Del keys do nothing.
-}
+void TTessary1::mnuDeleteSelectedFileFromPhotoAlbum1Click() { DeleteSelectedItems(ActiveKind()); }
 
 void TTessary1::Exit1Click() { close(); }
 
@@ -645,9 +642,13 @@ void TTessary1::TSaveBtnClick() {
   if (!MdiArea()->subWindowList().isEmpty()) SaveCurrentFile();
 }
 
-bool TTessary1::SaveCurrentFile() {
-  QMdiSubWindow* active = MdiArea()->activeSubWindow();
-  const QString caption = active ? active->windowTitle() : QString();
+bool TTessary1::SaveCurrentFile(QWidget* pictureWindow) {
+  // A picture window saving itself (at its close) names itself: the active
+  // window may be another one.
+  QMdiSubWindow* active = pictureWindow ? qobject_cast<QMdiSubWindow*>(pictureWindow->parentWidget())
+                                        : MdiArea()->activeSubWindow();
+  QWidget* shown = pictureWindow ? pictureWindow : active ? active->widget() : nullptr;
+  const QString caption = active ? active->windowTitle() : pictureWindow ? pictureWindow->windowTitle() : QString();
   ImageSaved = false;
   if (caption.trimmed().isEmpty() && AppGlobals.CurrentFile.trimmed().isEmpty()) return false;
   const QString ext = caption.isEmpty() ? FileExtension(AppGlobals.CurrentFile).trimmed() : commands::CaptionExtension(caption);
@@ -669,7 +670,7 @@ bool TTessary1::SaveCurrentFile() {
     return false;
   }
 
-  auto* picture = active ? dynamic_cast<windows::SavablePicture*>(active->widget()) : nullptr;
+  auto* picture = dynamic_cast<windows::SavablePicture*>(shown);
   if (!picture) return false;
   const QString name = commands::DefaultSaveName(caption);
   int filterIndex = 0;
@@ -695,6 +696,7 @@ bool TTessary1::SaveCurrentFile() {
     return false;
   }
   ImageSaved = true;
+  picture->PictureSaved();
   return true;
 }
 
@@ -708,22 +710,27 @@ void TTessary1::AThumbBtnClick() {
   ListBox2->clear();
   const int start = FindAlbumNode(AppGlobals.CurrentAlbum);
   if (start < 0) return;
+  const int first = tree->indexOfTopLevelItem(NodeAtIndex(tree, start));
 
-  // Item nodes in display order from the album's node to the end.
-  QList<QTreeWidgetItem*> items;
-  for (int i = start;; ++i) {
-    QTreeWidgetItem* n = NodeAtIndex(tree, i);
-    if (!n) break;
-    if (n->parent()) items << n;
-  }
+  // Selected item nodes from the album's node to the end of the tree (the
+  // items of lists not opened yet cannot be selected).
   int selected = 0;
-  for (QTreeWidgetItem* n : items) selected += n->isSelected() ? 1 : 0;
+  for (int r = first; r < tree->topLevelItemCount(); ++r) {
+    const QTreeWidgetItem* root = tree->topLevelItem(r);
+    for (int c = 0; c < root->childCount(); ++c) selected += root->child(c)->isSelected() ? 1 : 0;
+  }
+  // The items from the album's node on, while their list is the current
+  // album (a later list of the same name included).
   QList<qint64> ids;
   const QString album = AppGlobals.CurrentAlbum.toUpper();
-  for (QTreeWidgetItem* n : items) {
-    const QVariant list = n->parent()->data(0, NodeListRole);
-    if ((list.isValid() ? list.toString() : NodeTextListName(n->parent()->text(0))).toUpper() != album) break;
-    if (selected == 0 || n->isSelected()) {
+  for (int r = first; r < tree->topLevelItemCount(); ++r) {
+    QTreeWidgetItem* root = tree->topLevelItem(r);
+    if (ChildCountOf(root) == 0) continue;  // no item nodes to look at
+    if (CatalogTrees::ListNameOf(root).toUpper() != album) break;
+    FillListNode(root);
+    for (int c = 0; c < root->childCount(); ++c) {
+      const QTreeWidgetItem* n = root->child(c);
+      if (selected > 0 && !n->isSelected()) continue;
       const qint64 id = CatalogTrees::RecordIdOf(n);
       ids << id;
       ListBox2->addItem(QString::number(id));
@@ -783,6 +790,10 @@ void TTessary1::mnuTwainAcquirePicture1Click() {
           pages->addScannedPage(result.pages[i], stamp, files[i]);
         AppGlobals.CurrentFile = files[i];
         AppGlobals.UnsavedEdits = true;
+        // A page is a picture file like any other: the window opens files
+        // handed over with OpenFromFile only.
+        AppGlobals.OpenFromFile = true;
+        AppGlobals.OpenPictureID = -1;
         OpenFile(files[i]);
       }
     }

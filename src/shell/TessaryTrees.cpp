@@ -1,16 +1,20 @@
 // The main window's tree commands: what a double-click does, playing a
-// whole list, and opening items by record ID.
+// whole list, opening items by record ID, and deleting the selected items.
 
 #include "core/CatalogDb.h"
 #include "core/FileTypes.h"
 #include "core/Globals.h"
 #include "core/Windows.h"
 #include "platform/Notices.h"
+#include "platform/Strings.h"
+#include "platform/StyledWidgets.h"
+#include "platform/db/Database.h"
 #include "shell/Tessary.h"
 
 #include <QListWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -119,8 +123,9 @@ void TTessary1::OpenTextItem(qint64 id) {
 void TTessary1::PlayList(Kind k) {
   ListBox1->clear();
   const int at = FindListNode(k, AppGlobals.*(KindOf(k).currentList));
-  const QTreeWidgetItem* list = NodeAtIndex(TreeOf(k), at);
+  QTreeWidgetItem* list = NodeAtIndex(TreeOf(k), at);
   if (!list) return;
+  FillListNode(list);
   for (int i = 0; i < list->childCount(); ++i) {
     const QString path = PathById(k, recordIdOf(list->child(i)));
     // A record deleted since the tree was loaded has no path to play.
@@ -129,4 +134,59 @@ void TTessary1::PlayList(Kind k) {
   if (ListBox1->count() == 0) return;
   AppGlobals.PlayListRunning = true;
   OpenFile(ListBox1->item(0)->text());
+}
+
+// ---------------------------------------------------------------- deleting
+
+void TTessary1::DeleteSelectedItems(Kind k) {
+  const ItemKind& kind = KindOf(k);
+  QTreeWidget* tree = TreeOf(k);
+  if (!tree || tree->topLevelItemCount() == 0) return;
+  const QList<QTreeWidgetItem*> selected = tree->selectedItems();
+  if (selected.isEmpty()) {
+    notices::show(QStringLiteral("Error"), kind.deleteNoSelection, notices::Icon::Warning, this);
+    return;
+  }
+  if (!notices::question(kind.deleteQuestion, this)) return;
+  WaitCursor wait;
+  std::shared_ptr<db::Database> database;
+  // A cancelled login (or a catalogue that cannot be opened, already
+  // reported) deletes nothing and leaves the tree as it is.
+  if (OpenCatalogDatabase(database) != OpenResult::Opened) return;
+
+  // Item nodes only; list nodes, and nodes whose record ID is not known
+  // (yet), are skipped.
+  QList<qint64> ids;
+  ids.reserve(selected.size());
+  for (const QTreeWidgetItem* node : selected) {
+    if (!node->parent()) continue;
+    const qint64 id = CatalogTrees::RecordIdOf(node);
+    if (id >= 0) ids << id;
+  }
+  // In file order: neighbouring records share pages.
+  std::sort(ids.begin(), ids.end());
+  // All or nothing: a failure leaves every record in place.
+  db::Error e;
+  {
+    db::Transaction t(*database);
+    bool ok = t.ok();
+    if (!ok) e = database->lastError();
+    db::Statement del = ok ? database->prepare(QStringLiteral("DELETE FROM %1 WHERE \"ID\" = ?")
+                                                   .arg(text::quotedIdentifier(kind.itemTable)),
+                                               &e)
+                           : db::Statement();
+    ok = ok && del.valid();
+    for (qsizetype i = 0; ok && i < ids.size(); ++i) {
+      del.reset();
+      del.bind(1, ids[i]);
+      del.step(&e);
+      ok = !e;
+    }
+    // A commit refused (the file locked meanwhile) must not leave the
+    // transaction open on the shared connection.
+    if (ok && !t.commit(&e)) database->exec(QStringLiteral("ROLLBACK"));
+  }
+  if (e) notices::error(db::errorText(e), this);
+  // Rebuilt either way: after a failure the tree shows what is stored.
+  Trees->startLoader(k);
 }

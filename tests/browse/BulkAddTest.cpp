@@ -17,6 +17,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 using testing_support::RecordingHost;
 
 namespace {
@@ -73,6 +75,30 @@ class TreeHost : public RecordingHost {
     return node;
   }
   std::array<std::unique_ptr<QTreeWidget>, 5> trees;
+};
+
+// A list node as the trees make it: its items are read when it is first
+// opened, as the catalogue holds them then (so a load begun after the add
+// committed its records counts them among its pending items too).
+class UnopenedList : public LazyListNode {
+ public:
+  UnopenedList(const QString& name, int items) : LazyListNode(QStringList{name}) {
+    setData(0, NodeListRole, name);
+    setPending(items);
+  }
+
+ protected:
+  QList<QTreeWidgetItem*> makeItems() override {
+    QList<QTreeWidgetItem*> out;
+    auto st = catalogue()->prepare("SELECT ID FROM Pictures WHERE PhotoAlbum = ? ORDER BY ID");
+    st.bindAll({data(0, NodeListRole)});
+    while (st.step()) {
+      auto* n = new QTreeWidgetItem(QStringList{QString::number(st.int64(0))});
+      n->setData(0, NodeIdRole, st.int64(0));
+      out << n;
+    }
+    return out;
+  }
 };
 
 }  // namespace
@@ -373,6 +399,61 @@ TEST_F(BulkAddRun, SelectedPicturesBecomeRecordsAndNodesWithTheirIds) {
   select(w, {"notes.txt"});
   ASSERT_TRUE(add(Kind::Picture));
   EXPECT_EQ(reports(), QStringList{"0 Pictures Added to Photo Album - Holiday."});
+}
+
+TEST_F(BulkAddRun, AListNotOpenedYetShowsEveryRecordOnceWhenOpened) {
+  ASSERT_TRUE(catalogue()->exec("INSERT INTO Pictures (PhotoAlbum, PictureName) VALUES ('Holiday', 'old.jpg')"));
+  delete album;
+  auto* list = new UnopenedList("Holiday", 1);
+  host.trees[size_t(Kind::Picture)]->addTopLevelItem(list);
+  writeFile(data.filePath("a.jpg"), jpegBytes(Qt::red));
+  writeFile(data.filePath("b.jpg"), jpegBytes(Qt::green));
+  TMDIChild8* w = openShown();
+  ASSERT_TRUE(w);
+  w->SelectFilter(37);
+  ASSERT_TRUE(settle(w));
+  select(w, {"a.jpg", "b.jpg"});
+  ASSERT_TRUE(add(Kind::Picture));
+
+  FillListNode(list);  // opened
+  QList<qint64> shown, stored;
+  for (int i = 0; i < list->childCount(); ++i) shown << list->child(i)->data(0, NodeIdRole).toLongLong();
+  auto st = catalogue()->prepare("SELECT ID FROM Pictures WHERE PhotoAlbum = 'Holiday' ORDER BY ID");
+  while (st.step()) stored << st.int64(0);
+  ASSERT_EQ(stored.size(), 3);
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, stored);
+  EXPECT_EQ(ChildCountOf(list), 3);
+}
+
+TEST_F(BulkAddRun, ATreeBeingRebuiltOrSortedGetsNoNodesAndIsReloadedAfter) {
+  writeFile(data.filePath("a.jpg"), jpegBytes(Qt::red));
+  TMDIChild8* w = openShown();
+  ASSERT_TRUE(w);
+  w->SelectFilter(37);
+  ASSERT_TRUE(settle(w));
+  select(w, {"a.jpg"});
+  struct Case {
+    const char* what;
+    bool* flag;
+  };
+  for (const Case& c : {Case{"sorted", &host.treeSorted[size_t(Kind::Picture)]},
+                        Case{"loading", &AppGlobals.AlbumLoaderBusy}, Case{"sorting", &AppGlobals.AlbumSorterBusy}}) {
+    SCOPED_TRACE(c.what);
+    host.reloaded.clear();
+    *c.flag = true;
+    ASSERT_TRUE(add(Kind::Picture));
+    *c.flag = false;
+    EXPECT_EQ(album->childCount(), 0);
+    EXPECT_EQ(host.trees[size_t(Kind::Picture)]->topLevelItemCount(), 1);
+    EXPECT_EQ(host.reloaded, std::vector<Kind>{Kind::Picture});
+  }
+  EXPECT_EQ(catalogue()->scalar("SELECT count(*) FROM Pictures").toInt(), 3);
+  // A list tree at rest takes the nodes and is not reloaded.
+  host.reloaded.clear();
+  ASSERT_TRUE(add(Kind::Picture));
+  EXPECT_EQ(album->childCount(), 1);
+  EXPECT_TRUE(host.reloaded.empty());
 }
 
 TEST_F(BulkAddRun, AFolderIsOpenedAndItsFilesAddedForEveryKind) {

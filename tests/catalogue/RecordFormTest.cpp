@@ -2,6 +2,7 @@
 
 #include "catalogue/PriorityText.h"
 #include "catalogue/ListEditor.h"
+#include "catalogue/CatalogueWindows.h"
 #include "catalogue/RecordForm.h"
 #include "core/Globals.h"
 
@@ -692,3 +693,39 @@ TEST_F(RecordFormSingle, PlayerHandOverEdgeCases) {
 }
 
 }  // namespace
+
+// Another window (the picture window's Add Image) hands a record over
+// through the picture form's opener: appended, stamped and posted.
+TEST_F(RecordFormSingle, RecordHandedOverByAnotherWindowIsPosted) {
+  const QString path = makeFile(QStringLiteral("dunes.png"), "PNGBYTES", QDateTime(QDate(2022, 3, 4), QTime(5, 6, 7)));
+  TRecordForm form(Kind::Picture);
+  PictInfo1 = &form;
+  RegisterCatalogueWindows();
+  windows::RecordFormRequest request{Kind::Picture, std::nullopt};
+  request.append = {{QStringLiteral("PhotoAlbum"), QStringLiteral("Holiday")},
+                    {QStringLiteral("PictureName"), QStringLiteral("dunes.png")},
+                    {QStringLiteral("PictFileName"), QStringLiteral("dunes.png")},
+                    {QStringLiteral("PictPathName"), path},
+                    {QStringLiteral("PictDesc"), QStringLiteral("dunes.png Description")},
+                    {QStringLiteral("FileType"), QStringLiteral("7 - Valuable")},
+                    {QStringLiteral("Picture"), QByteArray("PNGBYTES")}};
+  request.postAppended = true;
+  EXPECT_EQ(windows::open(request), &form);
+  ASSERT_EQ(count(Kind::Picture), 1);
+  const qint64 id = database->scalar(QStringLiteral("SELECT ID FROM Pictures")).toLongLong();
+  EXPECT_EQ(column(Kind::Picture, id, QStringLiteral("Picture")).toByteArray(), QByteArray("PNGBYTES"));
+  EXPECT_EQ(column(Kind::Picture, id, QStringLiteral("FileType")).toString(), QStringLiteral("7 - Valuable"));
+  EXPECT_EQ(column(Kind::Picture, id, QStringLiteral("PictureSize")).toLongLong(), 8) << "stamped as it was posted";
+  EXPECT_EQ(form.ADODataSet1->state(), db::DataSetState::Browse);
+
+  // Not to be posted: it waits in the form for the user.
+  request.postAppended = false;
+  request.append.pop_back();
+  windows::open(request);
+  EXPECT_EQ(form.ADODataSet1->state(), db::DataSetState::Insert);
+  EXPECT_EQ(count(Kind::Picture), 1);
+  form.ADODataSet1->cancel();
+  form.hide();
+  PictInfo1 = nullptr;
+  windows::removeOpener<windows::RecordFormRequest>();
+}

@@ -16,6 +16,21 @@
 
 namespace testing_support {
 
+// A PDF printer's printable area starts this far in from the paper's edges,
+// and found texts lie this near where they were printed (inches).
+constexpr double kPdfMargin = 0.1;
+constexpr double kPdfTolerance = 0.03;
+
+// Expects the phrase on the page with its top-left corner at (x, y) inches
+// of the printable area.
+#define EXPECT_AT(page, phrase, ex, ey)                                                                       \
+  do {                                                                                                        \
+    const auto w_ = (page).find(phrase);                                                                      \
+    ASSERT_TRUE(w_.has_value()) << "missing: " << qPrintable(phrase);                                         \
+    EXPECT_NEAR(w_->x, testing_support::kPdfMargin + (ex), testing_support::kPdfTolerance) << qPrintable(phrase); \
+    EXPECT_NEAR(w_->y, testing_support::kPdfMargin + (ey), testing_support::kPdfTolerance) << qPrintable(phrase); \
+  } while (0)
+
 struct PdfWord {
   QString text;
   double x = 0, y = 0, right = 0, bottom = 0;  // inches

@@ -6,7 +6,10 @@
 #include "core/FileNames.h"
 #include "core/Globals.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QProcess>
@@ -173,11 +176,28 @@ QStringList ScriptedNotices::openFileNames(QWidget*, const QString&, const QStri
   return n.isEmpty() ? QStringList() : n.split(QLatin1Char('\n'));
 }
 QString ScriptedNotices::folder(QWidget*, const QString&, const QString&) { return nextName(fileNames); }
+bool waitUntil(const std::function<bool()>& cond, int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (!cond()) {
+    if (t.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(1);
+  }
+  return true;
+}
+
 std::optional<QColor> ScriptedNotices::colour(QWidget*, const QColor& c) {
   if (colours.empty()) return c;
   const std::optional<QColor> answer = colours.front();
   colours.pop_front();
   return answer;
+}
+std::optional<QFont> ScriptedNotices::font(QWidget*, const QFont& f) {
+  if (fonts.empty()) return f;
+  const QFont next = fonts.front();
+  fonts.pop_front();
+  return next;
 }
 
 bool ScriptedNotices::saw(const QString& part) const {

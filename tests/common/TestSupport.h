@@ -14,6 +14,7 @@ class QSize;
 class QWidget;
 class QProcess;
 
+#include <array>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -75,6 +76,9 @@ class AsOrdinaryUser {
 // unless the screen's available area (less the window's frame) is smaller.
 QSize sizeOnScreen(const QWidget* window, const QSize& wanted);
 
+// Runs the event loop until cond holds; false after ms milliseconds.
+bool waitUntil(const std::function<bool()>& cond, int ms = 15000);
+
 // Replaces an edit's text by typing, as a user would (key events reach the
 // bound field the way real typing does).
 void typeInto(QLineEdit* edit, const QString& text);
@@ -104,7 +108,10 @@ class ScriptedNotices : public notices::Service {
   QString saveFileName(QWidget*, const QString&, const QString&, const QString&, int*) override;
   QStringList openFileNames(QWidget*, const QString&, const QString&, const QString&) override;
   QString folder(QWidget*, const QString&, const QString&) override;
+  // The font chooser answers from this queue, else keeps the initial choice.
+  std::deque<QFont> fonts;
   std::optional<QColor> colour(QWidget*, const QColor&) override;
+  std::optional<QFont> font(QWidget*, const QFont&) override;
   bool saw(const QString& textPart) const;
 };
 
@@ -191,7 +198,7 @@ class RecordingHost : public windows::Host {
     placed.push_back({w, caption, placement});
   }
   void addOpenedItem(const QString& caption) override { openedItems << caption; }
-  void removeOpenedItem(const QString& caption) override { openedItems.removeAll(caption); }
+  void removeOpenedItem(const QString& caption) override { openedItems.removeOne(caption); }
   void addWindowItem(const QWidget* window, const QString& caption) override {
     windowItems.push_back({window, caption});
   }
@@ -199,15 +206,31 @@ class RecordingHost : public windows::Host {
     std::erase_if(windowItems, [window](const WindowItem& i) { return i.window == window; });
   }
   void setLastViewedItem(const QString& item) override { lastViewedItem = item; }
-  void setStatusPanel(int panel, const QString& text, int) override { statusPanels[panel] = text; }
-  int selectedId(Kind) const override { return -1; }
+  void setStatusPanel(int panel, const QString& text, int width) override {
+    statusPanels[panel] = text;
+    if (width >= 0) statusWidths[panel] = width;
+  }
+  int selectedId(Kind k) const override { return selectedIds[size_t(k)]; }
   void clearSelectedMediaIds() override { ++mediaIdsCleared; }
   void reloadTree(Kind k) override { reloaded.push_back(k); }
-  QTreeWidget* catalogTree(Kind) override { return nullptr; }
+  QTreeWidget* catalogTree(Kind k) override { return trees[size_t(k)]; }
+  QFont treeLabelFont() const override { return labelFont; }
+  void setTreeSorted(Kind k, bool sorted) override { treeSorted[size_t(k)] = sorted; }
+  bool isTreeSorted(Kind k) const override { return treeSorted[size_t(k)]; }
+  void nodeSelected(Kind k) override { selectedIn.push_back(k); }
   bool saveCurrentFile() override { return false; }
   bool imageSaved() const override { return false; }
   void clearImageSaved() override {}
-  void showAlbumThumbnails() override {}
+  void showAlbumThumbnails() override { ++albumThumbnails; }
+  QStringList playQueue() const override { return queue; }
+  void selectOpenedItem(const QString& caption) override { selectedItem = caption; }
+  void setMainCaption(const QString& caption) override { mainCaption = caption; }
+  bool savePicture(QWidget* window) override {
+    savedWindows.push_back(window);
+    return saveAnswer;
+  }
+  void setPagerWidth(int width) override { pagerWidth = width; }
+  int childWindowCount() const override { return childWindows; }
 
   struct Placed {
     QWidget* window;
@@ -223,8 +246,22 @@ class RecordingHost : public windows::Host {
   std::vector<WindowItem> windowItems;
   QString lastViewedItem;
   QString statusPanels[5];
+  int statusWidths[5] = {-1, -1, -1, -1, -1};
+  int albumThumbnails = 0;
+  QString selectedItem;
+  QString mainCaption;
+  std::vector<QWidget*> savedWindows;  // picture windows that asked for the Save command
+  bool saveAnswer = false;             // what that command answers
+  int pagerWidth = -1;
+  int childWindows = 1;
   int mediaIdsCleared = 0;
   std::vector<Kind> reloaded;
+  QFont labelFont{QStringLiteral("Liberation Sans")};
+  std::array<int, 5> selectedIds{-1, -1, -1, -1, -1};  // by kind
+  QStringList queue;
+  std::array<QTreeWidget*, 5> trees{};  // what catalogTree hands out; none unless a test sets them
+  std::array<bool, 5> treeSorted{};
+  std::vector<Kind> selectedIn;
 
  private:
   windows::Host* previous_ = nullptr;

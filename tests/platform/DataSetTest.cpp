@@ -208,6 +208,48 @@ TEST_F(DataSetTest, UpdateOrDeleteOfARowGoneElsewhereFails) {
 
 // The widths the catalogue enforces, as the editors need them; characters
 // count as the database counts them (a non-Latin letter is one).
+// A scan runs along the order with one statement; records deleted or added
+// meanwhile (here through the same connection, as another window of the
+// program would) must not shift what the scan reads.
+TEST_F(DataSetTest, AScanReadsEachRecordUnderItsOwnIdWhileTheTableChanges) {
+  {
+    db::Transaction t(*database);
+    for (int i = 0; i < 1500; ++i)
+      addPicture(QStringLiteral("a%1").arg(i % 7), QStringLiteral("p%1").arg(i, 4, 10, QLatin1Char('0')));
+    ASSERT_TRUE(t.commit());
+  }
+  // Records the scan has not reached yet go.
+  struct Pass {
+    const char* index;
+    const char* goes;
+  } passes[] = {{"", "ID % 50 = 0 AND ID > 900"}, {"PhotoAlbum;PictureName", "PhotoAlbum = 'a6' AND ID % 25 = 0"}};
+  for (const Pass& pass : passes) {
+    SCOPED_TRACE(pass.index);
+    auto ds = openPictures(QString::fromLatin1(pass.index));
+    const int nameField = ds->fieldIndex(QStringLiteral("PictureName"));
+    const int rows = ds->recordCount();
+    int read = 0, gone = 0, deleted = 0;
+    for (ds->first(); !ds->eof(); ds->next(), ++read) {
+      if (read == 300) {
+        ASSERT_TRUE(database->exec(QStringLiteral("DELETE FROM Pictures WHERE ") + QLatin1String(pass.goes), {},
+                                   nullptr, &deleted));
+        addPicture(QStringLiteral("a0"), QStringLiteral("new"));
+      }
+      const QVariant& name = ds->valueAt(nameField);
+      if (!name.isValid()) {
+        ++gone;
+        continue;
+      }
+      // The name holds the number the record was stored with: its ID - 1.
+      EXPECT_EQ(name.toString().mid(1).toLongLong() + 1, ds->id()) << name.toString().toStdString();
+    }
+    EXPECT_EQ(read, rows);
+    EXPECT_GT(deleted, 5);
+    EXPECT_EQ(gone, deleted);
+    ASSERT_TRUE(database->exec(QStringLiteral("DELETE FROM Pictures WHERE PictureName = 'new'")));
+  }
+}
+
 TEST_F(DataSetTest, FieldSizesAreTheColumnWidths) {
   auto ds = openPictures();
   const std::pair<const char*, int> sizes[] = {

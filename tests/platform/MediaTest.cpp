@@ -8,6 +8,8 @@
 #include "platform/media/VideoView.h"
 #include "platform/image/ImageWrite.h"
 
+#include "MediaFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -21,74 +23,7 @@
 
 namespace {
 
-// Media made with gst-launch-1.0, once per build tree: each test runs in its
-// own process, so the files are kept beside the test program and written
-// under a temporary name first (parallel tests may make the same one).
-struct Recipe {
-  const char* name;
-  QStringList pipeline;  // gst-launch-1.0 arguments; "OUT" is the file
-};
-
-// H.264 + AAC in MP4, 320x240 at 25 frames a second, a key frame a second.
-QStringList h264WithSound(int frames) {
-  return QStringList{"videotestsrc", "num-buffers=" + QString::number(frames), "pattern=ball", "!",
-                     "video/x-raw,width=320,height=240,framerate=25/1", "!", "openh264enc", "gop-size=25", "!",
-                     "h264parse", "!", "queue", "!", "mp4mux", "name=m", "!", "filesink", "location=OUT",
-                     "audiotestsrc", "num-buffers=" + QString::number(frames * 44100 / 25 / 1024 + 1), "!",
-                     "audioconvert", "!", "avenc_aac", "!", "queue", "!", "m."};
-}
-
-const QList<Recipe>& recipes() {
-  static const QList<Recipe> r{
-      {"keys.mp4", h264WithSound(100)},  // 4 s
-      {"long.mp4", h264WithSound(750)},  // 30 s, long enough to cancel halfway
-      // 4 s of H.264 whose only key frame is the first.
-      {"onekey.mp4",
-       QStringList{"videotestsrc", "num-buffers=100", "pattern=ball", "!",
-                   "video/x-raw,width=320,height=240,framerate=25/1", "!", "openh264enc", "gop-size=1000", "!",
-                   "h264parse", "!", "mp4mux", "!", "filesink", "location=OUT"}},
-      // 2 s of VP8 + Vorbis: nothing AVI can hold as it is.
-      {"clip.webm",
-       QStringList{"videotestsrc", "num-buffers=50", "pattern=ball", "!",
-                   "video/x-raw,width=320,height=240,framerate=25/1", "!", "vp8enc", "deadline=1", "!", "queue",
-                   "!", "webmmux", "name=m", "!", "filesink", "location=OUT", "audiotestsrc", "num-buffers=87",
-                   "!", "audioconvert", "!", "vorbisenc", "!", "queue", "!", "m."}},
-      {"tone.wav", QStringList{"audiotestsrc", "num-buffers=26", "!", "wavenc", "!", "filesink", "location=OUT"}},
-      {"tone.mp3", QStringList{"audiotestsrc", "num-buffers=26", "!", "audioconvert", "!", "lamemp3enc", "!",
-                               "filesink", "location=OUT"}},
-      {"tone.ogg", QStringList{"audiotestsrc", "num-buffers=26", "!", "audioconvert", "!", "vorbisenc", "!",
-                               "oggmux", "!", "filesink", "location=OUT"}},
-  };
-  return r;
-}
-
-QString mediaFile(const QString& name) {
-  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/media-fixtures");
-  QDir().mkpath(dir);
-  const QString path = dir + QLatin1Char('/') + name;
-  if (QFile::exists(path)) return path;
-  if (name == QLatin1String("junk.avi")) {
-    // A file named like a video that holds no media at all.
-    QByteArray bytes("RIFF\x10\x00\x00\x00" "AVI LIST", 16);
-    for (int i = 0; i < 4000; ++i) bytes.append(char((i * 7919) % 251));
-    QFile f(path + QStringLiteral(".tmp"));
-    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
-    f.close();
-    QFile::rename(f.fileName(), path);
-    return path;
-  }
-  for (const Recipe& r : recipes()) {
-    if (name != QLatin1String(r.name)) continue;
-    const QString tmp = QStringLiteral("%1/.%2.%3").arg(dir).arg(QCoreApplication::applicationPid()).arg(name);
-    QStringList args{QStringLiteral("-q"), QStringLiteral("-e")};
-    for (const QString& a : r.pipeline) args << (a == QLatin1String("location=OUT") ? "location=" + tmp : a);
-    QProcess p;
-    p.start(QStringLiteral("gst-launch-1.0"), args);
-    if (p.waitForFinished(60000) && p.exitCode() == 0 && QFileInfo(tmp).size() > 0) QFile::rename(tmp, path);
-    QFile::remove(tmp);
-  }
-  return path;
-}
+using testing_support::mediaFile;
 
 bool waitUntil(const std::function<bool()>& done, int ms) { return QTest::qWaitFor(done, ms); }
 

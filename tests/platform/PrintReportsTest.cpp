@@ -18,9 +18,8 @@ using namespace testing_support;
 
 namespace {
 
-// The PDF's printable area starts 0.1 inch in from the paper's edges.
-constexpr double kMargin = 0.1;
-constexpr double kTolerance = 0.03;
+constexpr double kMargin = kPdfMargin;
+constexpr double kTolerance = kPdfTolerance;
 
 ReportStyle style() {
   ReportStyle s;
@@ -34,14 +33,6 @@ TreeReportRow list(const QString& text) { return {0, text, {}, {}, {}, {}}; }
 TreeReportRow item(const QString& name, const QString& desc, const QString& path, const QString& id) {
   return {1, {}, name, desc, path, id};
 }
-
-#define EXPECT_AT(page, phrase, ex, ey)                                     \
-  do {                                                                      \
-    const auto w_ = (page).find(phrase);                                    \
-    ASSERT_TRUE(w_.has_value()) << "missing: " << qPrintable(phrase);       \
-    EXPECT_NEAR(w_->x, kMargin + (ex), kTolerance) << qPrintable(phrase);   \
-    EXPECT_NEAR(w_->y, kMargin + (ey), kTolerance) << qPrintable(phrase);   \
-  } while (0)
 
 class PrintReports : public ::testing::Test {
  protected:

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
 
 #include <sys/stat.h>
 
@@ -218,4 +219,39 @@ TEST_F(TreeLoaders, ALaterRunReplacesOneStillWorking) {
   EXPECT_FALSE(AppGlobals.MusicLoaderBusy);
   // Only the run that was current reports its end.
   EXPECT_EQ(ends, (std::vector<std::pair<Kind, bool>>{{Kind::Music, true}}));
+}
+
+TEST_F(TreeLoaders, AListsItemsAreMadeWhenItIsFirstNeeded) {
+  addList(Kind::Music, QStringLiteral("Blues"));
+  addList(Kind::Music, QStringLiteral("Jazz"));
+  for (const char* name : {"c", "A", "b"}) addItem(Kind::Music, QStringLiteral("blues"), QString::fromLatin1(name), QStringLiteral("/m/%1.mp3").arg(QLatin1String(name)));
+  const qint64 j1 = addItem(Kind::Music, QStringLiteral("Jazz"), QStringLiteral("j1"), QStringLiteral("/m/j1.mp3"));
+  load(Kind::Music);
+  QTreeWidget* t = window->TreeView3;
+  QTreeWidgetItem* blues = t->topLevelItem(0);
+  QTreeWidgetItem* jazz = t->topLevelItem(1);
+  // Not opened yet: counted, shown with an expander, not made.
+  EXPECT_EQ(blues->childCount(), 0);
+  EXPECT_EQ(ChildCountOf(blues), 3);
+  EXPECT_EQ(blues->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+  // Positions count the items of lists not opened.
+  EXPECT_EQ(window->FindMusicListNode(QStringLiteral("jazz")), 4);
+  QTreeWidgetItem* first = window->NodeAtIndex(t, 5);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->data(0, NodeIdRole).toLongLong(), j1);
+  EXPECT_EQ(first->parent(), jazz);
+  // A list plays also before it was opened.
+  AppGlobals.CurrentMusicList = QStringLiteral("Blues");
+  window->PlayMusicList();
+  EXPECT_EQ(window->ListBox1->count(), 3);
+  AppGlobals.PlayListRunning = false;
+  // A record stored after the load waits for the next one; opening shows
+  // the list as it was loaded, in name order.
+  addItem(Kind::Music, QStringLiteral("Blues"), QStringLiteral("later"));
+  blues->setExpanded(true);
+  QStringList names;
+  for (int i = 0; i < blues->childCount(); ++i) names << NodeTextListName(blues->child(i)->text(0));
+  EXPECT_EQ(names, (QStringList{"A", "b", "c"}));
+  load(Kind::Music);
+  EXPECT_EQ(treeShape(Kind::Music), (QStringList{"Blues", "  A", "  b", "  c", "  later", "Jazz", "  j1"}));
 }

@@ -25,6 +25,16 @@
 #include "platform/StyledWidgets.h"
 #include <QtTest/QTest>
 
+#include "PdfProbe.h"
+#include "output/ORPrint.h"
+#include "output/PrintJobs.h"
+#include "platform/print/Printers.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QPrinter>
+#include <QTemporaryDir>
+
 using namespace mainwindow_test;
 using testing_support::InstalledNotices;
 using testing_support::TempProgramFolder;
@@ -78,6 +88,7 @@ class EndToEnd : public ::testing::Test {
     QTreeWidget* t = Tessary1->TreeOf(k);
     for (int i = 0; i < t->topLevelItemCount(); ++i) {
       QTreeWidgetItem* root = t->topLevelItem(i);
+      FillListNode(root);
       out << root->data(0, NodeListRole).toString();
       for (int c = 0; c < root->childCount(); ++c)
         out << QStringLiteral("  ") + NodeTextListName(root->child(c)->text(0));
@@ -328,6 +339,73 @@ TEST_F(EndToEnd, UnreadableCatalogueAtStartUpIsReportedOnce) {
   ASSERT_EQ(notices->messages.size(), 1u);
   EXPECT_TRUE(notices->saw("not a Pelmora catalogue"));
   for (const ItemKind& k : ItemKinds()) EXPECT_FALSE(AppGlobals.*(k.loaderBusy));
+}
+
+// The print commands on the trees the loaders built: item columns come
+// from the nodes' stored texts, so hyphens print where they belong.
+TEST_F(EndToEnd, PrintCommandsPrintTheLoadedTrees) {
+  auto d = db::Database::open(folder.catalog(), {}, nullptr);
+  ASSERT_TRUE(d);
+  ASSERT_TRUE(d->exec(QStringLiteral("INSERT INTO \"MusicLists\" (\"MusicListName\", \"MusicListDesc\") VALUES (?, ?)"),
+                      {QStringLiteral("Jazz-Rock"), QStringLiteral("Fusion")}));
+  ASSERT_TRUE(d->exec(QStringLiteral("INSERT INTO \"Music\" (\"MusicList\", \"MusicName\", \"MusicDesc\", "
+                                     "\"MusicPathName\") VALUES (?, ?, ?, ?)"),
+                      {QStringLiteral("Jazz-Rock"), QStringLiteral("Jean-Luc"), QStringLiteral("Live - 1976"),
+                       QStringLiteral("/music/jean-luc - live.mp3")}));
+  QImage red(60, 40, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  red.save(&buffer, "PNG");
+  ASSERT_TRUE(d->exec(QStringLiteral("INSERT INTO \"PhotoAlbum\" (\"PhotoAlbum\") VALUES ('Family')")));
+  ASSERT_TRUE(d->exec(QStringLiteral("INSERT INTO \"Pictures\" (\"PhotoAlbum\", \"PictureName\", \"PictDesc\", "
+                                     "\"PictPathName\", \"PictComments\", \"Picture\") VALUES (?, ?, ?, ?, ?, ?)"),
+                      {QStringLiteral("Family"), QStringLiteral("Anne-Marie"), QStringLiteral("At home"),
+                       QStringLiteral("/p/anne.png"), QStringLiteral("Her birthday"), png}));
+  QTemporaryDir out;
+  QStringList files;
+  printing::PrinterSource old = printing::SetPrinterSource([&](QWidget*, const QString&) {
+    files << out.filePath(QStringLiteral("%1.pdf").arg(files.size() + 1));
+    return print::makePdfPrinter(files.last());
+  });
+  RecordedRequests opens([](const windows::Request& r) {
+    return testing_support::catalogueForm(r) || std::holds_alternative<windows::ListReportRequest>(r) ||
+           std::holds_alternative<windows::PrintListsRequest>(r);
+  });
+  start();
+  const auto printed = [] { return printing::ReportsPending() == 0; };
+
+  command("mnuPrintMusicPlayLists1");
+  ASSERT_TRUE(waitFor(printed));
+  ASSERT_EQ(files.size(), 1);
+  const auto music = testing_support::pdfWords(files[0]);
+  ASSERT_EQ(music.size(), 1u);
+  const auto name = music[0].find(QStringLiteral("Jean-Luc"));
+  const auto desc = music[0].find(QStringLiteral("Live - 1976"));
+  const auto path = music[0].find(QStringLiteral("/music/jean-luc - live.mp3"));
+  ASSERT_TRUE(name && desc && path);
+  EXPECT_NEAR(name->x, 0.1 + 0.7, 0.03);
+  EXPECT_NEAR(desc->x, 0.1 + 2.4, 0.03);
+  EXPECT_NEAR(path->x, 0.1 + 5.0, 0.03);
+  EXPECT_TRUE(music[0].has(QStringLiteral("Music Play List Report")));
+
+  command("mnuPrintPhotoAlbums1");
+  ASSERT_NE(ORPrint1, nullptr);
+  ASSERT_TRUE(ORPrint1->isVisible());
+  ASSERT_EQ(ORPrint1->CMBALBUMS->currentText(), QStringLiteral("Family"));
+  click(ORPrint1->OKBtn1);
+  ASSERT_TRUE(waitFor(printed));
+  ASSERT_EQ(files.size(), 2);
+  const auto album = testing_support::pdfWords(files[1]);
+  ASSERT_EQ(album.size(), 1u);
+  EXPECT_TRUE(album[0].has(QStringLiteral("Pictures in Photo Album - Family")));
+  EXPECT_TRUE(album[0].has(QStringLiteral("Anne-Marie")));
+  EXPECT_TRUE(album[0].has(QStringLiteral("Her birthday")));
+  EXPECT_EQ(testing_support::pdfImages(files[1]).size(), 1u);
+  EXPECT_TRUE(notices->messages.empty());
+  ORPrint1->close();
+  printing::SetPrinterSource(std::move(old));
 }
 
 }  // namespace

@@ -29,16 +29,7 @@ using testing_support::RecordedRequest;
 using testing_support::RecordedRequests;
 
 // Runs the event loop until cond holds; false after the timeout.
-inline bool waitFor(const std::function<bool()>& cond, int ms = 15000) {
-  QElapsedTimer t;
-  t.start();
-  while (!cond()) {
-    if (t.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(1);
-  }
-  return true;
-}
+inline bool waitFor(const std::function<bool()>& cond, int ms = 15000) { return testing_support::waitUntil(cond, ms); }
 
 
 class MainWindowFixture : public ::testing::Test {
@@ -79,6 +70,18 @@ class MainWindowFixture : public ::testing::Test {
          {list, name, name + QStringLiteral(" d"), path});
     return catalog()->lastInsertId();
   }
+  // The catalogue gets a password, and every login asked for after this is
+  // cancelled; returns the count of logins asked.
+  std::shared_ptr<int> passwordAndCancelledLogins() {
+    db::Database::closeAll();
+    EXPECT_TRUE(testing_support::encryptFile(folder.catalog(), QStringLiteral("secret")));
+    auto asked = std::make_shared<int>(0);
+    SetLoginPrompt([asked] {
+      ++*asked;
+      AppGlobals.Cancelled = true;
+    });
+    return asked;
+  }
   bool loadersIdle() const { return !window->Trees->anyLoaderRunning(); }
   void load(Kind k) {
     window->Trees->startLoader(k);
@@ -94,6 +97,7 @@ class MainWindowFixture : public ::testing::Test {
     QTreeWidget* t = window->TreeOf(k);
     for (int i = 0; i < t->topLevelItemCount(); ++i) {
       QTreeWidgetItem* root = t->topLevelItem(i);
+      FillListNode(root);
       out << root->data(0, NodeListRole).toString();
       for (int c = 0; c < root->childCount(); ++c) out << QStringLiteral("  ") + NodeTextListName(root->child(c)->text(0));
     }

@@ -44,12 +44,39 @@ namespace {
 // A picture window as the save command sees it.
 class FakePicture : public QWidget, public windows::SavablePicture {
  public:
+  explicit FakePicture(QColor colour = QColor(200, 40, 40)) : colour_(colour) {}
   QImage MergedPicture() override {
     QImage img(40, 30, QImage::Format_RGB32);
-    img.fill(QColor(200, 40, 40));
+    img.fill(colour_);
     return img;
   }
+  void PictureSaved() override { ++saved; }
+  int saved = 0;
+
+ private:
+  QColor colour_;
 };
+
+// A child window with menus of its own.
+class MenuChild : public QWidget, public windows::ChildMenus {
+ public:
+  MenuChild() {
+    for (const auto& [title, group] : {std::pair{"&Edit", 1}, {"&Image", 8}, {"&Help", 23}}) {
+      auto* m = new QMenu(QString::fromLatin1(title), this);
+      m->setProperty("groupIndex", group);
+      m->addAction(QStringLiteral("item"));
+      menus << m;
+    }
+  }
+  QList<QMenu*> childMenus() override { return menus; }
+  QList<QMenu*> menus;
+};
+
+QStringList menuBarTitles(QMenuBar* bar) {
+  QStringList titles;
+  for (QAction* a : bar->actions()) titles << a->text();
+  return titles;
+}
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
   QFile f(path);
@@ -366,7 +393,6 @@ TEST_F(MainWindowCommands, AlbumThumbnailsTakeTheSelectedOrAllPicturesOfTheCurre
   load(Kind::Picture);
   AppGlobals.CurrentAlbum = QStringLiteral("Family");
   QTreeWidget* tree = window->TreeView1;
-  tree->expandAll();
   const auto ids = [&] {
     QStringList out;
     for (int i = 0; i < window->ListBox2->count(); ++i) out << window->ListBox2->item(i)->text();
@@ -376,8 +402,10 @@ TEST_F(MainWindowCommands, AlbumThumbnailsTakeTheSelectedOrAllPicturesOfTheCurre
   QTreeWidgetItem* trips = tree->topLevelItem(1);
   ASSERT_EQ(family->data(0, NodeListRole).toString(), QStringLiteral("Family"));
 
+  // The album's list has not been opened yet: the walk opens it.
   window->AThumbBtnClick();
   EXPECT_EQ(ids(), (QStringList{QString::number(a), QString::number(b)}));
+  tree->expandAll();
   family->child(1)->setSelected(true);
   window->AThumbBtnClick();
   EXPECT_EQ(ids(), QStringList{QString::number(b)});
@@ -506,7 +534,10 @@ TEST_F(MainWindowCommands, ScanningSavesEveryPageUnderItsOwnNameAndOpensIt) {
       EXPECT_EQ(t->mode, QLatin1Char('W'));
       EXPECT_TRUE(t->caption.startsWith(folder.path() + QStringLiteral("/Pictures/Twain "))) << t->caption.toStdString();
     }
-    if (r.is<windows::PictureRequest>()) opened.insert(r.currentFile);
+    if (const auto* p = r.as<windows::PictureRequest>()) {
+      opened.insert(r.currentFile);
+      EXPECT_TRUE(p->fromFile) << "a page opens as the file it is";
+    }
   }
   EXPECT_EQ(thumbnails, 2);
   EXPECT_EQ(opened.size(), 20u);
@@ -554,6 +585,20 @@ TEST_F(MainWindowCommands, ScannedPagesFillTheirThumbnailWindowAndEachWindowKeep
   EXPECT_TRUE(entries().isEmpty());
 }
 
+TEST_F(MainWindowCommands, AFileEntryOfTheSameCaptionLeavesTheWindowsOwnEntry) {
+  QWidget thumbs;
+  const QString caption = QStringLiteral("/pictures/Twain 6/15/2009");
+  const int before = window->TCMBWIN->count();
+  windows::Host& host = *window;
+  host.addWindowItem(&thumbs, caption);
+  host.addOpenedItem(caption);
+  host.removeOpenedItem(caption);
+  ASSERT_EQ(window->TCMBWIN->count(), before + 1);
+  EXPECT_EQ(window->TCMBWIN->itemData(before).value<quintptr>(), quintptr(&thumbs));
+  host.removeWindowItem(&thumbs);
+  EXPECT_EQ(window->TCMBWIN->count(), before);
+}
+
 TEST_F(MainWindowCommands, ChildWindowKeepsTheKeysItShares) {
   QAction* run = window->Action(QStringLiteral("RunSlideShow1"));
   auto* child = new QWidget;
@@ -591,3 +636,36 @@ TEST_F(MainWindowCommands, WindowsAreTiledAndSwitched) {
   EXPECT_NE(window->MdiArea()->activeSubWindow(), subs[0]);
 }
 
+
+TEST_F(MainWindowCommands, SavingAPictureWindowSavesThatWindow) {
+  auto* closing = new FakePicture(QColor(10, 200, 10));
+  auto* active = new FakePicture(QColor(200, 10, 10));
+  window->AddChildWindow(closing, QStringLiteral("/p/closing.png"));
+  window->AddChildWindow(active, QStringLiteral("/p/active.png"));
+  const QString out = folder.path() + QStringLiteral("/saved.png");
+  notices->fileNames = {out};
+  EXPECT_TRUE(window->SaveCurrentFile(closing));
+  EXPECT_EQ(QImage(out).pixel(5, 5), qRgb(10, 200, 10));
+  EXPECT_EQ(closing->saved, 1);
+  EXPECT_EQ(active->saved, 0);
+}
+
+TEST_F(MainWindowCommands, ActiveChildMenusJoinTheMenuBar) {
+  const QStringList own = menuBarTitles(window->menuBar());
+  auto* child = new MenuChild;
+  QMdiSubWindow* sub = window->AddChildWindow(child, QStringLiteral("Picture"));
+  window->mergeChildMenus(sub);
+  // Edit and Help give way to the child's; Image goes in after View.
+  EXPECT_EQ(menuBarTitles(window->menuBar()),
+            (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("&View"),
+                         QStringLiteral("&Image"), QStringLiteral("&Organize"), QStringLiteral("&Print"),
+                         QStringLiteral("E&Mail"), QStringLiteral("&Slide Show"), QStringLiteral("&Distribute"),
+                         QStringLiteral("&Utilities"), QStringLiteral("&Window"), QStringLiteral("&Help")}));
+  EXPECT_EQ(window->menuBar()->actions()[1], child->menus[0]->menuAction());
+  EXPECT_EQ(window->menuBar()->actions().back(), child->menus[2]->menuAction());
+  delete sub;
+  QCoreApplication::processEvents();
+  window->mergeChildMenus(nullptr);
+  EXPECT_EQ(menuBarTitles(window->menuBar()), own);
+  EXPECT_EQ(window->menuBar()->actions()[1], window->MainMenus[1]->menuAction());
+}

@@ -18,7 +18,12 @@ class Opening : public MainWindowFixture {
     MainWindowFixture::SetUp();
     StartingUp = false;  // as after the first showing
   }
-  QTreeWidgetItem* list(Kind k, int i) { return window->TreeOf(k)->topLevelItem(i); }
+  // A list node opened, as the user opens it to reach its items.
+  QTreeWidgetItem* list(Kind k, int i) {
+    QTreeWidgetItem* node = window->TreeOf(k)->topLevelItem(i);
+    if (node) node->setExpanded(true);
+    return node;
+  }
   // A click, then the double-click, as the mouse delivers them.
   void doubleClick(Kind k, QTreeWidgetItem* node) {
     window->TreeOf(k)->setCurrentItem(node);
@@ -77,6 +82,7 @@ TEST_F(Opening, ItemDoubleClicksReachTheRightWindow) {
   addItem(Kind::Document, QStringLiteral("Document List 1"), QStringLiteral("e"), QStringLiteral("/home/x.com/notes.txt"));
   const qint64 gone = addItem(Kind::Music, QStringLiteral("Music Play List 1"), QStringLiteral("n"), QStringLiteral("/m/c.mp3"));
   loadAll();
+  list(Kind::Music, 0);  // its items shown before one of them goes
   exec(QStringLiteral("DELETE FROM Music WHERE ID = ?"), {gone});
 
   doubleClick(Kind::Video, list(Kind::Video, 0)->child(0));

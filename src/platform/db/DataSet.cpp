@@ -4,6 +4,9 @@
 #include "platform/db/ConnectionString.h"
 #include "platform/db/RowInserter.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -51,12 +54,12 @@ QDateTime parseStoredDateTime(const QString& s) {
   auto num = [&](int from, int len, bool* ok) {
     int v = 0;
     for (int i = from; i < from + len; ++i) {
-      const QChar ch = s[i];
-      if (!ch.isDigit()) {
+      const char16_t ch = s[i].unicode();
+      if (ch < u'0' || ch > u'9') {
         *ok = false;
         return 0;
       }
-      v = v * 10 + ch.digitValue();
+      v = v * 10 + (ch - u'0');
     }
     return v;
   };
@@ -81,9 +84,41 @@ Error rowMissing(const QString& what) {
 
 }  // namespace
 
-DataSet::DataSet(QObject* parent) : QObject(parent) {}
+namespace {
+// The datasets alive on each thread, for closeAllOn.
+thread_local std::vector<DataSet*> t_dataSets;
+}  // namespace
 
-DataSet::~DataSet() = default;
+// A scan reading page after page takes its rows from one statement that
+// runs along the order, instead of one query per page.
+struct DataSet::Stream {
+  Statement st;
+  int nextRow = 0;      // the row the next page starts with
+  bool onRow = false;   // st holds a row not yet taken
+};
+
+
+DataSet::DataSet(QObject* parent) : QObject(parent) { t_dataSets.push_back(this); }
+
+DataSet::~DataSet() { std::erase(t_dataSets, this); }
+
+int DataSet::closeAllOn(const QString& path) {
+  const QString file = QFileInfo(path).canonicalFilePath();
+  if (file.isEmpty()) return 0;
+  int closed = 0;
+  // A copy: closing runs handlers that may make or free datasets.
+  const std::vector<DataSet*> all = t_dataSets;
+  for (DataSet* ds : all) {
+    if (std::find(t_dataSets.begin(), t_dataSets.end(), ds) == t_dataSets.end()) continue;
+    if (!ds->active() || !ds->database_ || ds->database_->path() != file) continue;
+    if (ds->editing()) ds->cancel();
+    ds->close();
+    // Also a connection the owner handed in: the file is about to go.
+    ds->database_.reset();
+    ++closed;
+  }
+  return closed;
+}
 
 void DataSet::fail(const Error& e) { lastError_ = e; }
 
@@ -167,11 +202,15 @@ bool DataSet::open() {
     return false;
   }
   selectList_ = select.join(QLatin1Char(','));
+  idColumn_ = 0;
+  for (int c = 0; c < int(selectFields_.size()); ++c)
+    if (selectFields_[size_t(c)] == idField_) idColumn_ = c;
   buffer_.assign(columns_.size(), QVariant());
   dirty_.assign(columns_.size(), false);
   blobLoaded_.assign(columns_.size(), false);
   currentBlobs_.assign(columns_.size(), QVariant());
   currentBlobsId_ = 0;
+  lastDates_.assign(columns_.size(), DecodedDate{});
   if (!loadOrder(0)) {
     columns_.clear();
     return false;
@@ -197,7 +236,9 @@ void DataSet::close() {
   columns_.clear();
   pos_ = 0;
   eof_ = bof_ = true;
-  if (!connectionString_.isEmpty()) database_.reset();
+  // A connection the dataset opened itself goes with it, so a closed
+  // dataset keeps no file open.
+  if (!connectionString_.isEmpty() || !connectionPath_.isEmpty()) database_.reset();
   setState(DataSetState::Inactive);
   emit rowsReset();
 }
@@ -217,6 +258,9 @@ bool DataSet::loadOrder(qint64 keepId) {
   // its pictures: read the IDs unordered and sort them here.
   const bool byIdOnly = order.isEmpty();
   order << QStringLiteral("\"ID\"");
+  orderById_ = byIdOnly;
+  orderBy_ = order.join(QLatin1Char(','));
+  streamOrder_.reset();
   Error e;
   Statement st = database_->prepare(
       byIdOnly ? QStringLiteral("SELECT \"ID\" FROM %1").arg(quoted(table_))
@@ -276,6 +320,8 @@ bool DataSet::requery() {
 }
 
 void DataSet::invalidateCache() {
+  stream_.reset();
+  lastFetched_ = -1;
   pages_.clear();
   lastPage_ = nullptr;
   currentBlobsId_ = 0;
@@ -291,21 +337,120 @@ int DataSet::positionOf(qint64 id) {
   return positions_.value(id, -1);
 }
 
+void DataSet::dropStream() { stream_.reset(); }
+
+void DataSet::storeRow(const Statement& st, QVariant* cells) {
+  const int n = int(selectFields_.size());
+  for (int c = 0; c < n; ++c) {
+    const int f = selectFields_[size_t(c)];
+    const ColumnInfo& col = columns_[size_t(f)];
+    // Dates stay text until read (decoding them is most of a row's cost);
+    // booleans convert here.
+    cells[f] = col.boolean ? fromStorage(f, st.value(c)) : st.value(c);
+  }
+}
+
+void DataSet::startStream(int begin) {
+  stream_.reset();
+  if (!streamOrder_.has_value()) {
+    // Only an order the file can give without sorting first: the table by
+    // ID, or an index.
+    streamOrder_ = QString();
+    Error e;
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(selectList_, quoted(table_), orderBy_);
+    Statement plan = database_->prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, &e);
+    bool sorts = !plan.valid();
+    while (plan.step(&e))
+      if (plan.text(3).contains(QLatin1String("TEMP B-TREE"))) sorts = true;
+    if (!sorts && !e) streamOrder_ = sql;
+  }
+  if (streamOrder_->isEmpty()) return;
+  auto stream = std::make_unique<Stream>();
+  Error e;
+  if (orderById_) {
+    stream->st = database_->prepare(
+        QStringLiteral("SELECT %1 FROM %2 WHERE \"ID\" >= ? ORDER BY \"ID\"").arg(selectList_, quoted(table_)), &e);
+    stream->st.bind(1, ids_[size_t(begin)]);
+    stream->nextRow = begin;
+  } else {
+    // From the start; the rows before begin must be the ones the order holds.
+    stream->st = database_->prepare(*streamOrder_, &e);
+    for (int r = 0; r < begin; ++r)
+      if (!stream->st.step() || stream->st.int64(idColumn_) != ids_[size_t(r)]) return;
+    stream->nextRow = begin;
+  }
+  if (!stream->st.valid()) return;
+  stream_ = std::move(stream);
+  // Not kept past the scan: an open statement holds the file against
+  // other programs' writes.
+  if (QCoreApplication::instance()) QTimer::singleShot(0, this, [this] { dropStream(); });
+}
+
+bool DataSet::readFromStream(Page& out, int begin, int end) {
+  Stream& s = *stream_;
+  const size_t width = columns_.size();
+  for (int r = begin; r < end; ++r) {
+    const qint64 want = ids_[size_t(r)];
+    for (;;) {
+      if (!s.onRow && !(s.onRow = s.st.step())) break;  // no more rows: the rest have gone
+      const qint64 have = s.st.int64(idColumn_);
+      if (orderById_) {
+        if (have < want) {  // a row stored since the order was read
+          s.onRow = false;
+          continue;
+        }
+        if (have > want) break;  // want has gone
+      } else if (have != want) {
+        // The table changed since its order was read: this page by its IDs.
+        stream_.reset();
+        return false;
+      }
+      storeRow(s.st, out.cells.data() + size_t(r - begin) * width);
+      out.present[size_t(r - begin)] = true;
+      s.onRow = false;
+      break;
+    }
+  }
+  s.nextRow = end;
+  if (end >= int(ids_.size())) stream_.reset();
+  return true;
+}
+
 void DataSet::fetchPage(int page) {
-  if (pages_.size() >= kMaxPages) {
-    // Drop the page farthest from the one wanted.
+  std::map<int, Page>::node_type reused;
+  // A scan leaves its pages behind: the one before last makes room (its
+  // rows are freed while still in the cache), the last stays for prior().
+  if (page == lastFetched_ + 1 && page >= 2 && pages_.count(page - 2)) {
+    if (lastPage_ == &pages_.find(page - 2)->second) lastPage_ = nullptr;
+    reused = pages_.extract(page - 2);
+  } else if (pages_.size() >= kMaxPages) {
+    // Drop the page farthest from the one wanted, keeping its storage.
     auto far = pages_.begin();
     if (std::abs(std::prev(pages_.end())->first - page) > std::abs(far->first - page)) far = std::prev(pages_.end());
     if (&far->second == lastPage_) lastPage_ = nullptr;
-    pages_.erase(far);
+    reused = pages_.extract(far);
   }
   const int begin = page * kPageSize;
   const int end = std::min(begin + kPageSize, int(ids_.size()));
   const size_t width = columns_.size();
-  Page& out = pages_[page];
+  Page* slot = nullptr;
+  if (reused) {
+    reused.key() = page;
+    slot = &pages_.insert(std::move(reused)).position->second;
+  } else {
+    slot = &pages_[page];
+  }
+  Page& out = *slot;
   out.cells.assign(size_t(std::max(0, end - begin)) * width, QVariant());
   out.present.assign(size_t(std::max(0, end - begin)), false);
+  const bool sequential = page == lastFetched_ + 1;
+  lastFetched_ = page;
   if (begin >= end) return;
+
+  if (stream_ && stream_->nextRow != begin) stream_.reset();
+  if (!stream_ && sequential && page > 0) startStream(begin);
+  if (stream_ && readFromStream(out, begin, end)) return;
+  std::fill(out.present.begin(), out.present.end(), false);
 
   qint64 lo = ids_[size_t(begin)], hi = lo;
   bool ascending = true;
@@ -315,10 +460,10 @@ void DataSet::fetchPage(int page) {
     lo = std::min(lo, v);
     hi = std::max(hi, v);
   }
-  QHash<qint64, int> slot;
+  QHash<qint64, int> slotOf;
   if (!ascending) {
-    slot.reserve(end - begin);
-    for (int i = begin; i < end; ++i) slot.insert(ids_[size_t(i)], i - begin);
+    slotOf.reserve(end - begin);
+    for (int i = begin; i < end; ++i) slotOf.insert(ids_[size_t(i)], i - begin);
   }
 
   Error e;
@@ -339,35 +484,23 @@ void DataSet::fetchPage(int page) {
         QStringLiteral("SELECT %1 FROM %2 WHERE \"ID\" IN (%3)").arg(selectList_, quoted(table_), marks), &e);
     for (int i = begin; i < end; ++i) st.bind(i - begin + 1, ids_[size_t(i)]);
   }
-  const int n = int(selectFields_.size());
-  int idCol = 0;
-  for (int c = 0; c < n; ++c)
-    if (selectFields_[size_t(c)] == idField_) idCol = c;
   int next = 0;  // ascending: rows arrive in page order, with gaps for deleted records
   while (st.step(&e)) {
-    const qint64 id = st.int64(idCol);
+    const qint64 id = st.int64(idColumn_);
     int r = -1;
     if (ascending) {
       while (next < end - begin && ids_[size_t(begin + next)] < id) ++next;
       if (next < end - begin && ids_[size_t(begin + next)] == id) r = next++;
     } else {
-      r = slot.value(id, -1);
+      r = slotOf.value(id, -1);
     }
     if (r < 0) continue;
-    QVariant* cells = out.cells.data() + size_t(r) * width;
-    for (int c = 0; c < n; ++c) {
-      const int f = selectFields_[size_t(c)];
-      const ColumnInfo& col = columns_[size_t(f)];
-      if (col.dateTime || col.boolean)
-        cells[f] = fromStorage(f, st.value(c));
-      else
-        cells[f] = st.value(c);
-    }
+    storeRow(st, out.cells.data() + size_t(r) * width);
     out.present[size_t(r)] = true;
   }
 }
 
-const QVariant* DataSet::rowAt(int row) {
+QVariant* DataSet::rowAt(int row) {
   if (row < 0 || row >= int(ids_.size())) return nullptr;
   const int page = row / kPageSize;
   // Readers walk row by row: the page last used is nearly always the one.
@@ -383,6 +516,25 @@ const QVariant* DataSet::rowAt(int row) {
   const int r = row - page * kPageSize;
   if (!lastPage_->present[size_t(r)]) return nullptr;
   return lastPage_->cells.data() + size_t(r) * columns_.size();
+}
+
+const QVariant& DataSet::cell(QVariant* cells, int field) {
+  QVariant& v = cells[field];
+  if (columns_[size_t(field)].dateTime && v.typeId() == QMetaType::QString) {
+    // Records stored together carry the same times: the last one decoded
+    // is kept per column.
+    DecodedDate& last = lastDates_[size_t(field)];
+    const QString& raw = *static_cast<const QString*>(v.constData());
+    if (last.raw.isNull() || last.raw != raw) {
+      last.raw = raw;
+      last.value = parseStoredDateTime(raw);
+    }
+    if (last.value.isValid())
+      v.setValue(last.value);
+    else
+      v = QVariant();
+  }
+  return v;
 }
 
 QVariant DataSet::fromStorage(int field, const QVariant& v) const {
@@ -439,8 +591,9 @@ bool DataSet::isDateTimeField(const QString& name) const {
   return i >= 0 && columns_[size_t(i)].dateTime;
 }
 
-QVariant DataSet::valueAt(int f) {
-  if (f < 0 || f >= int(columns_.size())) return QVariant();
+const QVariant& DataSet::valueAt(int f) {
+  static const QVariant none;
+  if (f < 0 || f >= int(columns_.size())) return none;
   const ColumnInfo& c = columns_[size_t(f)];
   if (editing()) {
     if (c.blob && !blobLoaded_[size_t(f)]) {
@@ -452,7 +605,7 @@ QVariant DataSet::valueAt(int f) {
     }
     return buffer_[size_t(f)];
   }
-  if (ids_.empty() || !active()) return QVariant();
+  if (ids_.empty() || !active()) return none;
   if (c.blob) {
     const qint64 current = ids_[size_t(pos_)];
     if (currentBlobsId_ != current) {
@@ -467,8 +620,8 @@ QVariant DataSet::valueAt(int f) {
     }
     return currentBlobs_[size_t(f)];
   }
-  const QVariant* r = rowAt(pos_);
-  return r ? r[f] : QVariant();
+  QVariant* r = rowAt(pos_);
+  return r ? cell(r, f) : none;
 }
 
 QVariant DataSet::value(const QString& name) { return valueAt(fieldIndex(name)); }
@@ -537,8 +690,8 @@ qint64 DataSet::idAtRow(int row) const {
 QVariant DataSet::valueAtRow(int row, int field) {
   if (field < 0 || field >= int(columns_.size()) || columns_[size_t(field)].blob) return QVariant();
   if (editing() && row == pos_ && state_ == DataSetState::Edit) return buffer_[size_t(field)];
-  const QVariant* r = rowAt(row);
-  return r ? r[field] : QVariant();
+  QVariant* r = rowAt(row);
+  return r ? cell(r, field) : QVariant();
 }
 
 // -------------------------------------------------------------- navigation
@@ -682,8 +835,10 @@ bool DataSet::edit() {
   if (editing()) return true;
   if (ids_.empty()) return append();
   if (beforeEdit && !beforeEdit(*this)) return false;
-  const QVariant* r = rowAt(pos_);
-  buffer_ = r ? Row(r, r + columns_.size()) : Row(columns_.size());
+  QVariant* r = rowAt(pos_);
+  buffer_.assign(columns_.size(), QVariant());
+  if (r)
+    for (int f = 0; f < int(columns_.size()); ++f) buffer_[size_t(f)] = cell(r, f);
   dirty_.assign(columns_.size(), false);
   blobLoaded_.assign(columns_.size(), false);
   currentBlobsId_ = 0;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -57,6 +58,9 @@ class DataSet : public QObject {
   bool open();
   void close();
   bool active() const { return state_ != DataSetState::Inactive; }
+  // Closes every open dataset of this thread on the file, dropping pending
+  // edits (before the file is replaced by a restore). Returns how many.
+  static int closeAllOn(const QString& path);
   // Re-reads the row order (other writers may have changed the table),
   // staying on the current record when it still exists.
   bool requery();
@@ -76,7 +80,9 @@ class DataSet : public QObject {
   // Value of the current record (the edit buffer while editing). Blob fields
   // are read from the file here, once per record.
   QVariant value(const QString& name);
-  QVariant valueAt(int field);
+  // The same by field index, without a copy: the reference holds until the
+  // dataset moves, re-reads or changes.
+  const QVariant& valueAt(int field);
   QString asString(const QString& name);
   qint64 asInteger(const QString& name);
   QDateTime asDateTime(const QString& name);
@@ -147,11 +153,19 @@ class DataSet : public QObject {
   };
   using Row = std::vector<QVariant>;
 
+  struct Page;
+  struct Stream;
   bool openConnection();
   bool loadOrder(qint64 keepId);
   // Values of one row (fieldCount cells), or null when the record has gone.
-  const QVariant* rowAt(int row);
+  QVariant* rowAt(int row);
+  // A cell of such a row; a date stored as text is decoded on first read.
+  const QVariant& cell(QVariant* cells, int field);
   void fetchPage(int page);
+  void storeRow(const Statement& st, QVariant* cells);
+  void startStream(int begin);
+  bool readFromStream(Page& out, int begin, int end);
+  void dropStream();
   void invalidateCache();
   QVariant fromStorage(int field, const QVariant& v) const;
   QVariant toStorage(int field, const QVariant& v) const;
@@ -171,6 +185,17 @@ class DataSet : public QObject {
   int idField_ = -1;
   QString selectList_;  // non-blob columns, in file order
   std::vector<int> selectFields_;
+  int idColumn_ = 0;     // of ID in the select list
+  QString orderBy_;      // the ORDER BY of the row order
+  bool orderById_ = true;
+  std::optional<QString> streamOrder_;  // the ordered query a scan can run along; empty: none
+  std::unique_ptr<Stream> stream_;
+  int lastFetched_ = -1;
+  struct DecodedDate {
+    QString raw;
+    QDateTime value;
+  };
+  std::vector<DecodedDate> lastDates_;  // per field
   std::vector<qint64> ids_;
   QHash<qint64, int> positions_;  // built on demand
   bool positionsValid_ = false;
@@ -180,6 +205,7 @@ class DataSet : public QObject {
     std::vector<QVariant> cells;
     std::vector<bool> present;
   };
+  friend struct Stream;
   std::map<int, Page> pages_;
   Page* lastPage_ = nullptr;  // std::map keeps it valid until erased
   int lastPageIndex_ = -1;

@@ -258,6 +258,11 @@ void Statement::bind(int i, const QVariant& v) {
   }
 }
 
+void Statement::bindFrom(int index1, const Statement& source, int column) {
+  if (!stmt_ || !source.stmt_) return;
+  sqlite3_bind_value(stmt_, index1, sqlite3_column_value(source.stmt_, column));
+}
+
 void Statement::bindAll(const QVariantList& values) {
   for (int i = 0; i < values.size(); ++i) bind(i + 1, values[i]);
 }
@@ -288,6 +293,21 @@ qint64 Statement::int64(int i) const { return sqlite3_column_int64(stmt_, i); }
 QString Statement::text(int i) const {
   const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
   return p ? QString::fromUtf8(p, sqlite3_column_bytes(stmt_, i)) : QString();
+}
+
+QByteArrayView Statement::utf8(int i) const {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+  return p ? QByteArrayView(p, sqlite3_column_bytes(stmt_, i)) : QByteArrayView();
+}
+
+Statement::Type Statement::type(int i) const {
+  switch (sqlite3_column_type(stmt_, i)) {
+    case SQLITE_INTEGER: return Type::Integer;
+    case SQLITE_FLOAT: return Type::Real;
+    case SQLITE_TEXT: return Type::Text;
+    case SQLITE_BLOB: return Type::Blob;
+    default: return Type::Null;
+  }
 }
 
 QByteArray Statement::blob(int i) const {
@@ -419,8 +439,25 @@ std::shared_ptr<Database> Database::open(const QString& path, const QString& key
   return shared;
 }
 
+std::unique_ptr<Database> Database::openPrivate(const QString& path, const QString& key, Error* err) {
+  return connect(path, key, false, err);
+}
+
 std::unique_ptr<Database> Database::openExclusive(const QString& path, const QString& key, Error* err) {
   return connect(path, key, true, err);
+}
+
+int Database::connectionCount(const QString& path) {
+  const QString c = canonical(path);
+  std::lock_guard lock(g_lockMutex);
+  auto it = useLocks().find(c);
+  return it == useLocks().end() ? 0 : it->second.users;
+}
+
+ExclusiveUse::ExclusiveUse(const QString& path) : path_(canonical(path)) { held_ = acquireUse(path_, true); }
+
+ExclusiveUse::~ExclusiveUse() {
+  if (held_) releaseUse(path_);
 }
 
 void Database::closeAll() {
@@ -666,6 +703,10 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params, Error*
   }
   if (err) *err = e;
   return v;
+}
+
+void Database::interrupt() {
+  if (db_) sqlite3_interrupt(db_);
 }
 
 qint64 Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }

@@ -4,6 +4,7 @@
 // opened once per run and then reused by every dataset.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -53,6 +54,9 @@ class Statement {
   bool valid() const { return stmt_ != nullptr; }
   void bind(int index1, const QVariant& v);
   void bindAll(const QVariantList& values);
+  // Binds a column of another statement's current row exactly as stored:
+  // its type and bytes, with no conversion (copying rows between files).
+  void bindFrom(int index1, const Statement& source, int column);
   // Returns true while a row is available; false at the end or on error.
   bool step(Error* err = nullptr);
   void reset();
@@ -61,8 +65,13 @@ class Statement {
   QVariant value(int i) const;
   qint64 int64(int i) const;
   QString text(int i) const;
+  // The text as stored (UTF-8), without a copy; valid until the next step.
+  QByteArrayView utf8(int i) const;
   QByteArray blob(int i) const;
   bool isNull(int i) const;
+  // The storage class of the column in this row.
+  enum class Type { Null, Integer, Real, Text, Blob };
+  Type type(int i) const;
   sqlite3_stmt* handle() const { return stmt_; }
 
  private:
@@ -80,6 +89,9 @@ class Database {
   // a missing file. A wrong key is found by a probe read, as SQLCipher's open
   // itself always succeeds.
   static std::shared_ptr<Database> open(const QString& path, const QString& key, Error* err);
+  // A connection of its own, outside the pool: for reading on another thread
+  // while the shared connection serves the windows.
+  static std::unique_ptr<Database> openPrivate(const QString& path, const QString& key, Error* err);
   // A private connection that also holds the file exclusively against other
   // programs that use this layer (refused with InUse while one has it open).
   static std::unique_ptr<Database> openExclusive(const QString& path, const QString& key, Error* err);
@@ -88,6 +100,9 @@ class Database {
   static void closeAll();
   static void closeFile(const QString& path);
   static int pooledCount();
+  // How many connections of this process are open on the file, pooled or
+  // not (held by datasets, statements, work in progress).
+  static int connectionCount(const QString& path);
 
   // Gives a file a password, changes it or removes it (newKey empty). The
   // file is held exclusively (InUse while another program has it open),
@@ -117,6 +132,9 @@ class Database {
   Statement prepare(const QString& sql, Error* err = nullptr);
   // First column of the first row, or an invalid QVariant.
   QVariant scalar(const QString& sql, const QVariantList& params = {}, Error* err = nullptr);
+  // Stops the statement running on this connection (from another thread);
+  // it ends with SQLITE_INTERRUPT.
+  void interrupt();
   qint64 lastInsertId() const;
   int changes() const;
   // True while a transaction is open on the connection (BEGIN .. COMMIT);
@@ -144,6 +162,22 @@ class Database {
   sqlite3* db_ = nullptr;
   QString path_;
   bool locked_ = false;
+};
+
+// Holds a file against every connection of this layer, in this process and
+// in others, while it is replaced: opens are refused with InUse until the
+// guard goes. held() is false when a connection had the file open already.
+class ExclusiveUse {
+ public:
+  explicit ExclusiveUse(const QString& path);
+  ~ExclusiveUse();
+  ExclusiveUse(const ExclusiveUse&) = delete;
+  ExclusiveUse& operator=(const ExclusiveUse&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  QString path_;
+  bool held_ = false;
 };
 
 // BEGIN IMMEDIATE .. COMMIT; rolls back unless commit() was called.

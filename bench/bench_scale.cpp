@@ -1,0 +1,292 @@
+// The program on a large catalogue: 1,000,000 pictures (2 KiB each) in
+// 2,000 albums, and 100,000 items of each other kind in 200 lists each.
+// Every measurement runs in a child process of its own, so that the peak
+// memory it reports is that run's alone:
+// - start to idle: from the child's start (the QApplication made, the forms
+//   made, the main window shown) until the five trees are loaded, with the
+//   moment the album tree first shows its albums and the longest event-loop
+//   gap meanwhile;
+// - the plain read: the trees' columns of every item table, in file order;
+// - a sorted view of the album tree, after start-up, by a key argument.
+//
+// The catalogue is made on the first run in the temporary folder (about
+// 2.5 GB, a minute or two) and kept; delete "pelmora-bench-scale" to start afresh.
+#include "BenchSupport.h"
+#include "catalogue/SortedViews.h"
+#include "core/FileStamps.h"
+#include "core/Globals.h"
+#include "core/ItemKinds.h"
+#include "core/Windows.h"
+#include "platform/db/Database.h"
+#include "shell/Startup.h"
+#include "shell/Tessary.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kPictures = 1000000;
+constexpr int kAlbums = 2000;
+constexpr int kOtherItems = 100000;
+constexpr int kOtherLists = 200;
+
+// Deterministic, so every run measures the same catalogue.
+struct Lcg {
+  quint64 s = 0x9E3779B97F4A7C15ull;
+  quint32 next() {
+    s = s * 6364136223846793005ull + 1442695040888963407ull;
+    return quint32(s >> 33);
+  }
+  int below(int n) { return int(next() % quint32(n)); }
+};
+
+const QString& programFolder() {
+  static QString folder;
+  if (!folder.isEmpty()) return folder;
+  folder = QDir::tempPath() + QStringLiteral("/pelmora-bench-scale");
+  const QString path = folder + QStringLiteral("/Kesmere.MDB");
+  if (QFile::exists(path)) return folder;
+  QDir().mkpath(folder);
+  const QString building = path + QStringLiteral(".part");
+  QFile::remove(building);
+  db::Database::createFromSchema(building, benchsupport::catalogSchema(), nullptr);
+  {
+    auto d = db::Database::open(building, {}, nullptr);
+    db::Transaction t(*d);
+    const QByteArray blob(2048, 'p');
+    const QStringList priorities{QStringLiteral("  1 - Highest"), QStringLiteral("  4 - Keep"),
+                                 QStringLiteral("7 - Valuable"), QStringLiteral("10 - Lowest")};
+    Lcg rnd;
+    const QDateTime start(QDate(2018, 3, 1), QTime(8, 0));
+    for (const ItemKind& k : ItemKinds()) {
+      const bool pictures = k.kind == Kind::Picture;
+      const int lists = pictures ? kAlbums : kOtherLists;
+      const int items = pictures ? kPictures : kOtherItems;
+      benchsupport::insertLists(*d, k, lists, [&k](int i) {
+        return QStringLiteral("%1 %2").arg(k.kindRoot).arg(i, 4, 10, QLatin1Char('0'));
+      });
+      QString sql = QStringLiteral(
+                        "INSERT INTO \"%1\" (\"%2\", \"%3\", \"%4\", \"%5\", \"%6\", \"%7\", \"%8\", FileType, DateCreated, "
+                        "SDateCreated, \"%9\"%10) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?%11)")
+                        .arg(k.itemTable, k.itemListField, k.itemNameField, k.itemFileNameField, k.itemPathField,
+                             k.itemDescField, k.itemSearchField, k.itemGroupField, k.itemSizeField)
+                        .arg(pictures ? QStringLiteral(", Picture") : QString(), pictures ? QStringLiteral(", ?") : QString());
+      auto st = d->prepare(sql);
+      for (int i = 0; i < items; ++i) {
+        st.reset();
+        const QString list = QStringLiteral("%1 %2").arg(k.kindRoot).arg(rnd.below(lists), 4, 10, QLatin1Char('0'));
+        // Camera-like names repeat across lists; paths do not.
+        const QString name = QStringLiteral("IMG_%1").arg(rnd.below(10000), 4, 10, QLatin1Char('0'));
+        const QDateTime created = start.addSecs(qint64(i) * 37);
+        QVariantList v{list,
+                       name,
+                       name + QStringLiteral(".JPG"),
+                       QStringLiteral("/home/user/%1/%2/%3_%4.JPG").arg(k.kindRoot, list, name).arg(i),
+                       QStringLiteral("A description of item %1").arg(i),
+                       QStringLiteral("word%1").arg(rnd.below(200)),
+                       QStringLiteral("Group %1").arg(rnd.below(50)),
+                       priorities[rnd.below(4)],
+                       created.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                       SortableDateTime(created),
+                       100000 + rnd.below(8000000)};
+        if (pictures) v << blob;
+        st.bindAll(v);
+        st.step();
+      }
+    }
+    t.commit();
+  }
+  db::Database::closeAll();
+  QFile::rename(building, path);
+  return folder;
+}
+
+void useProgramFolder() {
+  qputenv("PELMORA_HOME", programFolder().toLocal8Bit());
+  if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", ":/etc/localtime");
+  benchsupport::useSaneTestBackend();
+}
+
+// What a child reports back: up to eight numbers, by name in the parent.
+using Numbers = std::array<double, 8>;
+
+// Runs work in a child process; returns its numbers and peak resident memory (MB).
+bool inChild(const std::function<Numbers()>& work, Numbers* out, double* peakMb) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const Numbers n = work();
+    const ssize_t w = write(fds[1], n.data(), sizeof(Numbers));
+    _exit(w == ssize_t(sizeof(Numbers)) ? 0 : 1);
+  }
+  close(fds[1]);
+  const ssize_t r = read(fds[0], out->data(), sizeof(Numbers));
+  close(fds[0]);
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  *peakMb = double(usage.ru_maxrss) / 1024.0;
+  return r == ssize_t(sizeof(Numbers)) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The anonymous (heap) part of this process's resident memory, in MB.
+double anonMb() {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("RssAnon:")) return line.mid(8).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return 0;
+}
+
+// Runs the event loop until done() holds, noting the longest gap between
+// two turns and the peak heap.
+struct Loop {
+  double maxGapMs = 0;
+  double peakAnonMb = 0;
+  void until(const std::function<bool()>& done, const std::function<void()>& eachTurn = {}) {
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
+    int turns = 0;
+    while (!done()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      maxGapMs = std::max(maxGapMs, double(sinceTurn.nsecsElapsed()) / 1e6);
+      sinceTurn.restart();
+      if (++turns % 8 == 0) peakAnonMb = std::max(peakAnonMb, anonMb());
+      if (eachTurn) eachTurn();
+    }
+    peakAnonMb = std::max(peakAnonMb, anonMb());
+  }
+};
+
+// Start-up in the child: application, forms, main window shown, trees loaded.
+// Returns {idle ms, first album screen ms, max gap ms, peak heap MB}.
+Numbers startUp(int argc, char** argv, bool keepRunning, const std::function<void(Numbers&)>& after = {}) {
+  QElapsedTimer clock;
+  clock.start();
+  QApplication app(argc, argv);
+  RegisterWindows();
+  windows::createForms();
+  Tessary1->show();
+  Loop loop;
+  double firstScreen = -1;
+  QTreeWidget* albums = Tessary1->TreeOf(Kind::Picture);
+  loop.until([&] { return !Tessary1->Trees->anyLoaderRunning() && firstScreen >= 0; },
+             [&] {
+               if (firstScreen < 0 && albums->topLevelItemCount() > 0) firstScreen = double(clock.nsecsElapsed()) / 1e6;
+             });
+  Numbers n{double(clock.nsecsElapsed()) / 1e6, firstScreen, loop.maxGapMs, loop.peakAnonMb};
+  if (keepRunning && after) after(n);
+  return n;
+}
+
+int gArgc = 1;
+char** gArgv = nullptr;
+
+void BM_StartToIdle(benchmark::State& state) {
+  useProgramFolder();
+  Numbers n{};
+  double peak = 0;
+  for (auto _ : state) {
+    if (!inChild([] { return startUp(gArgc, gArgv, false); }, &n, &peak)) state.SkipWithError("child failed");
+    state.SetIterationTime(n[0] / 1000.0);
+  }
+  state.counters["first_screen_ms"] = n[1];
+  state.counters["max_gap_ms"] = n[2];
+  state.counters["peak_rss_MB"] = peak;
+  state.counters["peak_heap_MB"] = n[3];
+}
+BENCHMARK(BM_StartToIdle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// After start-up: the album tree sorted by name (about 10,000 groups), by
+// group (50) or by location (every picture a group of its own), from the
+// command to the view filled. Peak memory is the whole run's.
+void BM_SortedAlbumView(benchmark::State& state) {
+  useProgramFolder();
+  const int mode = int(state.range(0));
+  Numbers n{};
+  double peak = 0;
+  for (auto _ : state) {
+    const bool ok = inChild(
+        [mode] {
+          return startUp(gArgc, gArgv, true, [mode](Numbers& out) {
+            Loop loop;
+            QElapsedTimer clock;
+            clock.start();
+            windows::open(windows::SortViewRequest{Kind::Picture, mode});
+            loop.until([] { return !SortedViewRunning(Kind::Picture); });
+            out = Numbers{double(clock.nsecsElapsed()) / 1e6, loop.maxGapMs, loop.peakAnonMb,
+                          double(Tessary1->TreeView1->topLevelItemCount())};
+          });
+        },
+        &n, &peak);
+    if (!ok) state.SkipWithError("child failed");
+    state.SetIterationTime(n[0] / 1000.0);
+  }
+  state.counters["max_gap_ms"] = n[1];
+  state.counters["peak_heap_MB"] = n[2];
+  state.counters["groups"] = n[3];
+  state.counters["peak_rss_MB"] = peak;
+}
+BENCHMARK(BM_SortedAlbumView)->Arg(1)->Arg(2)->Arg(7)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The columns the trees show, of every item table, in file order.
+void BM_PlainFileOrderRead(benchmark::State& state) {
+  useProgramFolder();
+  Numbers n{};
+  double peak = 0;
+  for (auto _ : state) {
+    const bool ok = inChild(
+        [] {
+          QElapsedTimer clock;
+          clock.start();
+          auto d = db::Database::open(programFolder() + QStringLiteral("/Kesmere.MDB"), {}, nullptr);
+          qint64 rows = 0;
+          for (const ItemKind& k : ItemKinds()) {
+            auto st = d->prepare(QStringLiteral("SELECT ID, \"%1\", \"%2\", \"%3\", \"%4\" FROM \"%5\"")
+                                     .arg(k.itemListField, k.itemNameField, k.itemDescField, k.itemPathField, k.itemTable));
+            while (st.step()) {
+              benchmark::DoNotOptimize(st.int64(0));
+              benchmark::DoNotOptimize(st.text(1) + st.text(2) + st.text(3) + st.text(4));
+              ++rows;
+            }
+          }
+          return Numbers{double(clock.nsecsElapsed()) / 1e6, double(rows), anonMb()};
+        },
+        &n, &peak);
+    if (!ok) state.SkipWithError("child failed");
+    state.SetIterationTime(n[0] / 1000.0);
+  }
+  state.counters["rows"] = n[1];
+  state.counters["peak_rss_MB"] = peak;
+  state.counters["heap_MB"] = n[2];
+}
+BENCHMARK(BM_PlainFileOrderRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gArgc = 1;
+  gArgv = argv;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

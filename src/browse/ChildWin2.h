@@ -1,0 +1,136 @@
+#pragma once
+// The document viewer: one MDI child per text file, document, web page or
+// internet address. Browser files show in a web view with an address bar
+// and favourites (unless the option to show the source is set); everything
+// else shows read-only in a text view, which for browser files also holds
+// the page's source for the toggle.
+
+#include "core/FileTypes.h"
+#include "core/Windows.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+
+class QAction;
+class QFileSystemModel;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QSplitter;
+class QStackedWidget;
+class QTreeView;
+class GlowButton;
+class GradientPanel;
+class TextView;
+class WebView;
+
+// Where "Find Next" goes on from: one position for every document window.
+extern qsizetype FindPosition;
+
+class TMDIChild2 : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TMDIChild2(const windows::DocumentRequest& request, QWidget* parent = nullptr);
+  ~TMDIChild2() override;
+
+  // --- components
+  QMenuBar* AdvMainMenu1 = nullptr;
+  GradientPanel* Frame1 = nullptr;  // the address bar
+  QLabel* Label1 = nullptr;
+  QLineEdit* AdvEdit1 = nullptr;
+  GlowButton* TBackBtn = nullptr;
+  GlowButton* TNextBtn = nullptr;
+  GlowButton* THomeBtn = nullptr;
+  GlowButton* TSearchBtn = nullptr;
+  GlowButton* TRefreshBtn = nullptr;
+  GlowButton* TFavBtn = nullptr;
+  GlowButton* TURLADDBTN = nullptr;
+  GlowButton* THelpBtn = nullptr;
+  QSplitter* Splitter1 = nullptr;
+  QTreeView* PTShellList1 = nullptr;  // the favourites
+  QStackedWidget* Views = nullptr;    // RichEdit1 or the web view
+  TextView* RichEdit1 = nullptr;
+  // Made only for the browser view: the web engine is not started for text.
+  std::unique_ptr<WebView> WebBrowser1;
+
+  QAction* Cut1 = nullptr;
+  QAction* Copy1 = nullptr;
+  QAction* Paste1 = nullptr;
+  QAction* TogglebetweenDocumentandSource1 = nullptr;
+  QAction* GoBack1 = nullptr;
+  QAction* WebPageNext1 = nullptr;
+  QAction* WebPageHome1 = nullptr;
+  QAction* WebSearch1 = nullptr;
+  QAction* EnterURL1 = nullptr;
+  QAction* FindTextinTextFile1 = nullptr;
+  QAction* FindNextOccuranceofTextinTextFile1 = nullptr;
+  QAction* mnuFontSize = nullptr;
+  QAction* LeftTabControlVisible1 = nullptr;
+  QAction* AddDocumenttoCurrentList1 = nullptr;
+
+  // --- state
+  QString Caption;          // the path as the opener named the window
+  QString DocumentPath;
+  qint64 FileSize = 0;
+  bool BrowserFile = false;
+  bool IsDoc = false;       // a ".DOC": its text cut down to AllowedChars
+  QString LocationName;
+  QString LocationAddress;
+  QStringList AllowedCharsTable;
+
+  // --- routines
+  void BuildAllowedChars();
+  bool IsAllowedChar(const QString& oneChar) const;
+  void FormShow();
+  void FormActivate();
+  void ApplyColors();
+  bool browserShown() const;
+  // Searches the text view from start for text, ignoring case, and selects
+  // what it finds; FindPosition then points just after its start.
+  void FindInText(qsizetype start, const QString& text);
+  // Writes a shortcut to the page shown into folder; false when nothing was written.
+  bool WriteUrlShortcut(const QString& folder);
+
+  // --- commands
+  void TogglebetweenDocumentandSource1Click();
+  void TBackBtnClick();
+  void TNextBtnClick();
+  void THomeBtnClick();
+  void TSearchBtnClick();
+  void TRefreshBtnClick();
+  void EnterURL1Click();
+  void AdvEdit1Enter();
+  void TFavBtnClick();
+  void PTShellList1DblClick();
+  void TURLADDBTNClick();
+  void FindTextinTextFile1Click();
+  void FindNextOccuranceofTextinTextFile1Click();
+  void mnuFontSizeClick();
+  void AddDocumenttoCurrentList1Click();
+
+  // The web view's home and search pages.
+  static QUrl HomePage();
+  static QUrl SearchPage();
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void buildMenu();
+  void buildAddressBar();
+  void showBrowser();
+  void loadText();
+  void navigate(const QUrl& url);
+  QString favoritesShown() const;
+
+  QFileSystemModel* favorites_ = nullptr;
+  bool shown_ = false;
+};
+
+// Registers the opener of windows::DocumentRequest and the find prompt.
+void RegisterDocumentViewer();

@@ -1,0 +1,47 @@
+#pragma once
+// What the document viewer needs of a web view, so that it can show pages
+// in the full browser engine (Qt WebEngine) and, where that cannot run (the
+// tests), in a plain text browser that runs no scripts and loads nothing
+// from the network.
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+class WebView : public QObject {
+  Q_OBJECT
+
+ public:
+  ~WebView() override = default;
+
+  // The view's widget, a child of the parent it was made for.
+  virtual QWidget* widget() const = 0;
+  virtual void navigate(const QUrl& url) = 0;
+  virtual void back() = 0;
+  virtual void forward() = 0;
+  virtual void reload() = 0;
+  virtual QUrl url() const = 0;
+  // The page's title: its location name.
+  virtual QString title() const = 0;
+
+ signals:
+  // Before a navigation: the address being opened.
+  void navigating(const QUrl& url);
+  // A navigation ended; url() and title() tell where it ended.
+  void navigated(bool ok);
+};
+
+using WebViewMaker = std::function<std::unique_ptr<WebView>(QWidget* parent)>;
+
+// A web view made by the maker in use (the full engine unless replaced).
+std::unique_ptr<WebView> MakeWebView(QWidget* parent);
+// Installs another maker; returns the one it replaces.
+WebViewMaker SetWebViewMaker(WebViewMaker maker);
+
+std::unique_ptr<WebView> MakeEngineWebView(QWidget* parent);
+std::unique_ptr<WebView> MakeTextWebView(QWidget* parent);

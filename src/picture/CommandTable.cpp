@@ -1,0 +1,28 @@
+#include "picture/CommandTable.h"
+
+#include "picture/ChildWin1.h"
+#include "platform/StyledWidgets.h"
+
+namespace picturecommands {
+
+const Table& PictureCommands() {
+  static const Table table = [] {
+    Table t;
+    // Menus take their items in this order.
+    AddViewCommands(t);
+    AddUndoCommands(t);
+    AddSelectionCommands(t);
+    AddHelpCommands(t);
+    return t;
+  }();
+  return table;
+}
+
+Handler Apply(imageops::Operation op, SnapshotPolicy policy) {
+  return [op = std::move(op), policy](TMDIChild1& w) {
+    WaitCursor wait;
+    w.Document->apply(op, policy);
+  };
+}
+
+}  // namespace picturecommands

@@ -1,0 +1,17 @@
+#include "picture/PictureNames.h"
+
+#include <algorithm>
+
+QString ImageNameOf(const QString& pathOrAddress) {
+  QString s = pathOrAddress.trimmed();
+  if (s.contains(QLatin1String("://"))) {
+    const qsizetype end = std::min<qsizetype>(s.indexOf(QLatin1Char('?')) < 0 ? s.size() : s.indexOf(QLatin1Char('?')),
+                                              s.indexOf(QLatin1Char('#')) < 0 ? s.size() : s.indexOf(QLatin1Char('#')));
+    s.truncate(end);
+  }
+  const qsizetype sep = std::max(s.lastIndexOf(QLatin1Char('/')), s.lastIndexOf(QLatin1Char('\\')));
+  QString name = s.mid(sep + 1).trimmed();
+  name.remove(QChar(0));
+  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return QStringLiteral("Picture");
+  return name;
+}
