@@ -3,10 +3,14 @@
 #include "browse/BulkAdd.h"
 #include "browse/ChildWin2.h"
 #include "browse/ChildWin3.h"
+#include "browse/ChildWin4.h"
 #include "browse/ChildWin5.h"
 #include "browse/ChildWin8.h"
 #include "browse/FindFile.h"
 #include "browse/NewFolder.h"
+#include "browse/QuikShow.h"
+#include "browse/SLSRun.h"
+#include "browse/SelSShow.h"
 #include "browse/SetFolder.h"
 #include "core/Windows.h"
 
@@ -15,6 +19,8 @@ void RegisterBrowseWindows() {
   windows::registerForm<TNewFolder1>(Form::NewFolder1, NewFolder1, [] { return new TNewFolder1(windows::mainForm()); });
   windows::registerForm<TFindFile1>(Form::FindFile1, FindFile1, [] { return new TFindFile1(windows::mainForm()); });
   windows::registerForm<TSetFolder1>(Form::SetFolder1, SetFolder1, [] { return new TSetFolder1(windows::mainForm()); });
+  windows::registerForm<TSelSShow1>(Form::SelSShow1, SelSShow1, [] { return new TSelSShow1(windows::mainForm()); });
+  windows::registerForm<TQuikShow1>(Form::QuikShow1, QuikShow1, [] { return new TQuikShow1(windows::mainForm()); });
 
   // One explorer: a second request shows the one that is open.
   windows::registerOpener<windows::ExplorerRequest>([](const windows::ExplorerRequest&) -> QWidget* {
@@ -47,6 +53,34 @@ void RegisterBrowseWindows() {
     return SetFolder1;
   });
 
+  // One slide show editor: a second request shows the one that is open.
+  windows::registerOpener<windows::SlideShowEditorRequest>([](const windows::SlideShowEditorRequest&) -> QWidget* {
+    if (MDIChild4) return MDIChild4;
+    auto* w = new TMDIChild4();
+    if (!windows::host()) w->show();
+    return w;
+  });
+  windows::registerOpener<windows::SlideShowChooserRequest>([](const windows::SlideShowChooserRequest&) -> QWidget* {
+    if (!SelSShow1) return nullptr;
+    SelSShow1->exec();
+    return SelSShow1;
+  });
+  windows::registerOpener<windows::QuickSlideShowRequest>([](const windows::QuickSlideShowRequest&) -> QWidget* {
+    if (!QuikShow1) return nullptr;
+    QuikShow1->exec();
+    return QuikShow1;
+  });
+  // A new runner for every run, freed when it closes.
+  windows::registerOpener<windows::SlideShowRunRequest>([](const windows::SlideShowRunRequest&) -> QWidget* {
+    auto* w = new TSLSRun1(windows::mainForm());
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    if (!w->LoadFromGlobals()) {
+      delete w;
+      return nullptr;
+    }
+    w->exec();
+    return nullptr;
+  });
   RegisterDocumentViewer();
   RegisterMediaPlayer();
 }

@@ -324,22 +324,12 @@ QStringList markFolderPass(ExplorerFileList& list) {
   return paths;
 }
 
-QTreeWidgetItem* listNode(QTreeWidget* tree, const QString& list) {
-  for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* root = tree->topLevelItem(i);
-    const QVariant role = root->data(0, NodeListRole);
-    const QString name = role.isValid() ? role.toString() : NodeTextListName(root->text(0));
-    if ((role.isValid() || !name.isEmpty()) && SameListName(name, list)) return root;
-  }
-  return nullptr;
-}
-
 // A node per record, under the list's node (at the top level when the list
 // has none), unless the tree has it already (reloaded meanwhile).
 void addItemNodes(QTreeWidget* tree, const ItemKind& kind, const QString& list, const QStringList& files,
                   const std::vector<AddedRecord>& records) {
   static const QList<QIcon> images = MakeTreeImages();
-  QTreeWidgetItem* parent = listNode(tree, list);
+  QTreeWidgetItem* parent = FindListItem(tree, list);
   // A list not opened yet makes its items first: a load that began after
   // these records were committed counts them among its pending items, and
   // they would otherwise come twice when the list is opened.

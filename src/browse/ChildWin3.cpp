@@ -2,6 +2,7 @@
 
 #include "browse/ChildSupport.h"
 #include "browse/PlayerGlyphs.h"
+#include "browse/QuikShow.h"
 #include "core/ColorScheme.h"
 #include "core/FileStamps.h"
 #include "core/Globals.h"
@@ -170,9 +171,8 @@ void TMDIChild3::buildView() {
   font.setBold(true);
   FrameLabel->setFont(font);
   f->addWidget(FrameLabel);
-  Image1 = new QWidget(ViewArea);
-  Image1->setObjectName(QStringLiteral("Image1"));
-  for (QWidget* page : {static_cast<QWidget*>(MediaPlayer1), static_cast<QWidget*>(Frame1), Image1})
+  Image1 = new QuickShowView(ViewArea);
+  for (QWidget* page : {static_cast<QWidget*>(MediaPlayer1), static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Image1)})
     ViewArea->addWidget(page);
 }
 

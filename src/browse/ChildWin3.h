@@ -9,8 +9,8 @@
 // Quick show mode (the pictures of a photo album beside a playing list):
 // when AppGlobals.QuikShowActive is set at the showing, StartQuickShow()
 // runs; while a play list runs, every tick of Timer1 calls
-// ShowNextAlbumPicture(). Both live in ChildWin3QuickShow.cpp, with the
-// Image1 page of the view area they show the pictures in.
+// ShowNextAlbumPicture(). Both live in ChildWin3QuickShow.cpp; the Image1
+// page of the view area (QuikShow.h) walks the album and shows the pictures.
 
 #include "core/FileTypes.h"
 #include "core/ItemKinds.h"
@@ -23,6 +23,7 @@
 #include <optional>
 
 class QAction;
+class QuickShowView;
 class QMenuBar;
 class QProgressDialog;
 class QSlider;
@@ -71,7 +72,7 @@ class TMDIChild3 : public QWidget {
   media::VideoView* MediaPlayer1 = nullptr;
   GradientPanel* Frame1 = nullptr;
   SmoothLabel* FrameLabel = nullptr;   // the file's name on the frame
-  QWidget* Image1 = nullptr;           // quick-show pictures
+  QuickShowView* Image1 = nullptr;     // quick-show pictures
   media::Player* Media = nullptr;      // what plays the file
   GradientPanel* AdvToolBar1 = nullptr;
   GlowButton* PlayBtn = nullptr;
@@ -111,8 +112,6 @@ class TMDIChild3 : public QWidget {
   int RecordId = -1;
   int QueueIndex = 0;
   int FrameColorStep = 0;
-  int NextPictureNode = 0;
-  int PictureId = -1;
   int CdTrack = 1;
   QString CdDevice;
   qint64 SelectionStart = 0;  // ms

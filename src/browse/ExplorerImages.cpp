@@ -202,6 +202,68 @@ QIcon ExplorerGlyph(const QString& what) {
   });
 }
 
+QIcon SlideShowGlyph(const QString& what) {
+  const QList<QIcon> tree = MakeTreeImages();
+  if (what == QLatin1String("help")) return ExplorerGlyph(what);
+  if (what == QLatin1String("open")) return ExplorerGlyph(QStringLiteral("picture"));
+  const QColor red(0xC8, 0x28, 0x28);
+  const auto cross = [&](QPainter& p, const QPointF& c, double half) {
+    p.setPen(QPen(red, 4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(c + QPointF(-half, -half), c + QPointF(half, half));
+    p.drawLine(c + QPointF(-half, half), c + QPointF(half, -half));
+  };
+  return draw([&](QPainter& p) {
+    if (what == QLatin1String("new")) {
+      p.setPen(QPen(kInk, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.setBrush(Qt::white);
+      p.drawPolygon(QPolygonF({QPointF(5, 3), QPointF(18, 3), QPointF(24, 9), QPointF(24, 29), QPointF(5, 29)}));
+      overlay(p, tree.value(7), QRect(9, 11, 14, 14));
+      plus(p, QPointF(25, 7), 5);
+    } else if (what == QLatin1String("bulbon") || what == QLatin1String("bulboff")) {
+      const bool on = what == QLatin1String("bulbon");
+      if (on) {
+        p.setPen(QPen(QColor(0xF0, 0xB0, 0x20), 2, Qt::SolidLine, Qt::RoundCap));
+        for (int i = 0; i < 5; ++i) {
+          const double a = (-160 + 35.0 * i) * M_PI / 180.0;
+          p.drawLine(QPointF(16 + 12 * std::cos(a), 13 + 12 * std::sin(a)),
+                     QPointF(16 + 15 * std::cos(a), 13 + 15 * std::sin(a)));
+        }
+      }
+      p.setPen(QPen(kInk, 1.5));
+      p.setBrush(on ? QColor(0xFF, 0xE0, 0x50) : QColor(0xD8, 0xD8, 0xD8));
+      p.drawEllipse(QPointF(16, 13), 8.5, 8.5);
+      p.setBrush(QColor(0x90, 0x90, 0x98));
+      p.drawRect(QRectF(12, 21, 8, 7));
+      p.drawLine(QPointF(12, 24), QPointF(20, 24));
+    } else if (what == QLatin1String("add")) {
+      overlay(p, tree.value(1), QRect(0, 6, 22, 22));
+      plus(p, QPointF(24, 8), 6);
+    } else if (what == QLatin1String("addall")) {
+      overlay(p, tree.value(0), QRect(0, 6, 22, 22));
+      plus(p, QPointF(24, 8), 6);
+    } else if (what == QLatin1String("delete")) {
+      overlay(p, tree.value(1), QRect(0, 6, 22, 22));
+      cross(p, QPointF(24, 9), 5);
+    } else if (what == QLatin1String("deleteall")) {
+      p.setPen(QPen(kInk, 1.5));
+      for (int i = 2; i >= 0; --i) {
+        p.setBrush(i ? QColor(0xE4, 0xE8, 0xF0) : Qt::white);
+        p.drawRect(QRectF(3 + i * 4, 8 + i * 3, 16, 15));
+      }
+      cross(p, QPointF(24, 9), 5);
+    } else if (what == QLatin1String("moveup")) {
+      arrow(p, QPointF(16, 29), QPointF(16, 4), kBlue);
+    } else if (what == QLatin1String("movedown")) {
+      arrow(p, QPointF(16, 3), QPointF(16, 28), kBlue);
+    } else if (what == QLatin1String("test")) {
+      overlay(p, tree.value(1), QRect(0, 0, 24, 24));
+      p.setPen(QPen(Qt::white, 1.5));
+      p.setBrush(kGreen);
+      p.drawPolygon(QPolygonF({QPointF(16, 14), QPointF(30, 22), QPointF(16, 30)}));
+    }
+  });
+}
+
 
 ExplorerIconProvider::ExplorerIconProvider() {
   const QList<QIcon> tree = MakeTreeImages();

@@ -1,6 +1,6 @@
 #pragma once
-// The pictures of the explorer's tool bar, drawn here in the style of the
-// main window's own, so they scale and need no files.
+// The pictures of the explorer's and the slide show editor's buttons,
+// drawn here in the style of the main window's own, so they scale and need no files.
 
 #include <QIcon>
 #include <QString>
@@ -11,6 +11,9 @@
 // for the places beside the folder tree "home", "disk", "device", and
 // "file" for a file of no known kind.
 QIcon ExplorerGlyph(const QString& what);
+// The slide show editor's: "new", "bulbon", "bulboff", "add", "addall",
+// "delete", "deleteall", "moveup", "movedown", "test", "open", "help".
+QIcon SlideShowGlyph(const QString& what);
 
 
 #include <QAbstractFileIconProvider>

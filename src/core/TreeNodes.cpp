@@ -69,3 +69,23 @@ quint64 ClaimTree(QTreeWidget* tree) {
 }
 
 bool HoldsTree(const QTreeWidget* tree, quint64 claim) { return tree && tree->property(kClaim).toULongLong() == claim; }
+
+QString NodeListName(const QTreeWidgetItem* node) {
+  const QVariant v = node->data(0, NodeListRole);
+  return v.isValid() ? v.toString() : NodeTextListName(node->text(0));
+}
+
+qint64 NodeRecordId(const QTreeWidgetItem* node) {
+  const QVariant v = node->data(0, NodeIdRole);
+  return v.isValid() ? v.toLongLong() : NodeTextRecordId(node->text(0));
+}
+
+QTreeWidgetItem* FindListItem(const QTreeWidget* tree, const QString& name) {
+  if (!tree) return nullptr;
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* root = tree->topLevelItem(i);
+    if (root->data(0, NodeListRole).isValid() || root->text(0).contains(QStringLiteral(" - ")))
+      if (SameListName(NodeListName(root), name)) return root;
+  }
+  return nullptr;
+}

@@ -22,6 +22,9 @@ enum NodeRole : int {
   NodePathRole,
 };
 
+class QTreeWidget;
+class QTreeWidgetItem;
+
 // "name - description - last update" (the time left out at exactly midnight).
 QString ListNodeText(const QString& name, const QString& desc, const QDateTime& lastUpdated);
 // "name - description - path - ID"; in a sorted view the shown key stands
@@ -71,3 +74,13 @@ void FillListNode(QTreeWidgetItem* node);
 // gives up at its next step once another run has claimed it.
 quint64 ClaimTree(QTreeWidget* tree);
 bool HoldsTree(const QTreeWidget* tree, quint64 claim);
+
+// The list name a node stands for and the record ID of an item node (-1
+// when it has none): from its item data, or for nodes made elsewhere from
+// its text.
+QString NodeListName(const QTreeWidgetItem* node);
+qint64 NodeRecordId(const QTreeWidgetItem* node);
+// The top-level list node of a catalogue tree whose list name equals name
+// (SameListName); null when there is none. Nodes without a list name (no
+// item data, no " - ") are no list nodes.
+QTreeWidgetItem* FindListItem(const QTreeWidget* tree, const QString& name);

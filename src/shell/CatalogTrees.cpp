@@ -442,27 +442,20 @@ void CatalogTrees::startLoader(Kind k) {
   loader->queue(&TreeLoader::LoadLists);
 }
 
-QString CatalogTrees::ListNameOf(const QTreeWidgetItem* node) {
-  const QVariant v = node->data(0, NodeListRole);
-  return v.isValid() ? v.toString() : NodeTextListName(node->text(0));
-}
+QString CatalogTrees::ListNameOf(const QTreeWidgetItem* node) { return NodeListName(node); }
 
-qint64 CatalogTrees::RecordIdOf(const QTreeWidgetItem* node) {
-  const QVariant v = node->data(0, NodeIdRole);
-  return v.isValid() ? v.toLongLong() : NodeTextRecordId(node->text(0));
-}
+qint64 CatalogTrees::RecordIdOf(const QTreeWidgetItem* node) { return NodeRecordId(node); }
 
 int CatalogTrees::FindListNode(Kind k, const QString& name) const {
   const QTreeWidget* t = tree(k);
   // The roots of a sorted view are sort groups, not lists.
   if (!t || sorted_[size_t(k)]) return -1;
   int index = 0;
+  const QTreeWidgetItem* found = FindListItem(t, name);
+  if (!found) return -1;
   for (int i = 0; i < t->topLevelItemCount(); ++i) {
     const QTreeWidgetItem* root = t->topLevelItem(i);
-    const QVariant role = root->data(0, NodeListRole);
-    // Nodes without a list name (no item data, no " - ") are no list nodes.
-    if (role.isValid() || root->text(0).contains(QStringLiteral(" - ")))
-      if (SameListName(ListNameOf(root), name)) return index;
+    if (root == found) return index;
     index += 1 + ChildCountOf(root);
   }
   return -1;
