@@ -3,6 +3,7 @@
 // listed, and the longest time the window did not answer meanwhile (the
 // longest gap between the beats of a 5 ms timer). Warm cache; offscreen.
 // PELMORA_BENCH_EXPLORER_DIR reuses a folder made by an earlier run.
+#include "BenchSupport.h"
 #include "browse/ChildWin8.h"
 #include "browse/ShellList.h"
 #include "core/Globals.h"
@@ -72,16 +73,10 @@ void openExplorer(benchmark::State& state, int style, int filter, int expected) 
     AppGlobals.ExplorerFolder = dir;
     AppGlobals.ExplorerViewStyle = style;
     AppGlobals.FilterIndex = filter;
-    qint64 worst = 0;
-    QElapsedTimer beat;
-    QTimer tick;
-    tick.setInterval(5);
-    QObject::connect(&tick, &QTimer::timeout, [&] { worst = std::max(worst, beat.restart()); });
-
+    benchsupport::StallMeter stalls;
     QElapsedTimer t;
     t.start();
-    beat.start();
-    tick.start();
+    stalls.start();
     auto* w = new TMDIChild8();
     w->resize(1000, 700);
     w->show();
@@ -90,8 +85,8 @@ void openExplorer(benchmark::State& state, int style, int filter, int expected) 
     first = double(t.nsecsElapsed()) / 1e6;
     if (!until([w, expected] { return !w->loading() && w->count() == expected; })) state.SkipWithError("not all listed");
     full = double(t.nsecsElapsed()) / 1e6;
-    tick.stop();
-    stall = double(worst);
+    stalls.stop();
+    stall = double(stalls.longestMs());
     delete w;
     QCoreApplication::processEvents();
   }

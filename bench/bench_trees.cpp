@@ -21,7 +21,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTimer>
 #include <QItemSelectionModel>
 #include <QTreeWidget>
 
@@ -78,28 +77,6 @@ void useProgramFolder() {
 
 bool loadersIdle(const TTessary1& window) { return !window.Trees->anyLoaderRunning(); }
 
-// The longest the event loop went without serving a timer (responsiveness).
-class GapMeter {
- public:
-  GapMeter() {
-    tick_.setInterval(0);
-    QObject::connect(&tick_, &QTimer::timeout, [this] {
-      maxMs = std::max(maxMs, double(since_.nsecsElapsed()) / 1e6);
-      since_.restart();
-    });
-  }
-  void start() {
-    since_.start();
-    tick_.start();
-  }
-  void stop() { tick_.stop(); }
-  double maxMs = 0;
-
- private:
-  QElapsedTimer since_;
-  QTimer tick_;
-};
-
 void runUntil(const std::function<bool()>& done) {
   while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
@@ -124,14 +101,14 @@ void BM_TreesFilledFromFirstShowing(benchmark::State& state) {
     AppGlobals = TGlobals{};
     db::Database::closeAll();
     auto window = std::make_unique<TTessary1>();
-    GapMeter gaps;
+    benchsupport::StallMeter gaps;
     state.ResumeTiming();
     window->show();
     gaps.start();
     runUntil([&] { return loadersIdle(*window); });
     state.PauseTiming();
     gaps.stop();
-    maxGap = std::max(maxGap, gaps.maxMs);
+    maxGap = std::max(maxGap, double(gaps.longestMs()));
     nodes = 0;
     for (const ItemKind& k : ItemKinds()) {
       QTreeWidget* t = window->TreeOf(k.kind);
@@ -154,12 +131,12 @@ void BM_SortedAlbumView(benchmark::State& state) {
   auto window = loadedWindow();
   double maxGap = 0;
   for (auto _ : state) {
-    GapMeter gaps;
+    benchsupport::StallMeter gaps;
     gaps.start();
     windows::open(windows::SortViewRequest{Kind::Picture, int(state.range(0))});
     runUntil([] { return !SortedViewRunning(Kind::Picture); });
     gaps.stop();
-    maxGap = std::max(maxGap, gaps.maxMs);
+    maxGap = std::max(maxGap, double(gaps.longestMs()));
   }
   state.counters["groups"] = window->TreeView1->topLevelItemCount();
   state.counters["max_gap_ms"] = maxGap;

@@ -1,8 +1,10 @@
 #include "browse/BrowseWindows.h"
 
-#include "browse/ChildWin4.h"
+#include "browse/BulkAdd.h"
 #include "browse/ChildWin2.h"
 #include "browse/ChildWin3.h"
+#include "browse/ChildWin4.h"
+#include "browse/ChildWin5.h"
 #include "browse/ChildWin8.h"
 #include "browse/FindFile.h"
 #include "browse/NewFolder.h"
@@ -27,6 +29,21 @@ void RegisterBrowseWindows() {
     // Alone (no main window to place it), it shows itself.
     if (!windows::host()) w->show();
     return w;
+  });
+  // Each request makes a thumbnail window of its own, with its own entry
+  // in the host's list of opened items.
+  windows::registerOpener<windows::ThumbnailRequest>([](const windows::ThumbnailRequest& r) -> QWidget* {
+    auto* w = new TMDIChild5(r);
+    if (windows::Host* h = windows::host())
+      h->addWindowItem(w, r.caption);
+    else
+      w->show();
+    return w;
+  });
+  // Adding opens no window: the adder reports when it is done.
+  windows::registerOpener<windows::BulkAddRequest>([](const windows::BulkAddRequest& r) -> QWidget* {
+    BulkAdder::start(r.kind);
+    return nullptr;
   });
   windows::registerOpener<windows::FolderListRequest>([](const windows::FolderListRequest&) -> QWidget* {
     if (!SetFolder1) return nullptr;

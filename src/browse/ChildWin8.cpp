@@ -216,15 +216,7 @@ void TMDIChild8::showEvent(QShowEvent* e) {
   if (shown_) return;
   shown_ = true;
   FormShow();
-  if (AppGlobals.MaximizeWindows) {
-    // Placed in the main window by now or soon: maximise the frame.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !sub->isMaximized()) sub->showMaximized();
-        },
-        Qt::QueuedConnection);
-  }
+  if (AppGlobals.MaximizeWindows) windows::maximiseWhenPlaced(this);
 }
 
 void TMDIChild8::FormShow() {
@@ -384,12 +376,8 @@ void TMDIChild8::TBrowseBtn_Click() {
   request.caption = folder;
   request.folder = folder;
   request.filter = FileFilter();
-  if (!windows::open(request)) {
-    // No window took the request: nothing is filling.
-    AppGlobals.ThumbFilling = false;
-    return;
-  }
-  if (windows::Host* h = windows::host()) h->addOpenedItem(folder);
+  // The window keeps its own entry in the list of opened items.
+  if (!windows::open(request)) AppGlobals.ThumbFilling = false;  // no window took it: nothing is filling
 }
 
 void TMDIChild8::TAddFldrBtnClick() {

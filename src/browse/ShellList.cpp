@@ -2,6 +2,7 @@
 
 #include "browse/ExplorerImages.h"
 #include "core/ExplorerFiles.h"
+#include "core/Windows.h"
 
 #include <QDir>
 #include <QEvent>
@@ -210,8 +211,10 @@ ShellPane::ShellPane(bool withPlaces, QWidget* parent) : QWidget(parent) {
   }
   list->started = details->started = [this] { emit dragStarted(); };
   list->ended = details->ended = [this] { emit dragEnded(); };
-  list_->setObjectName(QStringLiteral("PTShellList1"));
-  details_->setObjectName(QStringLiteral("PTShellList1Details"));
+  // Both styles are the one file list: the catalogue trees take drops from
+  // either by this name.
+  list_->setObjectName(windows::ExplorerFileListName);
+  details_->setObjectName(windows::ExplorerFileListName);
   list_->setModel(proxy_);
   details_->setModel(proxy_);
   // One selection for both styles.

@@ -6,6 +6,7 @@
 
 #include "catalogue/DataForm.h"
 #include "catalogue/RecordKinds.h"
+#include "core/FileStamps.h"
 #include "platform/DataSetModel.h"
 #include "platform/FieldBinding.h"
 #include "platform/db/DataSet.h"
@@ -17,10 +18,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-
-// The largest picture file the path field's double-click stores in a
-// record: the bytes are held in memory and written into the catalogue.
-inline constexpr qint64 MaxPictureFileBytes = 64LL * 1024 * 1024;
 
 // The part of a path after its last separator ("\" from Windows data, or
 // "/"); the whole path when it has none.

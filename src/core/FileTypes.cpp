@@ -133,10 +133,8 @@ QString FilterDialogText(const std::vector<int>& indexes) {
   return parts.join(QStringLiteral(";;"));
 }
 
-TFileTypeFlags ClassifyFileType(const QString& ext) {
-  FileTypeFlags = {};
-  AppGlobals.MCIPlayback = false;
-  TFileTypeFlags& f = FileTypeFlags;
+TFileTypeFlags FileTypeOf(const QString& ext) {
+  TFileTypeFlags f;
   // Linux names keep their case: ".jpg" is a picture as much as ".JPG".
   auto is = [&ext](const QString& entry) {
     return ext.size() == entry.size() + 1 && ext.startsWith(QLatin1Char('.')) &&
@@ -169,6 +167,12 @@ TFileTypeFlags ClassifyFileType(const QString& ext) {
       return f;
     }
   return f;
+}
+
+TFileTypeFlags ClassifyFileType(const QString& ext) {
+  AppGlobals.MCIPlayback = false;
+  FileTypeFlags = FileTypeOf(ext);
+  return FileTypeFlags;
 }
 
 QString FileExtension(const QString& path) {

@@ -65,6 +65,9 @@ struct TFileTypeFlags {
 // creates while they start. Main thread only.
 extern TFileTypeFlags FileTypeFlags;
 
+// The flags of an extension with its dot (".JPG", any letter case), from
+// the first table that holds it; touches no shared state (any thread).
+TFileTypeFlags FileTypeOf(const QString& ext);
 // Given an extension with its dot (".JPG", any letter case): clears the
 // flags and AppGlobals.MCIPlayback, then sets the flags of the first table
 // that holds it. Returns the flags it set.

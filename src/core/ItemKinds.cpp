@@ -1,5 +1,7 @@
 #include "core/ItemKinds.h"
 
+#include "core/FileStamps.h"
+#include "core/FileTypes.h"
 #include "core/Globals.h"
 
 namespace {
@@ -72,26 +74,56 @@ ItemKind withReport(ItemKind d, bool TGlobals::*busy) {
   return d;
 }
 
+// What adding files to the kind's current list needs.
+ItemKind withAdder(ItemKind d, bool TFileTypeFlags::*flag, bool TGlobals::*busy, const char* report) {
+  d.fileFlag = flag;
+  d.builderBusy = busy;
+  d.addedReport = QString::fromLatin1(report);
+  if (d.kind == Kind::Picture) d.itemPictureField = QStringLiteral("Picture");
+  return d;
+}
+
 }  // namespace
 
 const std::array<ItemKind, 5>& ItemKinds() {
   static const std::array<ItemKind, 5> kinds = {
-      withReport(withTree(make(Kind::Picture, "Photo Albums", "Pictures", "PhotoAlbum", "Photo", true, "Pictures", "Pict"),
-               "Photo Album 1", 0, 1, false, &TGlobals::CurrentAlbum, &TGlobals::AlbumLoaderBusy,
-               &TGlobals::AlbumSorterBusy, "Photo Album", "Photo Album"), &TGlobals::AlbumPrinterBusy),
-      withReport(withTree(make(Kind::Video, "Videos", "Videos", "VideoLists", "Video", false, "Videos", "Video"),
-               "Video Play List 1", 2, 2, false, &TGlobals::CurrentVideoList, &TGlobals::VideoLoaderBusy,
-               &TGlobals::VideoSorterBusy, "Video Play List", "Video Play List"), &TGlobals::VideoPrinterBusy),
-      withReport(withTree(make(Kind::Music, "Music", "Music", "MusicLists", "Music", false, "Music", "Music"),
-               "Music Play List 1", 3, 3, false, &TGlobals::CurrentMusicList, &TGlobals::MusicLoaderBusy,
-               &TGlobals::MusicSorterBusy, "Music Play List", "Music Play List"), &TGlobals::MusicPrinterBusy),
-      withReport(withTree(make(Kind::Sound, "Sounds", "Sounds", "SoundLists", "Sound", false, "Sounds", "Sound"),
-               "Sound Play List 1", 4, 4, true, &TGlobals::CurrentSoundList, &TGlobals::SoundLoaderBusy,
-               // The question names the sound list as the video sound list.
-               &TGlobals::SoundSorterBusy, "Video Sound List", "Sound Play List"), &TGlobals::SoundPrinterBusy),
-      withReport(withTree(make(Kind::Document, "Text and Documents", "Documents", "TextLists", "Text", false, "TextFile", "Text"),
-               "Document List 1", 5, 5, true, &TGlobals::CurrentDocList, &TGlobals::DocLoaderBusy,
-               &TGlobals::DocSorterBusy, "Text/Document List", "Document List"), &TGlobals::DocPrinterBusy),
+      withAdder(
+          withReport(
+              withTree(make(Kind::Picture, "Photo Albums", "Pictures", "PhotoAlbum", "Photo", true, "Pictures", "Pict"),
+                       "Photo Album 1", 0, 1, false, &TGlobals::CurrentAlbum, &TGlobals::AlbumLoaderBusy,
+                       &TGlobals::AlbumSorterBusy, "Photo Album", "Photo Album"),
+              &TGlobals::AlbumPrinterBusy),
+          &TFileTypeFlags::IsPictureFile, &TGlobals::AlbumBuilderBusy, " Pictures Added to Photo Album - "),
+      withAdder(
+          withReport(
+              withTree(make(Kind::Video, "Videos", "Videos", "VideoLists", "Video", false, "Videos", "Video"),
+                       "Video Play List 1", 2, 2, false, &TGlobals::CurrentVideoList, &TGlobals::VideoLoaderBusy,
+                       &TGlobals::VideoSorterBusy, "Video Play List", "Video Play List"),
+              &TGlobals::VideoPrinterBusy),
+          &TFileTypeFlags::IsVideoFile, &TGlobals::VideoBuilderBusy, " Videos Added to Current Video Play List - "),
+      withAdder(
+          withReport(
+              withTree(make(Kind::Music, "Music", "Music", "MusicLists", "Music", false, "Music", "Music"),
+                       "Music Play List 1", 3, 3, false, &TGlobals::CurrentMusicList, &TGlobals::MusicLoaderBusy,
+                       &TGlobals::MusicSorterBusy, "Music Play List", "Music Play List"),
+              &TGlobals::MusicPrinterBusy),
+          &TFileTypeFlags::IsMusicFile, &TGlobals::MusicBuilderBusy, " Music Files Added to Music Play List - "),
+      withAdder(
+          withReport(
+              withTree(make(Kind::Sound, "Sounds", "Sounds", "SoundLists", "Sound", false, "Sounds", "Sound"),
+                       "Sound Play List 1", 4, 4, true, &TGlobals::CurrentSoundList, &TGlobals::SoundLoaderBusy,
+                       // The question names the sound list as the video sound list.
+                       &TGlobals::SoundSorterBusy, "Video Sound List", "Sound Play List"),
+              &TGlobals::SoundPrinterBusy),
+          &TFileTypeFlags::IsSoundFile, &TGlobals::SoundBuilderBusy, " Sounds Added to Sound Play List - "),
+      withAdder(
+          withReport(
+              withTree(make(Kind::Document, "Text and Documents", "Documents", "TextLists", "Text", false, "TextFile",
+                            "Text"),
+                       "Document List 1", 5, 5, true, &TGlobals::CurrentDocList, &TGlobals::DocLoaderBusy,
+                       &TGlobals::DocSorterBusy, "Text/Document List", "Document List"),
+              &TGlobals::DocPrinterBusy),
+          &TFileTypeFlags::IsTextFile, &TGlobals::DocBuilderBusy, " Documents Added to Document List - "),
   };
   return kinds;
 }
@@ -107,5 +139,5 @@ QList<QPair<QString, QVariant>> AddedItemValues(Kind k, const QString& name, con
           {d.itemDescField, name + QStringLiteral(" Description")},
           {d.itemSearchField, name},
           {d.itemGroupField, AppGlobals.CurrentGroup},
-          {QStringLiteral("FileType"), QStringLiteral("7 - Valuable")}};
+          {QStringLiteral("FileType"), AutomaticPriority}};
 }

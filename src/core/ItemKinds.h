@@ -12,6 +12,7 @@
 #include <array>
 
 class TGlobals;
+struct TFileTypeFlags;
 
 enum class Kind { Picture = 0, Video = 1, Music = 2, Sound = 3, Document = 4 };
 
@@ -57,6 +58,12 @@ struct ItemKind {
   // deleting the selected items of the tree
   QString deleteQuestion;     // "Do You want to Delete these Files from the Photo Album ?"
   QString deleteNoSelection;  // "Select Files from the Photo Album by clicking on the Item, ..."
+
+  // adding files to the current list
+  bool TFileTypeFlags::*fileFlag = nullptr;  // IsPictureFile ...: the files of the kind
+  bool TGlobals::*builderBusy = nullptr;     // AppGlobals.AlbumBuilderBusy ...
+  QString addedReport;                       // " Pictures Added to Photo Album - "
+  QString itemPictureField;                  // "Picture": the file's own bytes (pictures only)
 };
 
 const std::array<ItemKind, 5>& ItemKinds();

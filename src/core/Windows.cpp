@@ -1,6 +1,7 @@
 #include "core/Windows.h"
 
 #include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QPointer>
 
 #include <map>
@@ -167,5 +168,14 @@ QWidget* form(Form f) {
 
 QWidget* mainForm() { return form(Form::Tessary1); }
 
+void maximiseWhenPlaced(QWidget* w) {
+  // Placed in the main window by now or soon: maximise the frame.
+  QMetaObject::invokeMethod(
+      w,
+      [w] {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()); sub && !sub->isMaximized()) sub->showMaximized();
+      },
+      Qt::QueuedConnection);
+}
 
 }  // namespace windows

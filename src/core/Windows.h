@@ -107,7 +107,9 @@ struct DocumentRequest {
 
 // Thumbnail window. Mode 'T': the catalogue pictures recordIds (also in the
 // main window's ListBox2); 'C': the pictures of folder matching filter;
-// 'W': the pages of a scanner run, opened by the caller as they come.
+// 'W': the pages of a scanner run, which the caller adds as they are saved
+// (the window it gets back is a ScannedPages). The window puts its own
+// entry into the host's list of opened items.
 struct ThumbnailRequest {
   QChar mode;
   QString caption;
@@ -355,6 +357,14 @@ class ChildMenus {
   virtual QList<QMenu*> childMenus() = 0;
 };
 
+// A thumbnail window in scanner mode as the scanning command sees it.
+class ScannedPages {
+ public:
+  virtual ~ScannedPages() = default;
+  // Shows a saved page: caption under it, path the file it was saved to.
+  virtual void addScannedPage(const QImage& page, const QString& caption, const QString& path) = 0;
+};
+
 // What the main window offers the windows it hosts.
 class Host {
  public:
@@ -363,9 +373,15 @@ class Host {
   // Adds a window to the MDI area (or activates it when it is there) with
   // its caption; a tab unless the placement says NoTab.
   virtual void place(QWidget* w, const QString& caption, Placement placement) = 0;
-  // TCMBWIN, the list of the captions of the open viewer windows.
+  // TCMBWIN, the list of the captions of the open viewer windows. These
+  // entries are known by their caption alone (OpenFile adds one for the
+  // window it opens); removing one never takes a window's own entry.
   virtual void addOpenedItem(const QString& caption) = 0;
   virtual void removeOpenedItem(const QString& caption) = 0;
+  // An entry that belongs to one window: two windows of one caption have an
+  // entry each, and a window removes its own, whichever is selected.
+  virtual void addWindowItem(const QWidget* window, const QString& caption) = 0;
+  virtual void removeWindowItem(const QWidget* window) = 0;
   // LastViewedItem: a file path, or a picture's node text.
   virtual void setLastViewedItem(const QString& item) = 0;
   // Status bar panel 0..4; width < 0 keeps the width.
@@ -389,6 +405,7 @@ class Host {
   // The tree shows a sorted view (its roots are sort groups, not lists)
   // until the kind's loader rebuilds it.
   virtual void setTreeSorted(Kind k, bool sorted) = 0;
+  virtual bool isTreeSorted(Kind k) const = 0;
   // The kind's node-selected routine on the tree's current node: its list
   // becomes the current one, its record the selected one.
   virtual void nodeSelected(Kind k) = 0;
@@ -480,5 +497,9 @@ T* form(Form f) {
 }
 // The parent of the start-up forms: the main window once it is made.
 QWidget* mainForm();
+
+// Maximises the MDI frame of a window made on demand once the host has
+// placed it (AppGlobals.MaximizeWindows).
+void maximiseWhenPlaced(QWidget* w);
 
 }  // namespace windows

@@ -2,6 +2,7 @@
 
 #include "core/CatalogDb.h"
 #include "core/ColorScheme.h"
+#include "core/FileStamps.h"
 #include "core/FileTypes.h"
 #include "core/Globals.h"
 #include "core/Help.h"
@@ -37,10 +38,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The largest file Add Image stores in a record: its bytes are held in
-// memory on their way into the catalogue.
-constexpr qint64 kMaxStoredFileBytes = 64LL * 1024 * 1024;
 
 windows::Host* host() { return windows::host(); }
 
@@ -861,12 +858,12 @@ void TMDIChild1::TPictMainBtnClick() {
       {QStringLiteral("PictDesc"), ImageName + QStringLiteral(" Description")},
       {QStringLiteral("PictSearch1"), ImageName},
       {QStringLiteral("PictGroup"), AppGlobals.CurrentGroup},
-      {QStringLiteral("FileType"), QStringLiteral("7 - Valuable")},
+      {QStringLiteral("FileType"), AutomaticPriority},
   };
   // The file's own bytes; without them (an internet picture, a file gone
   // or too large) the record stays in the form for the user, unposted.
   QFile file(ImagePath);
-  if (!ImagePath.isEmpty() && file.open(QIODevice::ReadOnly) && file.size() <= kMaxStoredFileBytes) {
+  if (!ImagePath.isEmpty() && file.open(QIODevice::ReadOnly) && file.size() <= MaxPictureFileBytes) {
     const QByteArray bytes = file.readAll();
     if (bytes.size() == file.size()) {
       request.append.push_back({QStringLiteral("Picture"), bytes});

@@ -468,7 +468,18 @@ void TTessary1::mergeChildMenus(QMdiSubWindow* active) {
 }
 
 void TTessary1::removeOpenedItem(const QString& caption) {
-  const int i = TCMBWIN->findText(caption, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  // An entry that belongs to a window (addWindowItem) goes only with it.
+  for (int i = 0; i < TCMBWIN->count(); ++i)
+    if (!TCMBWIN->itemData(i).isValid() && TCMBWIN->itemText(i) == caption) return TCMBWIN->removeItem(i);
+}
+
+void TTessary1::addWindowItem(const QWidget* window, const QString& caption) {
+  // The window's address tells its entry from another of the same caption.
+  TCMBWIN->addItem(caption, QVariant::fromValue(quintptr(window)));
+}
+
+void TTessary1::removeWindowItem(const QWidget* window) {
+  const int i = TCMBWIN->findData(QVariant::fromValue(quintptr(window)));
   if (i >= 0) TCMBWIN->removeItem(i);
 }
 

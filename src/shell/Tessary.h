@@ -283,6 +283,8 @@ class TTessary1 : public QMainWindow, public windows::Host {
   void place(QWidget* w, const QString& caption, windows::Placement placement) override;
   void addOpenedItem(const QString& caption) override;
   void removeOpenedItem(const QString& caption) override;
+  void addWindowItem(const QWidget* window, const QString& caption) override;
+  void removeWindowItem(const QWidget* window) override;
   void setLastViewedItem(const QString& item) override { LastViewedItem = item; }
   void setStatusPanel(int panel, const QString& text, int width) override;
   int selectedId(Kind k) const override { return Trees->SelectedId(k); }
@@ -292,6 +294,7 @@ class TTessary1 : public QMainWindow, public windows::Host {
   QFont treeLabelFont() const override;
   Kind activeKind() const override { return ActiveKind(); }
   void setTreeSorted(Kind k, bool sorted) override { Trees->TreeSorted(k) = sorted; }
+  bool isTreeSorted(Kind k) const override { return Trees->TreeSorted(k); }
   void nodeSelected(Kind k) override { NodeSelected(k); }
   bool saveCurrentFile() override { return SaveCurrentFile(); }
   bool imageSaved() const override { return ImageSaved; }

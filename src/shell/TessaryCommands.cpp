@@ -738,8 +738,8 @@ void TTessary1::AThumbBtnClick() {
   }
   if (ListBox2->count() == 0) return;
   const QString caption = QStringLiteral("Photo Album - ") + AppGlobals.CurrentAlbum;
+  // The window keeps its own entry in TCMBWIN.
   windows::open(windows::ThumbnailRequest{QLatin1Char('T'), caption, ids, {}, {}});
-  TCMBWIN->addItem(caption);
 }
 
 // ---------------------------------------------------------------- scanning
@@ -759,8 +759,9 @@ void TTessary1::mnuTwainAcquirePicture1Click() {
   const QDateTime now = QDateTime::currentDateTime();
   const QString caption =
       paths::join(AppGlobals.ProgramFolder, QStringLiteral("\\Pictures\\Twain ") + commands::ScanDateText(now.date()));
-  windows::open(windows::ThumbnailRequest{QLatin1Char('W'), caption, {}, {}, {}});
-  TCMBWIN->addItem(caption);
+  // The window keeps its own entry in TCMBWIN; the pages are shown in it
+  // as they are saved.
+  const QPointer<QWidget> thumbs = windows::open(windows::ThumbnailRequest{QLatin1Char('W'), caption, {}, {}, {}});
 
   QString device = SelectedScanSource;
   if (QListWidgetItem* item = ListBox4->currentItem()) device = item->data(Qt::UserRole).toString();
@@ -777,13 +778,16 @@ void TTessary1::mnuTwainAcquirePicture1Click() {
     AppGlobals.UnsavedEdits = false;
     QApplication::restoreOverrideCursor();
   };
-  task->onResult(this, [this, now, end](const scanner::ScanResult& result) {
+  task->onResult(this, [this, now, end, thumbs](const scanner::ScanResult& result) {
     if (result.ok) {
       const QString folder = paths::join(AppGlobals.ProgramFolder, QStringLiteral("\\Pictures"));
       QDir().mkpath(folder);
-      const QStringList files = commands::ScanPagePaths(folder, commands::ScanStamp(now), int(result.pages.size()));
+      const QString stamp = commands::ScanStamp(now);
+      const QStringList files = commands::ScanPagePaths(folder, stamp, int(result.pages.size()));
       for (int i = 0; i < files.size(); ++i) {
         if (!imagefiles::WriteImage(result.pages[i], files[i], AppGlobals.JpegQuality)) break;
+        if (auto* pages = dynamic_cast<windows::ScannedPages*>(thumbs.data()))
+          pages->addScannedPage(result.pages[i], stamp, files[i]);
         AppGlobals.CurrentFile = files[i];
         AppGlobals.UnsavedEdits = true;
         // A page is a picture file like any other: the window opens files

@@ -206,6 +206,10 @@ TEST_F(ExplorerFixture, DragCarriesTheFilesAndNamesItsSource) {
   EXPECT_TRUE(IsExplorerDrag(data1.get(), w->PTShellList1Details));
   EXPECT_FALSE(IsExplorerDrag(data1.get(), nullptr));  // another program's drag
   EXPECT_FALSE(IsExplorerDrag(data1.get(), w->PTShellTree1));
+  // The catalogue trees know the list by its name: both styles carry it.
+  EXPECT_TRUE(windows::isExplorerFileList(w->PTShellList1));
+  EXPECT_TRUE(windows::isExplorerFileList(w->PTShellList1Details));
+  EXPECT_FALSE(windows::isExplorerFileList(w->PTShellTree1));
   QMimeData plain;
   plain.setUrls({QUrl::fromLocalFile(data.filePath("song.mp3"))});
   EXPECT_FALSE(IsExplorerDrag(&plain, w->PTShellList1));

@@ -199,6 +199,12 @@ class RecordingHost : public windows::Host {
   }
   void addOpenedItem(const QString& caption) override { openedItems << caption; }
   void removeOpenedItem(const QString& caption) override { openedItems.removeOne(caption); }
+  void addWindowItem(const QWidget* window, const QString& caption) override {
+    windowItems.push_back({window, caption});
+  }
+  void removeWindowItem(const QWidget* window) override {
+    std::erase_if(windowItems, [window](const WindowItem& i) { return i.window == window; });
+  }
   void setLastViewedItem(const QString& item) override { lastViewedItem = item; }
   void setStatusPanel(int panel, const QString& text, int width) override {
     statusPanels[panel] = text;
@@ -210,6 +216,7 @@ class RecordingHost : public windows::Host {
   QTreeWidget* catalogTree(Kind k) override { return trees[size_t(k)]; }
   QFont treeLabelFont() const override { return labelFont; }
   void setTreeSorted(Kind k, bool sorted) override { treeSorted[size_t(k)] = sorted; }
+  bool isTreeSorted(Kind k) const override { return treeSorted[size_t(k)]; }
   void nodeSelected(Kind k) override { selectedIn.push_back(k); }
   bool saveCurrentFile() override { return false; }
   bool imageSaved() const override { return false; }
@@ -232,6 +239,11 @@ class RecordingHost : public windows::Host {
   };
   std::vector<Placed> placed;
   QStringList openedItems;
+  struct WindowItem {
+    const QWidget* window;
+    QString caption;
+  };
+  std::vector<WindowItem> windowItems;
   QString lastViewedItem;
   QString statusPanels[5];
   int statusWidths[5] = {-1, -1, -1, -1, -1};

@@ -2,6 +2,7 @@
 // page breaks, pictures and the messages in their place.
 
 #include "platform/print/Printers.h"
+#include "platform/image/ImageWrite.h"
 #include "platform/print/Reports.h"
 
 #include "PdfProbe.h"
@@ -282,6 +283,14 @@ TEST(PrintPictures, StoredPicturesDecodeNoLargerThanPrintedAndBadOnesGiveNothing
   EXPECT_EQ(decodePicture(encoded(QImage(300, 200, QImage::Format_RGB32), "PNG"), area, 1200).size(), QSize(300, 200));
   // A coarse printer gets no more than it can print.
   EXPECT_EQ(decodePicture(jpeg, area, 100).size(), QSize(360, 180));
+  // Types only the fallback reader knows print too, fitted the same way.
+  QImage wide(2000, 1000, QImage::Format_RGB32);
+  wide.fill(Qt::blue);
+  for (const char* type : {"pcx", "tga"}) {
+    const QImage other = decodePicture(imagefiles::EncodeImage(wide, QString::fromLatin1(type)), area, 100,
+                                       QString::fromLatin1(type));
+    EXPECT_EQ(other.size(), QSize(360, 180)) << type;
+  }
 
   EXPECT_TRUE(decodePicture({}, area, 1200).isNull());
   EXPECT_TRUE(decodePicture("not a picture", area, 1200).isNull());

@@ -1,5 +1,8 @@
 #include "MainWindowFixture.h"
 
+#include "browse/BrowseWindows.h"
+#include "browse/ChildWin5.h"
+
 #include "catalogue/CatalogueWindows.h"
 #include "catalogue/ListEditor.h"
 #include "catalogue/RecordForm.h"
@@ -390,7 +393,6 @@ TEST_F(MainWindowCommands, AlbumThumbnailsTakeTheSelectedOrAllPicturesOfTheCurre
   load(Kind::Picture);
   AppGlobals.CurrentAlbum = QStringLiteral("Family");
   QTreeWidget* tree = window->TreeView1;
-  tree->expandAll();
   const auto ids = [&] {
     QStringList out;
     for (int i = 0; i < window->ListBox2->count(); ++i) out << window->ListBox2->item(i)->text();
@@ -400,8 +402,10 @@ TEST_F(MainWindowCommands, AlbumThumbnailsTakeTheSelectedOrAllPicturesOfTheCurre
   QTreeWidgetItem* trips = tree->topLevelItem(1);
   ASSERT_EQ(family->data(0, NodeListRole).toString(), QStringLiteral("Family"));
 
+  // The album's list has not been opened yet: the walk opens it.
   window->AThumbBtnClick();
   EXPECT_EQ(ids(), (QStringList{QString::number(a), QString::number(b)}));
+  tree->expandAll();
   family->child(1)->setSelected(true);
   window->AThumbBtnClick();
   EXPECT_EQ(ids(), QStringList{QString::number(b)});
@@ -539,6 +543,60 @@ TEST_F(MainWindowCommands, ScanningSavesEveryPageUnderItsOwnNameAndOpensIt) {
   EXPECT_EQ(opened.size(), 20u);
   EXPECT_TRUE(AppGlobals.ThumbMode.isEmpty());
   EXPECT_FALSE(AppGlobals.UnsavedEdits);
+}
+
+TEST_F(MainWindowCommands, ScannedPagesFillTheirThumbnailWindowAndEachWindowKeepsItsOwnEntry) {
+  RegisterBrowseWindows();
+  // Thumbnail windows open; picture windows are only recorded.
+  RecordedRequests thumbnails([](const windows::Request& r) { return std::holds_alternative<windows::ThumbnailRequest>(r); });
+  window->ScanOptions = {{QStringLiteral("source"), QStringLiteral("Automatic Document Feeder")},
+                         {QStringLiteral("resolution"), QStringLiteral("25")}};
+  int scans = 0;
+  QObject::connect(window.get(), &TTessary1::scanFinished, [&scans] { ++scans; });
+  for (int run = 1; run <= 2; ++run) {
+    window->mnuTwainAcquirePicture1Click();
+    ASSERT_TRUE(waitFor([&] { return scans == run; }));
+  }
+  const QList<TMDIChild5*> shown = window->findChildren<TMDIChild5*>();
+  ASSERT_EQ(shown.size(), 2);
+  for (TMDIChild5* w : shown) {
+    ASSERT_EQ(w->Thumbs->rowCount(), 10);
+    EXPECT_TRUE(w->Thumbs->at(9).fileText.endsWith(QStringLiteral(".9.JPG"))) << w->Thumbs->at(9).fileText.toStdString();
+  }
+  // Both windows carry the day's caption: an entry each, and the one that
+  // closes takes only its own, whichever is selected. (The pages opened
+  // have entries of their own.)
+  const QString caption = shown[0]->windowTitle();
+  EXPECT_EQ(shown[1]->windowTitle(), caption);
+  const auto entries = [&] {
+    QList<quintptr> owners;
+    for (int i = 0; i < window->TCMBWIN->count(); ++i)
+      if (window->TCMBWIN->itemText(i) == caption) owners << window->TCMBWIN->itemData(i).value<quintptr>();
+    return owners;
+  };
+  EXPECT_EQ(entries(), (QList<quintptr>{quintptr(shown[0]), quintptr(shown[1])}));
+  window->TCMBWIN->setCurrentIndex(window->TCMBWIN->findText(caption) + 1);
+  qobject_cast<QMdiSubWindow*>(shown[0]->parentWidget())->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(window->findChildren<TMDIChild5*>().size(), 1);
+  EXPECT_EQ(entries(), QList<quintptr>{quintptr(shown[1])});
+  qobject_cast<QMdiSubWindow*>(shown[1]->parentWidget())->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(entries().isEmpty());
+}
+
+TEST_F(MainWindowCommands, AFileEntryOfTheSameCaptionLeavesTheWindowsOwnEntry) {
+  QWidget thumbs;
+  const QString caption = QStringLiteral("/pictures/Twain 6/15/2009");
+  const int before = window->TCMBWIN->count();
+  windows::Host& host = *window;
+  host.addWindowItem(&thumbs, caption);
+  host.addOpenedItem(caption);
+  host.removeOpenedItem(caption);
+  ASSERT_EQ(window->TCMBWIN->count(), before + 1);
+  EXPECT_EQ(window->TCMBWIN->itemData(before).value<quintptr>(), quintptr(&thumbs));
+  host.removeWindowItem(&thumbs);
+  EXPECT_EQ(window->TCMBWIN->count(), before);
 }
 
 TEST_F(MainWindowCommands, ChildWindowKeepsTheKeysItShares) {

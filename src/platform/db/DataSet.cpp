@@ -2,10 +2,10 @@
 
 #include "platform/Strings.h"
 #include "platform/db/ConnectionString.h"
+#include "platform/db/RowInserter.h"
 
-#include <QFileInfo>
 #include <QCoreApplication>
-#include <QRegularExpression>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <algorithm>
@@ -74,22 +74,6 @@ QDateTime parseStoredDateTime(const QString& s) {
     if (ok && d.isValid()) return QDateTime(d, QTime(0, 0));
   }
   return QDateTime::fromString(s, Qt::ISODate);
-}
-
-// Text widths, by lower-case column name: the catalogue's tables enforce
-// them as CHECK(length("Column") <= N), which the table's own SQL holds.
-QHash<QString, int> columnWidths(Database& database, const QString& table) {
-  static const QRegularExpression check(
-      QStringLiteral("CHECK\\s*\\(\\s*length\\s*\\(\\s*\"?([^\"()\\s]+)\"?\\s*\\)\\s*<=\\s*(\\d+)\\s*\\)"),
-      QRegularExpression::CaseInsensitiveOption);
-  QHash<QString, int> widths;
-  const QString sql =
-      database.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name=?"), {table}).toString();
-  for (auto it = check.globalMatch(sql); it.hasNext();) {
-    const QRegularExpressionMatch m = it.next();
-    widths.insert(m.captured(1).toLower(), m.captured(2).toInt());
-  }
-  return widths;
 }
 
 // The record behind the cursor is gone: another program deleted it.
@@ -881,11 +865,7 @@ bool DataSet::post() {
     if (c.size > 0 && v.typeId() == QMetaType::QString) {
       const qsizetype length = v.toString().toUcs4().size();  // characters, as the database counts them
       if (length > c.size) {
-        fail({ErrorKind::Constraint, 0,
-              QStringLiteral("The field \"%1\" holds at most %2 characters; this text has %3.")
-                  .arg(c.name)
-                  .arg(c.size)
-                  .arg(length)});
+        fail(textTooLong(c.name, c.size, length));
         return false;
       }
     }
@@ -903,11 +883,13 @@ bool DataSet::post() {
       sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                 .arg(quoted(table_), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     }
-    if (!database_->exec(sql, params, &e)) {
+    // The new ID is read with the insert: the connection is shared with
+    // other threads, whose inserts would change the last ID in between.
+    qint64 newId = 0;
+    if (!database_->exec(sql, params, &e, nullptr, &newId)) {
       fail(e);
       return false;
     }
-    const qint64 newId = database_->lastInsertId();
     // A new record stays where appended records go: at the end, until the
     // next requery sorts it in.
     ids_.push_back(newId);

@@ -672,7 +672,7 @@ bool Database::createFromSchema(const QString& path, const QString& schemaSql, E
   return true;
 }
 
-bool Database::exec(const QString& sql, const QVariantList& params, Error* err, int* changed) {
+bool Database::exec(const QString& sql, const QVariantList& params, Error* err, int* changed, qint64* insertedId) {
   // The connection's own (recursive) mutex: the shared connection serves
   // several threads, and the change count belongs to the last statement.
   sqlite3_mutex* mutex = sqlite3_db_mutex(db_);
@@ -685,6 +685,7 @@ bool Database::exec(const QString& sql, const QVariantList& params, Error* err, 
     }
   }
   if (changed) *changed = e ? 0 : sqlite3_changes(db_);
+  if (insertedId) *insertedId = e ? 0 : sqlite3_last_insert_rowid(db_);
   sqlite3_mutex_leave(mutex);
   if (err) *err = e;
   return !e;
@@ -709,6 +710,17 @@ void Database::interrupt() {
 }
 
 qint64 Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+
+bool Database::inTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
+
+void Database::locked(const std::function<void()>& fn) {
+  struct Hold {
+    sqlite3_mutex* m;
+    explicit Hold(sqlite3_mutex* mutex) : m(mutex) { sqlite3_mutex_enter(m); }
+    ~Hold() { sqlite3_mutex_leave(m); }
+  } hold(sqlite3_db_mutex(db_));
+  fn();
+}
 
 int Database::changes() const { return sqlite3_changes(db_); }
 

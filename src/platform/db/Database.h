@@ -124,9 +124,11 @@ class Database {
   // true when the file already exists.
   static bool createFromSchema(const QString& path, const QString& schemaSql, Error* err);
 
-  // changed, when given, receives the rows the statement changed, read
-  // before any other thread's statement on this connection can run.
-  bool exec(const QString& sql, const QVariantList& params = {}, Error* err = nullptr, int* changed = nullptr);
+  // changed, when given, receives the rows the statement changed, and
+  // insertedId the ID of the row it inserted: both read before any other
+  // thread's statement on this connection can run.
+  bool exec(const QString& sql, const QVariantList& params = {}, Error* err = nullptr, int* changed = nullptr,
+            qint64* insertedId = nullptr);
   Statement prepare(const QString& sql, Error* err = nullptr);
   // First column of the first row, or an invalid QVariant.
   QVariant scalar(const QString& sql, const QVariantList& params = {}, Error* err = nullptr);
@@ -135,6 +137,12 @@ class Database {
   void interrupt();
   qint64 lastInsertId() const;
   int changes() const;
+  // True while a transaction is open on the connection (BEGIN .. COMMIT);
+  // false again once an error rolled it back.
+  bool inTransaction() const;
+  // Runs fn holding the connection's own mutex: no other thread's statement
+  // on the shared connection runs in between (a step and the ID it made).
+  void locked(const std::function<void()>& fn);
   Error lastError() const;
 
   QString path() const { return path_; }

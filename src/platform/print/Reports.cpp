@@ -1,6 +1,9 @@
 #include "platform/print/Reports.h"
 
+#include "platform/image/ImageRead.h"
+
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImageReader>
 
 #include <algorithm>
@@ -228,7 +231,7 @@ QStringList wrapComments(const QString& comments, int width, int lookAhead) {
   return lines;
 }
 
-QImage decodePicture(const QByteArray& data, const QSizeF& areaInches, double dpi) {
+QImage decodePicture(const QByteArray& data, const QSizeF& areaInches, double dpi, const QString& extension) {
   if (data.isEmpty()) return {};
   QBuffer buffer;
   buffer.setData(data);
@@ -253,7 +256,14 @@ QImage decodePicture(const QByteArray& data, const QSizeF& areaInches, double dp
       }
     }
   }
-  return reader.read();
+  QImage image = reader.read();
+  if (image.isNull()) {
+    // Types Qt has no reader for (PCX, TGA, PSD, ...) go through the
+    // picture layer's fallback reader, with its size limits.
+    const QSize limit = most.isEmpty() ? QSize() : most;
+    image = imagefiles::ReadImageData(data, {}, extension, imagefiles::ReadOptions{limit}).image;
+  }
+  return image;
 }
 
 AlbumPicturesReport::AlbumPicturesReport(QString albumName, int entryCount, EntrySource entries, ReportStyle style)
@@ -278,7 +288,7 @@ void AlbumPicturesReport::fetchUpTo(int index, double dpi) {
     next.entry = entries_(fetched_);
     if (next.entry.found)
       next.image = std::async(std::launch::async, decodePicture, std::move(next.entry.picture),
-                              pictureArea(0).size(), dpi);
+                              pictureArea(0).size(), dpi, QFileInfo(next.entry.path).suffix());
     next.entry.picture = QByteArray();
     ahead_.push_back(std::move(next));
   }

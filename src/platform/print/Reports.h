@@ -157,7 +157,8 @@ QStringList wrapComments(const QString& comments, int width = 40, int lookAhead 
 
 // Decodes a stored picture no larger than needed to print it into an area
 // of the given inches at dpi pixels per inch; null when it cannot be read.
-QImage decodePicture(const QByteArray& data, const QSizeF& areaInches, double dpi);
+// extension: the stored file's, for picture types without a signature.
+QImage decodePicture(const QByteArray& data, const QSizeF& areaInches, double dpi, const QString& extension = {});
 
 class AlbumPicturesReport : public ReportJob {
  public:
