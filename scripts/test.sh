@@ -8,8 +8,14 @@ cmake --build build
 export QT_QPA_PLATFORM=offscreen
 # Tests run inside a private session bus (the credential store needs one).
 cd build
-jobs=$(nproc)
+# Most tests spend their time waiting (real-time playback, local servers,
+# timers), so three per core finish sooner than one per core: on two cores
+# the suite took 77 s with 2 at a time, 46 s with 6.
+jobs=$(( $(nproc) * 3 ))
+(( jobs > 16 )) && jobs=16
+# --no-tests=error: a build that found no tests must not pass.
+ctest_args=(--output-on-failure --no-tests=error -j "$jobs")
 if command -v dbus-run-session >/dev/null; then
-  exec dbus-run-session -- ctest --output-on-failure -j "$jobs"
+  exec dbus-run-session -- ctest "${ctest_args[@]}"
 fi
-exec ctest --output-on-failure -j "$jobs"
+exec ctest "${ctest_args[@]}"

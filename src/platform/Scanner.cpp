@@ -5,6 +5,22 @@
 
 #include <sane/sane.h>
 
+#include <dlfcn.h>
+#include <pthread.h>
+
+// SANE's reader threads ask for asynchronous cancellation, and a backend
+// cancels its reader as each page ends. Asynchronous cancellation can strike
+// inside malloc with the allocator's lock taken; the thread's own exit then
+// waits on that lock for ever, and so does the scan. Deferred, the cancel
+// acts at the reader's next read or write instead, where no lock is held.
+// The program's definition comes before the C library's for the backends
+// SANE loads (the symbol is exported, see CMakeLists.txt).
+extern "C" int pthread_setcanceltype(int type, int* oldtype) {
+  using Fn = int (*)(int, int*);
+  static const Fn next = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "pthread_setcanceltype"));
+  return next(type == PTHREAD_CANCEL_ASYNCHRONOUS ? PTHREAD_CANCEL_DEFERRED : type, oldtype);
+}
+
 namespace scanner {
 namespace {
 

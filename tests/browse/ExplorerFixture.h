@@ -61,7 +61,7 @@ class ExplorerFixture : public ::testing::Test {
   }
   static TMDIChild8* explorer() { return MDIChild8; }
   static bool settle(TMDIChild8* w) {
-    return QTest::qWaitFor([w] { return !w->loading(); }, 5000);
+    return QTest::qWaitFor([w] { return !w->loading(); }, 30000);
   }
   // The listed names, in the list's order.
   static QStringList listed(TMDIChild8* w) {

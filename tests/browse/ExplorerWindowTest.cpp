@@ -77,7 +77,7 @@ TEST_F(ExplorerFixture, HistoryButtonsRevisitFolders) {
   // Up goes by the tree or the list holding the focus.
   QApplication::setActiveWindow(w);
   w->Shell->currentView()->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([w] { return w->Shell->listHasFocus(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([w] { return w->Shell->listHasFocus(); }, 30000));
   w->FoldrUpBtn->click();
   EXPECT_EQ(w->folder(), data.path());
 }
@@ -235,7 +235,7 @@ TEST_F(ExplorerFixture, OtherWindowsReadAndMarkTheList) {
     done = true;
     for (int i = 0; i < list->count(); ++i) inSub << list->caption(i);
   });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 30000));
   EXPECT_EQ(inSub, QStringList({"tune.MP3"}));
   EXPECT_EQ(list->path(0), data.filePath("sub/tune.MP3"));
 }

@@ -80,7 +80,7 @@ TEST_F(FileSearch, StopEndsTheSearchAndLeavesTheExplorer) {
   EXPECT_TRUE(AppGlobals.FindBusy);
   w->ToggleSearch(QStringLiteral("holiday.jpg"));  // a second click stops it
   EXPECT_FALSE(AppGlobals.FindBusy);
-  ASSERT_TRUE(ended.wait(5000));
+  ASSERT_TRUE(ended.wait(30000));
   EXPECT_EQ(w->folder(), before);
   EXPECT_TRUE(notes->messages.empty());
   // A stop is its own: a dialog's cancel flag does not touch the search.

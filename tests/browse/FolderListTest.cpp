@@ -105,7 +105,7 @@ class SetFolderDialog : public ::testing::Test {
     dialog = std::make_unique<TSetFolder1>();
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !dialog->Shell->loading() && dialog->Shell->count() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !dialog->Shell->loading() && dialog->Shell->count() == 2; }, 30000));
   }
   QString ini() const { return program.file(QStringLiteral("FldrList.Ini")); }
   void pick(const QString& name) {
@@ -128,7 +128,7 @@ TEST_F(SetFolderDialog, AddTakesTheTreeFolderOrAFolderPickedInTheList) {
   EXPECT_EQ(dialog->Lines(), QStringList({data.path() + " - BMP Formats - 2"}));
 
   dialog->Shell->detailsView()->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return dialog->LastFocus == QLatin1String("L"); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return dialog->LastFocus == QLatin1String("L"); }, 30000));
   pick(QStringLiteral("photo.bmp"));
   dialog->SSAddFileBtnClick();
   EXPECT_EQ(dialog->Lines().size(), 1);  // a file is not a folder

@@ -24,7 +24,7 @@ namespace testing_support {
 
 namespace {
 
-constexpr int kStartWaitMs = 10000;
+constexpr int kStartWaitMs = 30000;  // a loaded machine starts python slowly
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
   QFile f(path);

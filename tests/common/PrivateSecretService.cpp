@@ -13,7 +13,7 @@ namespace testing_support {
 
 namespace {
 
-constexpr int kWaitMs = 10000;
+constexpr int kWaitMs = 30000;
 
 // Never stopped by us: GLib ends a process whose session bus goes away, so
 // the bus lives until the process ends (and dies with it, crash or not).

@@ -255,7 +255,7 @@ TEST_F(EMailWindow, DeleteRemovesTheSelectedMessageByItsUniqueId) {
   ASSERT_TRUE(loaded.wait(30000));
   EXPECT_EQ(childTexts(inbox(0)), (QStringList{"Sender 1 <s@example.test> | Subject 1 | 1",
                                                "Sender 3 <s@example.test> | Subject 3 | 2"}));
-  EXPECT_EQ(pop.storedCount("ann@example.test"), 2);
+  EXPECT_EQ(pop.storedCount("ann@example.test"), 2) << pop.log().toStdString();
 }
 
 TEST_F(EMailWindow, EncryptedServersCarryBothDirections) {

@@ -66,7 +66,7 @@ inline Opened openFile(const QString& path) {
 inline void closeWindow(QPointer<TMDIChild1>& w) {
   if (!w) return;
   w->close();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 30000));
 }
 
 // Writes picture to path in the format of its extension; false on failure.

@@ -179,7 +179,7 @@ TEST_F(PictureWindow, DamagedAndHostileFilesGiveAMessageAndNoWindow) {
       ASSERT_EQ(notices->messages.size(), 1u) << b.file.toStdString();
       EXPECT_EQ(notices->messages[0].caption, QStringLiteral("Error! "));
       said << notices->messages[0].text;
-      EXPECT_TRUE(QTest::qWaitFor([&] { return o.window.isNull(); }, 5000)) << "the window closes itself";
+      EXPECT_TRUE(QTest::qWaitFor([&] { return o.window.isNull(); }, 30000)) << "the window closes itself";
     } else {
       closeWindow(o.window);
     }
@@ -315,7 +315,7 @@ TEST_F(PictureWindow, MissingOrDamagedRecordsChangeNothing) {
   Opened o = openRecord(bad);
   EXPECT_TRUE(o.failed);
   EXPECT_EQ(notices->messages.size(), 2u);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return o.window.isNull(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return o.window.isNull(); }, 30000));
   EXPECT_EQ(storedPicture(bad), QByteArray("not a picture at all"));
   EXPECT_EQ(storedPicture(other), before);
 }
@@ -434,7 +434,7 @@ TEST_F(PictureWindow, PicturesFromAnInternetAddress) {
   Opened tooLarge = openWindow(windows::PictureRequest{huge, false, true, -1, huge});
   EXPECT_TRUE(tooLarge.failed);
   EXPECT_TRUE(notices->saw(QStringLiteral("too large")));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return tooLarge.window.isNull(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return tooLarge.window.isNull(); }, 30000));
 
   // A missing picture: the server's answer, and the window closes.
   notices->messages.clear();
@@ -442,6 +442,6 @@ TEST_F(PictureWindow, PicturesFromAnInternetAddress) {
   Opened gone = openWindow(windows::PictureRequest{missing, false, true, -1, missing});
   EXPECT_TRUE(gone.failed);
   EXPECT_TRUE(notices->saw(QStringLiteral("404")));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return gone.window.isNull(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return gone.window.isNull(); }, 30000));
   TMDIChild1::UrlLimits() = saved;
 }

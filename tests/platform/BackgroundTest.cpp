@@ -41,7 +41,7 @@ TEST(Background, ResultAndProgressArriveOnTheGuiThread) {
   });
   QSignalSpy finished(task, &work::Job::finished);
   EXPECT_TRUE(task->running());
-  ASSERT_TRUE(finished.wait(5000));
+  ASSERT_TRUE(finished.wait(30000));
   EXPECT_EQ(result, QStringLiteral("done"));
   EXPECT_EQ(resultThread, QThread::currentThreadId());
   EXPECT_NE(workThread, QThread::currentThreadId());
@@ -61,7 +61,7 @@ TEST(Background, CancelEndsTheWorkAndDropsTheResult) {
   QSignalSpy cancelled(task, &work::Job::cancelled);
   while (!started) QThread::msleep(1);
   task->cancel();
-  ASSERT_TRUE(cancelled.wait(5000));
+  ASSERT_TRUE(cancelled.wait(30000));
   QCoreApplication::processEvents();
   EXPECT_FALSE(gotResult);
 }
@@ -70,7 +70,7 @@ TEST(Background, AnErrorInTheWorkIsReportedAsFailed) {
   QObject owner;
   auto* task = work::run(&owner, [](work::Control&) -> int { throw std::runtime_error("disk full"); });
   QSignalSpy failed(task, &work::Job::failed);
-  ASSERT_TRUE(failed.wait(5000));
+  ASSERT_TRUE(failed.wait(30000));
   EXPECT_EQ(failed.at(0).at(0).toString(), QStringLiteral("disk full"));
 }
 

@@ -25,7 +25,11 @@ namespace {
 
 using testing_support::mediaFile;
 
-bool waitUntil(const std::function<bool()>& done, int ms) { return QTest::qWaitFor(done, ms); }
+// Playback runs in real time on GStreamer's threads; a loaded machine may
+// take seconds for what usually takes milliseconds. Only a failure waits this long.
+constexpr int kWaitMs = 30000;
+
+bool waitUntil(const std::function<bool()>& done, int ms = kWaitMs) { return QTest::qWaitFor(done, ms); }
 
 QStringList filesIn(const QString& dir) {
   return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
@@ -285,7 +289,7 @@ TEST(Player, AQueueOfThreeFilesPlaysThrough) {
   });
   player.open(queue[0]);
   player.play();
-  EXPECT_TRUE(waitUntil([&] { return ended.size() == 3 || !failures.isEmpty(); }, 15000));
+  EXPECT_TRUE(waitUntil([&] { return ended.size() == 3 || !failures.isEmpty(); }));
   EXPECT_EQ(failures, QStringList());
   EXPECT_EQ(ended, (QStringList{"tone.wav", "tone.mp3", "tone.ogg"}));
 }
@@ -298,7 +302,7 @@ TEST(Player, ShowsVideoAndCapturesStillsThatNeverOverwriteEachOther) {
   player.setVideoView(&view);
   QSignalSpy frames(&player, &media::Player::frameShown);
   player.open(mediaFile("keys.mp4"));
-  ASSERT_TRUE(frames.wait(5000));
+  ASSERT_TRUE(frames.wait(kWaitMs));
   EXPECT_TRUE(player.hasVideo());
   EXPECT_EQ(player.videoSize(), QSize(320, 240));
 
@@ -320,7 +324,7 @@ TEST(Player, ShowsVideoAndCapturesStillsThatNeverOverwriteEachOther) {
   // The next file of a queue shows in the same view.
   frames.clear();
   player.open(mediaFile("clip.webm"));
-  ASSERT_TRUE(frames.wait(5000));
+  ASSERT_TRUE(frames.wait(kWaitMs));
   EXPECT_EQ(player.currentFrame().size(), QSize(320, 240));
 }
 
@@ -328,16 +332,16 @@ TEST(Player, StepsOneFrameAtATime) {
   media::Player player;
   QSignalSpy frames(&player, &media::Player::frameShown);
   player.open(mediaFile("keys.mp4"));
-  ASSERT_TRUE(frames.wait(5000));
+  ASSERT_TRUE(frames.wait(kWaitMs));
   player.setPosition(1000);
-  ASSERT_TRUE(waitUntil([&] { return player.currentFrameTimeMs() == 1000; }, 5000))
+  ASSERT_TRUE(waitUntil([&] { return player.currentFrameTimeMs() == 1000; }))
       << player.currentFrameTimeMs();
   player.stepForward();
-  EXPECT_TRUE(waitUntil([&] { return player.currentFrameTimeMs() == 1040; }, 5000))
+  EXPECT_TRUE(waitUntil([&] { return player.currentFrameTimeMs() == 1040; }))
       << player.currentFrameTimeMs();
   player.stepBack();
   player.stepBack();
-  EXPECT_TRUE(waitUntil([&] { return player.currentFrameTimeMs() == 960; }, 5000))
+  EXPECT_TRUE(waitUntil([&] { return player.currentFrameTimeMs() == 960; }))
       << player.currentFrameTimeMs();
   EXPECT_NE(player.state(), media::Player::State::Playing);
 }
@@ -348,18 +352,18 @@ TEST(Player, AnUnplayableFileIsExplainedAndThePlayerStaysUsable) {
   QSignalSpy ended(&player, &media::Player::endOfMedia);
   player.open(mediaFile("junk.avi"));
   player.play();
-  ASSERT_TRUE(failed.wait(5000));
+  ASSERT_TRUE(failed.wait(kWaitMs));
   const QString message = failed.at(0).at(0).toString();
   EXPECT_TRUE(message.startsWith(QStringLiteral("\"junk.avi\" cannot be played: "))) << message.toStdString();
   EXPECT_EQ(player.errorString(), message);
 
   player.open(QStringLiteral("/nonexistent/song.mp3"));
-  ASSERT_TRUE(failed.wait(5000));
+  ASSERT_TRUE(failed.wait(kWaitMs));
   EXPECT_EQ(failed.at(1).at(0).toString().toStdString(), "\"song.mp3\" cannot be played: the file does not exist.");
 
   player.open(mediaFile("tone.wav"));
   player.play();
-  EXPECT_TRUE(ended.wait(5000));
+  EXPECT_TRUE(ended.wait(kWaitMs));
   EXPECT_EQ(failed.size(), 2);
   EXPECT_TRUE(player.errorString().isEmpty());
 }
@@ -381,7 +385,7 @@ TEST(Player, RepeatStartsAgainInsteadOfEnding) {
         furthest = qMax(furthest, p);
         return wrapped;
       },
-      4000);
+      kWaitMs);
   EXPECT_TRUE(wrapped);
   EXPECT_EQ(ended.size(), 0);
   EXPECT_EQ(player.state(), media::Player::State::Playing);

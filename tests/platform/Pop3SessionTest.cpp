@@ -40,6 +40,9 @@ class Pop3Plain : public ::testing::Test {
     server->addUser("dora@example.test", "dorapw");  // for the delete test alone
     for (const char* s : {"d1", "d2", "d3"})
       server->deliver("dora@example.test", fixture("x@example.test", s, "Mon, 13 Nov 2023 09:00:00 +0100", s));
+    server->addUser("erin@example.test", "erinpw");  // for the stopped command alone
+    for (const char* s : {"e1", "e2"})
+      server->deliver("erin@example.test", fixture("x@example.test", s, "Mon, 13 Nov 2023 09:00:00 +0100", s));
     ASSERT_TRUE(server->start()) << server->error().toStdString();
   }
   static void TearDownTestSuite() {
@@ -50,6 +53,17 @@ class Pop3Plain : public ::testing::Test {
   work::SimpleControl control;
 };
 Pop3TestServer* Pop3Plain::server = nullptr;
+
+// Says stop from its second question on: the request comes in while a
+// command is already under way.
+class StopOnceStarted : public work::Control {
+ public:
+  bool cancelled() const override { return ++asked_ > 1; }
+  void progress(qint64, qint64, const QString&) override {}
+
+ private:
+  mutable int asked_ = 0;
+};
 
 }  // namespace
 
@@ -195,6 +209,21 @@ TEST_F(Pop3Plain, StopsWhenCancelled) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind, ErrorKind::Cancelled);
   EXPECT_EQ(seen, 1);
+}
+
+// A stop that arrives during a command must not drop the connection
+// uncommitted: the deletion the user was told about would silently return.
+TEST_F(Pop3Plain, AStopDuringACommandKeepsTheMarkedDeletion) {
+  const QString user = "erin@example.test";
+  Pop3Session session(server->account(user));
+  auto listed = session.list(control);
+  ASSERT_TRUE(listed) << listed.error().message.toStdString();
+  ASSERT_EQ(listed.value().size(), 2u);
+  ASSERT_TRUE(session.remove({listed.value()[0].uid, 1}, control));
+  StopOnceStarted stop;
+  (void)session.retrieve({listed.value()[1].uid, 2}, stop);
+  session.close();
+  EXPECT_EQ(server->storedCount(user), 1);
 }
 
 TEST(Pop3Tls, ConnectsOnlyWithATrustedCertificate) {

@@ -279,7 +279,7 @@ TEST(TransitionPlayer, RunsOnTheTimerAndEndsOnTheNewPicture) {
   EXPECT_EQ(player.transition(), 212);
   EXPECT_TRUE(player.isRunning());
   EXPECT_EQ(player.frame(), oldPicture(size));  // the first frame is the old picture
-  ASSERT_TRUE(finished.wait(3000));
+  ASSERT_TRUE(finished.wait(30000));
   EXPECT_GE(clock.elapsed(), 240);
   EXPECT_FALSE(player.isRunning());
   EXPECT_GT(frames.count(), 3);
@@ -300,7 +300,7 @@ TEST(TransitionPlayer, NextPrepareFinishesTheRunningOneCancelStopsQuietly) {
   EXPECT_EQ(player.frame(), b);
   player.run(117, c, 60000);
   QSignalSpy frames(&player, &transition::TransitionPlayer::frameChanged);
-  ASSERT_TRUE(frames.wait(2000));
+  ASSERT_TRUE(frames.wait(30000));
   player.cancel();
   EXPECT_FALSE(player.isRunning());
   EXPECT_EQ(finished.count(), 1);

@@ -251,7 +251,7 @@ TEST_F(MainWindowCommands, ClipboardCommandsActOnTheFocusedText) {
   auto* edit = new QLineEdit(QStringLiteral("hello world"), window->StatusBar1);
   edit->show();
   edit->setFocus();
-  ASSERT_TRUE(waitFor([edit] { return edit->hasFocus(); }, 2000));
+  ASSERT_TRUE(waitFor([edit] { return edit->hasFocus(); }, 30000));
   edit->setSelection(0, 5);
   QApplication::clipboard()->clear();
   window->Action(QStringLiteral("Cut1"))->trigger();
@@ -262,7 +262,7 @@ TEST_F(MainWindowCommands, ClipboardCommandsActOnTheFocusedText) {
   EXPECT_EQ(edit->text(), QStringLiteral("hello world"));
 
   window->TreeView1->setFocus();
-  ASSERT_TRUE(waitFor([this] { return window->TreeView1->hasFocus(); }, 2000));
+  ASSERT_TRUE(waitFor([this] { return window->TreeView1->hasFocus(); }, 30000));
   window->Action(QStringLiteral("Copy1"))->trigger();
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("hello"));
 }

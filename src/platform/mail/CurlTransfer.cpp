@@ -119,11 +119,12 @@ void CurlTransfer::setUpload(std::function<qint64(char*, qint64)> read, qint64 s
 }
 
 CURLcode CurlTransfer::perform(work::Control& control, bool reportBytes) {
-  control_ = &control;
   reportBytes_ = reportBytes;
   errorBuffer_[0] = 0;
   lastReply_.clear();
   if (control.cancelled()) return CURLE_ABORTED_BY_CALLBACK;
+  // Only for this call: the control may be gone by the next one.
+  control_ = &control;
   const CURLcode code = curl_easy_perform(curl_);
   long connects = 0;
   curl_easy_getinfo(curl_, CURLINFO_NUM_CONNECTS, &connects);

@@ -32,6 +32,19 @@ void forEachLine(const QByteArray& body, Fn fn) {
   }
 }
 
+// Lets a command run to its end whatever the caller's control says. A
+// command stopped half way costs the connection, and with it every deletion
+// marked in the session, since only QUIT commits them.
+class ToTheEnd : public work::Control {
+ public:
+  explicit ToTheEnd(work::Control& outer) : outer_(outer) {}
+  bool cancelled() const override { return false; }
+  void progress(qint64 done, qint64 total, const QString& what) override { outer_.progress(done, total, what); }
+
+ private:
+  work::Control& outer_;
+};
+
 }  // namespace
 
 Pop3Session::Pop3Session(const Server& server) : server_(server) {}
@@ -40,6 +53,7 @@ Pop3Session::~Pop3Session() = default;
 
 void Pop3Session::close() {
   transfer_.reset();
+  deletionsMarked_ = false;
   entries_.clear();
   entriesValid_ = false;
 }
@@ -64,8 +78,14 @@ Result<QByteArray> Pop3Session::command(const QByteArray& request, const QByteAr
       if (e.number == n) expected = e.size;
   }
   t.collectBody(limit, expected);
-  const CURLcode code = t.perform(control, reportBytes);
-  if (t.openedConnection()) entriesValid_ = false;  // a new server session numbers afresh
+  // A stop asked before the command starts still ends it at once.
+  ToTheEnd whole(control);
+  const bool keepConnection = deletionsMarked_ && !control.cancelled();
+  const CURLcode code = t.perform(keepConnection ? whole : control, reportBytes);
+  if (t.openedConnection()) {
+    entriesValid_ = false;  // a new server session numbers afresh
+    deletionsMarked_ = false;
+  }
   if (code != CURLE_OK) {
     entriesValid_ = false;  // libcurl drops the connection after a failed command
     return t.errorFor(code);
@@ -208,6 +228,7 @@ Result<Done> Pop3Session::remove(const MessageRef& message, work::Control& contr
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
                                 [&](const MessageEntry& e) { return e.uid == message.uid; }),
                  entries_.end());
+  deletionsMarked_ = true;
   return Done{};
 }
 

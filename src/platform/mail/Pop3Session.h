@@ -5,7 +5,8 @@
 // message numbers hold for one server session only, so every call that acts
 // on a message takes its unique ID (UIDL) and checks it against the server
 // before acting. Deletions take effect when the session ends (destructor or
-// close()), as POP3 defines.
+// close()), as POP3 defines; once one is marked, a stop request no longer
+// breaks off a command under way, which would drop the connection unsaid.
 //
 // Calls block and take a work::Control for cancel and progress, so the
 // window runs them through the background helper. One call at a time; the
@@ -100,6 +101,7 @@ class Pop3Session {
   std::unique_ptr<detail::CurlTransfer> transfer_;
   std::vector<MessageEntry> entries_;  // the last listing, valid while the session lasts
   bool entriesValid_ = false;
+  bool deletionsMarked_ = false;  // DELEs this server session has not committed yet
   qint64 messageLimit_ = qint64(256) << 20;
 };
 

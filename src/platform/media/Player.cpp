@@ -1,11 +1,14 @@
 #include "platform/media/Player.h"
 
+#include "platform/media/MediaInfo.h"
 #include "platform/media/VideoView.h"
+#include "platform/work/Background.h"
 
 #include <QAudioOutput>
 #include <QFileInfo>
 #include <QMediaMetaData>
 #include <QMediaPlayer>
+#include <QTimer>
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QVideoWidget>
@@ -27,6 +30,9 @@ void chooseBackend() {
 }
 
 constexpr qint64 kDefaultFrameUs = 40000;  // 25 frames a second
+
+// A local file normally loads, or is refused, within a fraction of this.
+constexpr int kStalledLoadMs = 3000;
 
 }  // namespace
 
@@ -203,6 +209,23 @@ void Player::openUrl(const QUrl& url) {
   // Paused, the back end prerolls and shows the first frame; loading alone
   // shows nothing.
   player_->pause();
+  if (url.isLocalFile()) {
+    QMediaPlayer* engine = player_.get();
+    QTimer::singleShot(kStalledLoadMs, engine, [this, engine] { checkStalledLoad(engine); });
+  }
+}
+
+void Player::checkStalledLoad(QMediaPlayer* engine) {
+  // GStreamer's decoder drops the error of a demuxer that fails while it is
+  // still starting it (a race, seen on a busy machine); loading then never
+  // ends and nothing is reported. The file is looked at on its own instead.
+  if (player_.get() != engine || loaded_ || !error_.isEmpty()) return;
+  const QString file = source_.toLocalFile();
+  auto* probe = work::run(this, [file](work::Control&) { return probeMedia(file, 5000).ok; });
+  probe->onResult(engine, [this, engine](bool playable) {
+    if (player_.get() == engine && !loaded_ && !playable)
+      fail(QStringLiteral("it is not a media file this program can play."));
+  });
 }
 
 QUrl Player::source() const { return source_; }

@@ -98,6 +98,7 @@ class Player : public QObject {
   void attachSink(QVideoSink* sink);
   void onFrame(const QVideoFrame& frame);
   void fail(const QString& reason);
+  void checkStalledLoad(QMediaPlayer* engine);
   void stepFrames(int n);
   double frameLengthUs() const;
 
