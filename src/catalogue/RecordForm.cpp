@@ -276,6 +276,9 @@ void TRecordForm::TAddBtnClick() {
     Binder->write(PriorityBox, PriorityBox->itemText(i));
   }
   Binder->refresh();
+  // The name editor may have had the focus before its blank arrived: typing
+  // must replace the blank, not follow it.
+  if (DBEdit2->text() == QLatin1String(" ")) DBEdit2->selectAll();
 }
 
 void TRecordForm::TSaveBtnClick() {

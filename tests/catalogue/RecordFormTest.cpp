@@ -482,6 +482,22 @@ TEST_F(RecordFormSingle, ClickingIntoANewRecordAndTypingReplacesTheBlank) {
   EXPECT_EQ(column(Kind::Picture, id, QStringLiteral("PictureSize")).toLongLong(), 3);
 }
 
+// Add keeps the focus in the name editor, which had it before the blank
+// arrived: typing straight away replaces the blank all the same.
+TEST_F(RecordFormSingle, TypingRightAfterAddReplacesTheBlank) {
+  addItem(Kind::Picture, QStringLiteral("Holiday"), QStringLiteral("Beach"));
+  TRecordForm form(Kind::Picture);
+  form.show();
+  QApplication::setActiveWindow(&form);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  form.DBEdit2->setFocus();
+  ASSERT_TRUE(form.DBEdit2->hasFocus());
+  form.TAddBtnClick();
+  ASSERT_EQ(form.ADODataSet1->state(), db::DataSetState::Insert);
+  QTest::keyClicks(form.DBEdit2, QStringLiteral("Sunset"));
+  EXPECT_EQ(form.DBEdit2->text(), QStringLiteral("Sunset"));
+}
+
 // A form shown where it would cross the screen's edge (the test screen is
 // 800 x 600; here near its bottom right corner) is moved on whole, at its
 // own size where that fits; only what is larger than the screen gives way.
