@@ -578,6 +578,39 @@ TEST_F(RecordFormSingle, PicturePathDoubleClickStoresTheFile) {
   EXPECT_EQ(ds.blob(QStringLiteral("Picture")), bytes);
 }
 
+// A picture record saved with its path typed but never double-clicked still
+// gets the picture, so it opens from the tree; one that has a picture keeps
+// it when the path changes.
+TEST_F(RecordFormSingle, SavingAPictureRecordWithoutItsPictureStoresTheFile) {
+  QImage img(8, 6, QImage::Format_RGB32);
+  img.fill(Qt::green);
+  const QString first = files.filePath(QStringLiteral("green.png"));
+  ASSERT_TRUE(img.save(first));
+  QFile f(first);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  img.fill(Qt::blue);
+  const QString second = files.filePath(QStringLiteral("blue.png"));
+  ASSERT_TRUE(img.save(second));
+
+  TRecordForm form(Kind::Picture);
+  form.show();
+  ASSERT_EQ(form.ADODataSet1->state(), db::DataSetState::Insert);
+  type(form.DBEdit2, QStringLiteral("Lawn"));
+  type(form.DBEdit3, first);
+  type(form.DBEdit4, QStringLiteral("Grass"));
+  form.TSaveBtnClick();
+  ASSERT_TRUE(notes->messages.empty()) << notes->messages[0].text.toStdString();
+  const qint64 id = form.ADODataSet1->id();
+  EXPECT_EQ(column(Kind::Picture, id, QStringLiteral("Picture")).toByteArray(), bytes);
+  EXPECT_FALSE(form.Image1->pixmap().isNull());
+
+  type(form.DBEdit3, second);
+  form.TSaveBtnClick();
+  EXPECT_EQ(column(Kind::Picture, id, QStringLiteral("PictPathName")).toString(), second);
+  EXPECT_EQ(column(Kind::Picture, id, QStringLiteral("Picture")).toByteArray(), bytes);
+}
+
 TEST_F(RecordFormSingle, SaveOnALockedCatalogueKeepsTheEdit) {
   const QString path = makeFile(QStringLiteral("a.dat"), "x");
   const qint64 id = addItem(Kind::Picture, QStringLiteral("L"), QStringLiteral("Alpha"), path);
