@@ -7,10 +7,16 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <unistd.h>
+
 namespace {
 
 WebViewMaker& maker() {
-  static WebViewMaker m = MakeEngineWebView;
+  static WebViewMaker m = [](QWidget* parent) {
+    static const bool engine = BrowserEngineUsable(geteuid() == 0, qgetenv("QTWEBENGINE_DISABLE_SANDBOX"),
+                                                   qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"));
+    return engine ? MakeEngineWebView(parent) : MakeTextWebView(parent);
+  };
   return m;
 }
 
@@ -94,3 +100,10 @@ WebViewMaker SetWebViewMaker(WebViewMaker m) { return std::exchange(maker(), std
 std::unique_ptr<WebView> MakeEngineWebView(QWidget* parent) { return std::make_unique<EngineWebView>(parent); }
 
 std::unique_ptr<WebView> MakeTextWebView(QWidget* parent) { return std::make_unique<TextWebView>(parent); }
+
+bool BrowserEngineUsable(bool runAsRoot, const QByteArray& disableSandboxVariable, const QByteArray& chromiumFlags) {
+  if (!runAsRoot) return true;
+  const QByteArray v = disableSandboxVariable.trimmed();
+  if (!v.isEmpty() && v != "0") return true;
+  return chromiumFlags.split(' ').contains("--no-sandbox");
+}

@@ -45,3 +45,9 @@ WebViewMaker SetWebViewMaker(WebViewMaker maker);
 
 std::unique_ptr<WebView> MakeEngineWebView(QWidget* parent);
 std::unique_ptr<WebView> MakeTextWebView(QWidget* parent);
+
+// Whether the full engine can start in this process. Run by root it refuses
+// to start with its sandbox on and takes the whole program down, so then it
+// is used only when the sandbox was turned off on purpose (the environment
+// variable or Chromium's flag); otherwise pages go to the text browser.
+bool BrowserEngineUsable(bool runAsRoot, const QByteArray& disableSandboxVariable, const QByteArray& chromiumFlags);

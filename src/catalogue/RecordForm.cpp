@@ -186,6 +186,7 @@ void TRecordForm::connectDataSet() {
     }
     d.setValue(item_.itemFileNameField, FileNameOfPath(path));
     if (!file.isEmpty()) StampFileInfo(file);
+    if (!file.isEmpty() && k_.pathDoubleClick == PathDoubleClick::LoadPicture) StorePictureIfMissing(file);
     return true;
   };
   ds.afterDelete = [this](db::DataSet&) { RecordsChanged = true; };
@@ -276,6 +277,9 @@ void TRecordForm::TAddBtnClick() {
     Binder->write(PriorityBox, PriorityBox->itemText(i));
   }
   Binder->refresh();
+  // The name editor may have had the focus before its blank arrived: typing
+  // must replace the blank, not follow it.
+  if (DBEdit2->text() == QLatin1String(" ")) DBEdit2->selectAll();
 }
 
 void TRecordForm::TSaveBtnClick() {
@@ -458,6 +462,21 @@ void TRecordForm::DBEdit3DblClick() {
       return;
     }
   }
+}
+
+void TRecordForm::StorePictureIfMissing(const QString& file) {
+  db::DataSet& ds = *ADODataSet1;
+  // A picture already stored is never replaced by a save; one that was
+  // never loaded (the path typed, not double-clicked) is taken from the file,
+  // or the record would open as an empty picture.
+  if (!ds.blob(QStringLiteral("Picture")).isEmpty()) return;
+  if (QFileInfo(file).size() > MaxPictureFileBytes) return;
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return;
+  const QByteArray bytes = f.readAll();
+  if (f.error() != QFileDevice::NoError || bytes.isEmpty()) return;
+  ds.setValue(QStringLiteral("Picture"), bytes);
+  showPicture();
 }
 
 void TRecordForm::DBEdit3Change() {

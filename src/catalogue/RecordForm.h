@@ -99,6 +99,7 @@ class TRecordForm : public TDataForm {
   void buildControls();
   void connectDataSet();
   void showPicture();
+  void StorePictureIfMissing(const QString& file);
   QString currentListName() const;
 
   const RecordFormKind& k_;

@@ -104,12 +104,17 @@ void TQuikTips1::showEvent(QShowEvent* e) {
 
 QWidget* ShowQuikTips() {
   if (!QuikTips1) return nullptr;
+  // Tips shown beside a window that just opened stay behind its focus: that
+  // window's keys and notices come first. Only the Quick Tips command, asked
+  // for on its own, takes the focus.
+  const bool asked = AppGlobals.QuikTipsMode == QLatin1Char('X');
+  QuikTips1->setAttribute(Qt::WA_ShowWithoutActivating, !asked);
   if (QuikTips1->isVisible())
     QuikTips1->FormShow();
   else
     QuikTips1->show();
   QuikTips1->raise();
-  QuikTips1->activateWindow();
+  if (asked) QuikTips1->activateWindow();
   return QuikTips1;
 }
 

@@ -229,3 +229,25 @@ TEST_F(DocumentViewer, AddDocumentLeavesAnUnsavedRecordInTheDocumentForm) {
   ds.cancel();
   DocInfo1->hide();
 }
+
+// Run by root, the browser engine ends the whole program unless its sandbox
+// was turned off on purpose; pages then go to the text browser.
+TEST(BrowserEngine, UsableUnlessRootWithTheSandboxOn) {
+  struct Case {
+    bool root;
+    const char* variable;
+    const char* flags;
+    bool usable;
+  };
+  const Case cases[] = {
+      {false, "", "", true},
+      {true, "", "", false},
+      {true, "0", "", false},
+      {true, "1", "", true},
+      {true, "", "--disable-gpu --no-sandbox", true},
+      {true, "", "--no-sandboxing", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(BrowserEngineUsable(c.root, c.variable, c.flags), c.usable) << c.root << " '" << c.variable << "' '"
+                                                                          << c.flags << "'";
+}

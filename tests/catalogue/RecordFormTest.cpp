@@ -482,6 +482,22 @@ TEST_F(RecordFormSingle, ClickingIntoANewRecordAndTypingReplacesTheBlank) {
   EXPECT_EQ(column(Kind::Picture, id, QStringLiteral("PictureSize")).toLongLong(), 3);
 }
 
+// Add keeps the focus in the name editor, which had it before the blank
+// arrived: typing straight away replaces the blank all the same.
+TEST_F(RecordFormSingle, TypingRightAfterAddReplacesTheBlank) {
+  addItem(Kind::Picture, QStringLiteral("Holiday"), QStringLiteral("Beach"));
+  TRecordForm form(Kind::Picture);
+  form.show();
+  QApplication::setActiveWindow(&form);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  form.DBEdit2->setFocus();
+  ASSERT_TRUE(form.DBEdit2->hasFocus());
+  form.TAddBtnClick();
+  ASSERT_EQ(form.ADODataSet1->state(), db::DataSetState::Insert);
+  QTest::keyClicks(form.DBEdit2, QStringLiteral("Sunset"));
+  EXPECT_EQ(form.DBEdit2->text(), QStringLiteral("Sunset"));
+}
+
 // A form shown where it would cross the screen's edge (the test screen is
 // 800 x 600; here near its bottom right corner) is moved on whole, at its
 // own size where that fits; only what is larger than the screen gives way.
@@ -560,6 +576,39 @@ TEST_F(RecordFormSingle, PicturePathDoubleClickStoresTheFile) {
   ASSERT_EQ(notes->messages.size(), 1u);
   EXPECT_TRUE(notes->messages[0].text.contains(QStringLiteral("64 MB")));
   EXPECT_EQ(ds.blob(QStringLiteral("Picture")), bytes);
+}
+
+// A picture record saved with its path typed but never double-clicked still
+// gets the picture, so it opens from the tree; one that has a picture keeps
+// it when the path changes.
+TEST_F(RecordFormSingle, SavingAPictureRecordWithoutItsPictureStoresTheFile) {
+  QImage img(8, 6, QImage::Format_RGB32);
+  img.fill(Qt::green);
+  const QString first = files.filePath(QStringLiteral("green.png"));
+  ASSERT_TRUE(img.save(first));
+  QFile f(first);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  img.fill(Qt::blue);
+  const QString second = files.filePath(QStringLiteral("blue.png"));
+  ASSERT_TRUE(img.save(second));
+
+  TRecordForm form(Kind::Picture);
+  form.show();
+  ASSERT_EQ(form.ADODataSet1->state(), db::DataSetState::Insert);
+  type(form.DBEdit2, QStringLiteral("Lawn"));
+  type(form.DBEdit3, first);
+  type(form.DBEdit4, QStringLiteral("Grass"));
+  form.TSaveBtnClick();
+  ASSERT_TRUE(notes->messages.empty()) << notes->messages[0].text.toStdString();
+  const qint64 id = form.ADODataSet1->id();
+  EXPECT_EQ(column(Kind::Picture, id, QStringLiteral("Picture")).toByteArray(), bytes);
+  EXPECT_FALSE(form.Image1->pixmap().isNull());
+
+  type(form.DBEdit3, second);
+  form.TSaveBtnClick();
+  EXPECT_EQ(column(Kind::Picture, id, QStringLiteral("PictPathName")).toString(), second);
+  EXPECT_EQ(column(Kind::Picture, id, QStringLiteral("Picture")).toByteArray(), bytes);
 }
 
 TEST_F(RecordFormSingle, SaveOnALockedCatalogueKeepsTheEdit) {

@@ -11,6 +11,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QApplication>
+#include <QTest>
+
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -192,4 +196,24 @@ TEST(About, ShowsTodayEachTimeItIsShown) {
   about.show();
   EXPECT_EQ(about.MonthCalendar1->selectedDate(), QDate(2009, 6, 16));
   EXPECT_EQ(HomePageAddress().toLocalFile(), folder.path() + QStringLiteral("/Help/Welcome.htm"));
+}
+
+// Tips shown beside a window that just opened must not take its place as the
+// active window: its keys, its activation and the notices it raises come
+// first.
+TEST(QuikTips, ShowingThemLeavesTheActiveWindowActive) {
+  TempProgramFolder folder;
+  TQuikTips1 dialog;
+  TQuikTips1* previous = std::exchange(QuikTips1, &dialog);
+  QWidget opened;
+  opened.resize(300, 200);
+  opened.show();
+  QApplication::setActiveWindow(&opened);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&opened));
+  AppGlobals.QuikTipsMode = QLatin1Char('P');
+  EXPECT_EQ(ShowQuikTips(), &dialog);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(QApplication::activeWindow(), &opened);
+  QuikTips1 = previous;
 }
