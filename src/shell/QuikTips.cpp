@@ -108,13 +108,17 @@ QWidget* ShowQuikTips() {
   // window's keys and notices come first. Only the Quick Tips command, asked
   // for on its own, takes the focus.
   const bool asked = AppGlobals.QuikTipsMode == QLatin1Char('X');
+  QWidget* const active = QApplication::activeWindow();
   QuikTips1->setAttribute(Qt::WA_ShowWithoutActivating, !asked);
   if (QuikTips1->isVisible())
     QuikTips1->FormShow();
   else
     QuikTips1->show();
   QuikTips1->raise();
-  if (asked) QuikTips1->activateWindow();
+  if (asked)
+    QuikTips1->activateWindow();
+  else if (active && active != QuikTips1)
+    active->activateWindow();  // platforms that activate every shown window
   return QuikTips1;
 }
 
