@@ -58,6 +58,12 @@ QString nameOf(const FileJob& job) { return QFileInfo(job.target).fileName(); }
 
 QStringList fileNames() { return {bare(files::Catalog), bare(files::PackageTemplate)}; }
 
+int removeRestoreLeftovers(const QString& folder) {
+  int removed = 0;
+  for (const QString& name : fileNames()) removed += filecopy::removeLeftovers(QDir(folder).filePath(name));
+  return removed;
+}
+
 QString findInFolder(const QString& folder, const QString& name) {
   const QDir dir(folder);
   if (dir.exists(name) && QFileInfo(dir.filePath(name)).isFile()) return dir.filePath(name);

@@ -16,6 +16,10 @@ namespace backup {
 // "Kesmere.MDB", "PackFile.MDB": the files saved, in this order.
 QStringList fileNames();
 
+// Removes the copies a restore into folder left when it was cut short
+// before they were renamed into place. Only while no restore runs.
+int removeRestoreLeftovers(const QString& folder);
+
 // The file of that name in folder; a copy saved on a system that ignores
 // letter case may spell it otherwise ("Kesmere.Mdb"). Empty when none.
 QString findInFolder(const QString& folder, const QString& name);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <cerrno>
 #include <cstring>
 
@@ -92,6 +93,17 @@ QString tempNameBeside(const QString& target) {
                              .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
     if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink()) return name;
   }
+}
+
+int removeLeftovers(const QString& target) {
+  const QFileInfo fi(target);
+  const QRegularExpression ours(QStringLiteral("^\\.") + QRegularExpression::escape(fi.fileName()) +
+                                QStringLiteral("\\.part-[0-9a-f]{8}$"));
+  QDir folder = fi.absoluteDir();
+  int removed = 0;
+  for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+    if (ours.match(name).hasMatch() && folder.remove(name)) ++removed;
+  return removed;
 }
 
 Result copyBeside(const QString& source, const QString& target, QString* temp, work::Control& control, qint64 base,

@@ -36,6 +36,11 @@ Result copyReplacing(const QString& source, const QString& target, work::Control
 // A free hidden name beside target for a file that is renamed into place later.
 QString tempNameBeside(const QString& target);
 
+// Removes the copies beside target that copyBeside made and a crash kept
+// from being renamed into place (never target itself). Returns how many.
+// Only for a caller that knows no copy to target is running.
+int removeLeftovers(const QString& target);
+
 // Whether two paths name the same file (after links); false when either is missing.
 bool sameFile(const QString& a, const QString& b);
 // Whether two paths name the same folder (after links).

@@ -13,6 +13,7 @@
 #include "core/Globals.h"
 #include "core/TessaryImages.h"
 #include "core/Windows.h"
+#include "output/Backup.h"
 #include "platform/Strings.h"
 #include "shell/LoadForm.h"
 
@@ -642,7 +643,10 @@ void TTessary1::FormShow() {
   instanceLock_ = std::make_unique<QLockFile>(QDir(AppGlobals.ProgramFolder).filePath(QStringLiteral("Pelmora.lck")));
   instanceLock_->setStaleLockTime(0);
   if (!instanceLock_->tryLock(0)) instanceLock_.reset();
-  if (instanceLock_) RemoveSettingsLeftovers();  // another copy may be writing them
+  if (instanceLock_) {  // another copy may be writing them
+    RemoveSettingsLeftovers();
+    backup::removeRestoreLeftovers(AppGlobals.ProgramFolder);
+  }
 
   LoadColors();
   ApplyColors();

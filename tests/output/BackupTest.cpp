@@ -231,6 +231,23 @@ TEST_F(BackupTest, CancelledRestoreLeavesNoCopyBehind) {
   EXPECT_EQ(folderNames(f.program.path()), (QStringList{"FileCnfg.MDB", "Kesmere.MDB", "PackFile.MDB"}));
 }
 
+// A restore cut short by a crash leaves its full-size copies beside the
+// files; the next start removes those and nothing else.
+TEST_F(BackupTest, CopiesLeftByARestoreCutShortAreRemovedAndNothingElse) {
+  f.catalogue.reset();
+  const QString folder = makeBackup();
+  const QByteArray before = fileBytes(catalog());
+  backup::PreparedRestore p = backup::prepareRestore(restoreJobs(folder), control);
+  ASSERT_EQ(p.ready.size(), 2u);  // never finished, never discarded
+  const QString program = f.program.path();
+  for (const QString& keep : {QString(".Kesmere.MDB.part-notours"), QString(".Other.MDB.part-0123abcd")})
+    ASSERT_TRUE(QFile(program + "/" + keep).open(QIODevice::WriteOnly));
+  EXPECT_EQ(backup::removeRestoreLeftovers(program), 2);
+  EXPECT_EQ(folderNames(program), (QStringList{".Kesmere.MDB.part-notours", ".Other.MDB.part-0123abcd",
+                                               "FileCnfg.MDB", "Kesmere.MDB", "PackFile.MDB"}));
+  EXPECT_EQ(fileBytes(catalog()), before);
+}
+
 // ---------------------------------------------------------------- the dialog
 
 class BackupDialogTest : public BackupTest {
