@@ -68,8 +68,10 @@ class EditRun : public QObject {
     qApp->installEventFilter(this);
     QApplication::setOverrideCursor(Qt::BusyCursor);
     auto* task = work::run(this, [pixels = doc.picture(), op, region](work::Control& c) mutable -> std::optional<QImage> {
+      // pixels shares the window's picture, which stays on show: the
+      // operation writes its result into a new picture rather than copying.
       if (!imageops::apply(pixels, op, region, c)) return std::nullopt;
-      return pixels;
+      return std::move(pixels);
     });
     connect(progress_, &QProgressDialog::canceled, task, &work::Job::cancel);
     connect(task, &work::Job::progress, progress_, [this](qint64 done, qint64 total) {
@@ -103,7 +105,7 @@ class EditRun : public QObject {
   void commit(const QImage& result) {
     PictureDocument& doc = *w_.Document;
     if (policy_ == SnapshotPolicy::Before) doc.TakeSnapshot();
-    doc.editPicture() = result;
+    imageops::replace(doc.editPicture(), result);  // the old picture is freed off this thread
     doc.changed(area_);
     doc.Modified = true;
     if (policy_ == SnapshotPolicy::After) doc.TakeSnapshot();

@@ -478,6 +478,15 @@ TEST_F(EditCommands, LargePicturesAreEditedOffTheGuiThread) {
   EXPECT_EQ(pixels().pixel(700, 600), qRgb(255 - qRed(src.pixel(700, 600)), 255 - qGreen(src.pixel(700, 600)),
                                            255 - qBlue(src.pixel(700, 600))));
 
+  // The undo steps hold the pictures as they were: the one shown while the
+  // operation ran was never written to.
+  run(QStringLiteral("Undo1"));
+  EXPECT_TRUE(samePixels(pixels(), src));
+  w->TRedoBtnClick();
+  w->Document->settle();
+  EXPECT_EQ(pixels().pixel(700, 600), qRgb(255 - qRed(src.pixel(700, 600)), 255 - qGreen(src.pixel(700, 600)),
+                                           255 - qBlue(src.pixel(700, 600))));
+
   // The window closed while an operation runs: it goes, and so does the busy cursor.
   picturecommands::RunEdit(*w, imageops::Median{61}, SnapshotPolicy::After);
   ASSERT_TRUE(QApplication::overrideCursor());
