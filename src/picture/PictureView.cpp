@@ -42,10 +42,12 @@ QImage halve(const QImage& src) {
 
 bool isOpaque(const QImage& image) {
   if (!image.hasAlphaChannel()) return true;
-  for (int y = 0; y < image.height(); ++y) {
+  const int w = image.width(), h = image.height();  // out of line in Qt: not asked per pixel
+  for (int y = 0; y < h; ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x)
-      if (qAlpha(line[x]) != 255) return false;
+    quint32 all = 0xffffffffu;
+    for (int x = 0; x < w; ++x) all &= line[x];
+    if (qAlpha(all) != 255) return false;
   }
   return true;
 }
