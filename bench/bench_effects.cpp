@@ -108,10 +108,9 @@ void BM_HandOver(benchmark::State& state) {
 }
 BENCHMARK(BM_HandOver)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A median of 31 on the whole picture from a window's command: the longest
-// the event loop went without turning (painting waits on it), and whether
-// the progress dialog showed.
-void BM_LongOperationInWindow(benchmark::State& state) {
+// A picture window on the large picture, shown; null (the state told)
+// when it did not open.
+std::unique_ptr<TMDIChild1> openLargeWindow(benchmark::State& state) {
   static QTemporaryDir folder;
   AppGlobals.ProgramFolder = folder.path();
   const QString file = folder.filePath(QStringLiteral("large.jpg"));
@@ -126,9 +125,18 @@ void BM_LongOperationInWindow(benchmark::State& state) {
   window->show();
   if (!QTest::qWaitFor([&] { return !shown.isEmpty(); }, 60000)) {
     state.SkipWithError("the picture did not open");
-    return;
+    return nullptr;
   }
   window->Document->settle();
+  return window;
+}
+
+// A median of 31 on the whole picture from a window's command: the longest
+// the event loop went without turning (painting waits on it), and whether
+// the progress dialog showed.
+void BM_LongOperationInWindow(benchmark::State& state) {
+  auto window = openLargeWindow(state);
+  if (!window) return;
   qint64 longestGap = 0;
   bool progressShown = false;
   for (auto _ : state) {
@@ -150,6 +158,49 @@ void BM_LongOperationInWindow(benchmark::State& state) {
   window->close();
 }
 BENCHMARK(BM_LongOperationInWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// One command on the whole 24-megapixel picture in a picture window, the
+// way its menu item runs it (off the GUI thread, the result swapped in,
+// no snapshot): the time to the swapped-in picture, and the longest the
+// GUI thread was kept from turning meanwhile (freeing the replaced picture
+// on it would show here).
+void BM_CommandInWindow(benchmark::State& state, const imageops::Operation& op) {
+  auto window = openLargeWindow(state);
+  if (!window) return;
+  qint64 longestGap = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    window->Document->setPicture(largePicture().copy());
+    QTest::qWait(300);  // the view's reduced copies made, the old picture gone
+    window->Modified = false;
+    state.ResumeTiming();
+    QElapsedTimer gap;
+    gap.start();
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { longestGap = std::max(longestGap, gap.restart()); });
+    tick.start(1);
+    picturecommands::RunEdit(*window, op, SnapshotPolicy::None);
+    while (!window->Modified) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
+    longestGap = std::max(longestGap, gap.elapsed());
+  }
+  state.counters["longest_gap_ms"] = double(longestGap);
+  window->Modified = false;
+  window->close();
+}
+BENCHMARK_CAPTURE(BM_CommandInWindow, resample_half,
+                  imageops::Operation(imageops::Resample{kW / 2, kH / 2, imageops::ResampleFilter::Linear}))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_CommandInWindow, negative, imageops::Operation(imageops::Negative{}))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_CommandInWindow, brightness, imageops::Operation(imageops::WhiteBalance{1.1, 1.1, 1.1}))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_CommandInWindow, saturation, imageops::Operation(imageops::Saturation{30}))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

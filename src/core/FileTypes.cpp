@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 TFileTypeFlags FileTypeFlags;
 
 namespace {
@@ -182,9 +184,17 @@ QString FileExtension(const QString& path) {
   return path.mid(dot).toUpper();
 }
 
+QString AddressExtension(const QString& pathOrAddress) {
+  if (!pathOrAddress.contains(QLatin1String("://"))) return FileExtension(pathOrAddress);
+  qsizetype end = pathOrAddress.size();
+  for (const QChar c : {QLatin1Char('?'), QLatin1Char('#')})
+    if (const qsizetype at = pathOrAddress.indexOf(c); at >= 0) end = std::min(end, at);
+  return FileExtension(pathOrAddress.left(end));
+}
+
 void OpenFile(const QString& path) {
   try {
-    const QString ext = FileExtension(path);
+    const QString ext = AddressExtension(path);
     if (ext.trimmed().isEmpty()) return;
     ClassifyFileType(ext);
     TFileTypeFlags& f = FileTypeFlags;

@@ -76,6 +76,10 @@ TFileTypeFlags ClassifyFileType(const QString& ext);
 // The path's extension in upper case with its dot: the text from the last
 // "." after the last "/", "\" or ":"; empty when there is none.
 QString FileExtension(const QString& path);
+// The same for a path or an internet address: an address ("scheme://...")
+// is named by its path, its query and fragment left out
+// ("http://h/clip.mp4?t=5#a" gives ".MP4"; "http://www.example.com" ".COM").
+QString AddressExtension(const QString& pathOrAddress);
 
 // Opens a full path or an internet address in a new window of the right
 // kind (through the window registry), captioned with the path and with its

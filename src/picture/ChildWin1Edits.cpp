@@ -68,8 +68,10 @@ class EditRun : public QObject {
     qApp->installEventFilter(this);
     QApplication::setOverrideCursor(Qt::BusyCursor);
     auto* task = work::run(this, [pixels = doc.picture(), op, region](work::Control& c) mutable -> std::optional<QImage> {
+      // pixels shares the window's picture, which stays on show: the
+      // operation writes its result into a new picture rather than copying.
       if (!imageops::apply(pixels, op, region, c)) return std::nullopt;
-      return pixels;
+      return std::move(pixels);
     });
     connect(progress_, &QProgressDialog::canceled, task, &work::Job::cancel);
     connect(task, &work::Job::progress, progress_, [this](qint64 done, qint64 total) {
@@ -103,7 +105,7 @@ class EditRun : public QObject {
   void commit(const QImage& result) {
     PictureDocument& doc = *w_.Document;
     if (policy_ == SnapshotPolicy::Before) doc.TakeSnapshot();
-    doc.editPicture() = result;
+    imageops::replace(doc.editPicture(), result);  // the old picture is freed off this thread
     doc.changed(area_);
     doc.Modified = true;
     if (policy_ == SnapshotPolicy::After) doc.TakeSnapshot();
@@ -195,6 +197,25 @@ struct EditCommand {
   OperationOf operation;
   SnapshotPolicy snapshot;
   Handler special = {};  // a command of its own kind, in place of the above
+  bool busy = false;     // the busy cursor from before its dialog to the end
+};
+
+constexpr bool kBusy = true;
+
+// The busy cursor while it lives (the dialog stays usable under it).
+class BusyCursor {
+ public:
+  explicit BusyCursor(bool on) : on_(on) {
+    if (on_) QApplication::setOverrideCursor(Qt::BusyCursor);
+  }
+  ~BusyCursor() {
+    if (on_) QApplication::restoreOverrideCursor();
+  }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+
+ private:
+  bool on_;
 };
 
 OperationOf fixed(Operation op) {
@@ -234,8 +255,9 @@ bool ask(TMDIChild1& w, Ask which, const char* mode) {
 
 Handler runCommand(const EditCommand& c) {
   if (c.special) return c.special;
-  return [ask_ = c.ask, mode = c.mode, operation = c.operation, snapshot = c.snapshot](TMDIChild1& w) {
+  return [ask_ = c.ask, mode = c.mode, operation = c.operation, snapshot = c.snapshot, busy = c.busy](TMDIChild1& w) {
     if (w.Document->isNull()) return;
+    const BusyCursor cursor(busy);
     if (!ask(w, ask_, mode)) return;
     RunEdit(w, operation(w), snapshot);
   };
@@ -328,10 +350,10 @@ const std::vector<EditCommand>& editCommands() {
       {"&Image", "ReverseImage1", nullptr, nullptr, "Reverse Image", "Ctrl+F2", "", Ask::None, "", fixed(Flip{0}), After},
       {"&Image", "RotateImage1", nullptr, nullptr, "Rotate Image ", "Ctrl+F3", "", Ask::Prompt, "ROTATE",
        [](TMDIChild1&) -> Operation { return Rotate{double(AppGlobals.ImagPrmptValue1), true, 1, backColour()}; },
-       After},
+       After, {}, kBusy},
       {"&Image", "RoundImage1", "PopupMenu3", "RoundImage2", "Round Image", "", "", Ask::Prompt, "ROUND",
        [](TMDIChild1&) -> Operation { return RoundImage{AppGlobals.ImagPrmptValue1, AppGlobals.ImagPrmptValue2}; },
-       After},
+       After, {}, kBusy},
       {"&Image", "ResizeImage1", nullptr, nullptr, "Resize Image", "Ctrl+F5", "", Ask::None, "", {}, After,
        resizeImage},
       {"&Image", "RemoveRedEye1", nullptr, nullptr, "Remove Red Eye", "Shift+Del", "", Ask::None, "", fixed(RedEye{}),
@@ -406,7 +428,7 @@ const std::vector<EditCommand>& editCommands() {
       {"&Color", "Resolution1", "PopupMenu5", "MenuItem18", "Resolution", "Shift+F7", "", Ask::None, "", {}, After,
        [](TMDIChild1& w) { previews(w, kResolutionPages, true); }},
       {"&Color", "Saturation1", "PopupMenu5", "MenuItem19", "Saturation", "Shift+F8", "", Ask::Prompt, "SATURATION",
-       [](TMDIChild1&) -> Operation { return Saturation{AppGlobals.ImagPrmptValue1}; }, After},
+       [](TMDIChild1&) -> Operation { return Saturation{AppGlobals.ImagPrmptValue1}; }, After, {}, kBusy},
       {"&Color", "IntensityDetect1", "PopupMenu5", "MenuItem22", "Intensity Detect", "Shift+F9", "", Ask::Prompt,
        "LUMINOSITY", [](TMDIChild1&) -> Operation { return HslChange{0, 0, AppGlobals.ImagPrmptValue1}; }, After},
       {"&Color", "StretchIntensity1", "PopupMenu5", "MenuItem23", "Stretch Intensity", "Shift+F10", "", Ask::Prompt,

@@ -276,16 +276,62 @@ void DrawingTool::setPixel(QPoint at, QRgb colour) {
   doc_->changed(QRect(at, QSize(1, 1)));
 }
 
-void DrawingTool::stamp(QPoint centre) {
+namespace {
+
+// The points a stroke from `from` to `to` passes, every `spacing` pixels,
+// `to` included and `from` left out (it was drawn by the event before).
+template <class F>
+void alongSegment(QPoint from, QPoint to, int spacing, F&& at) {
+  const QPoint d = to - from;
+  const int steps = std::max(1, (std::max(std::abs(d.x()), std::abs(d.y())) + spacing - 1) / spacing);
+  for (int i = 1; i <= steps; ++i)
+    at(from + QPoint(int(std::lround(double(d.x()) * i / steps)), int(std::lround(double(d.y()) * i / steps))));
+}
+
+}  // namespace
+
+void DrawingTool::stampAlong(QPoint from, QPoint to) {
   if (doc_->isNull() || stamp_.isNull()) return;
-  const QPoint offset = centre - QPoint(stamp_.width() / 2, stamp_.height() / 2);
-  const QRect area = QRect(offset, stamp_.size()) & QRect(QPoint(), doc_->size());
-  if (area.isEmpty()) return;
-  QImage& pic = doc_->editPicture();
-  QPainter p(&pic);
-  p.drawImage(offset, stamp_);
-  p.end();
-  doc_->changed(area);
+  const QRect bounds(QPoint(), doc_->size());
+  const QPoint half(stamp_.width() / 2, stamp_.height() / 2);
+  // A fast mouse skips pixels between its events: stamps a quarter of the
+  // brush apart keep the stroke whole.
+  const int spacing = std::max(1, std::min(stamp_.width(), stamp_.height()) / 4);
+  QRect changed;
+  QPainter p;
+  auto one = [&](QPoint centre) {
+    const QRect area = QRect(centre - half, stamp_.size()) & bounds;
+    if (area.isEmpty()) return;
+    if (!p.isActive()) p.begin(&doc_->editPicture());
+    p.drawImage(centre - half, stamp_);
+    changed |= area;
+  };
+  if (from == to)
+    one(to);
+  else
+    alongSegment(from, to, spacing, one);
+  if (p.isActive()) p.end();
+  if (!changed.isEmpty()) doc_->changed(changed);
+}
+
+void DrawingTool::eraseAlong(QPoint from, QPoint to) {
+  if (doc_->isNull()) return;
+  const QRgb c = SchemeColor(EraserColor).rgb();
+  const QRgb value = eraseAlpha_ ? (c & 0x00ffffffu) : (c | 0xff000000u);
+  const QRect bounds(QPoint(), doc_->size());
+  QRect changed;
+  QImage* pic = nullptr;
+  auto one = [&](QPoint at) {
+    if (!bounds.contains(at)) return;
+    if (!pic) pic = &doc_->editPicture();
+    pic->setPixel(at, value);
+    changed |= QRect(at, QSize(1, 1));
+  };
+  if (from == to)
+    one(to);
+  else
+    alongSegment(from, to, 1, one);
+  if (!changed.isEmpty()) doc_->changed(changed);
 }
 
 void DrawingTool::sketch(QPoint to) {
@@ -325,7 +371,7 @@ void DrawingTool::clearSketch() {
 void DrawingTool::press(QPointF at) {
   pressed_ = true;
   filling_ = false;
-  press_ = pixel(at);
+  press_ = last_ = pixel(at);
   clearSketch();
   if (doc_->isNull()) return;
   if (FillClosedArmed) {
@@ -367,14 +413,11 @@ void DrawingTool::move(QPointF at) {
     case drawing::Line:
     case drawing::Rectangle: sketch(q); break;
     case drawing::Point: setPixel(q, SchemeColor(PenColor).rgb() | 0xff000000u); break;
-    case drawing::Eraser: {
-      const QRgb c = SchemeColor(EraserColor).rgb();
-      setPixel(q, eraseAlpha_ ? (c & 0x00ffffffu) : (c | 0xff000000u));
-      break;
-    }
-    case drawing::PaintBrush: stamp(q); break;
+    case drawing::Eraser: eraseAlong(last_, q); break;
+    case drawing::PaintBrush: stampAlong(last_, q); break;
     default: break;  // the text is drawn at the release
   }
+  last_ = q;
 }
 
 drawing::TextStyle DrawingTool::textStyle() const {

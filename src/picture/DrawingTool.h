@@ -139,7 +139,10 @@ class DrawingTool : public QObject {
  private:
   QPoint pixel(QPointF at) const;
   void setPixel(QPoint at, QRgb colour);
-  void stamp(QPoint centre);
+  // The brush stamps and the eraser's pixels from the last mouse point to
+  // the new one (only the new one when they are the same).
+  void stampAlong(QPoint from, QPoint to);
+  void eraseAlong(QPoint from, QPoint to);
   void sketch(QPoint to);
   void clearSketch();
   bool drawText(QPoint at, drawing::TextLines* lines);
@@ -151,6 +154,7 @@ class DrawingTool : public QObject {
   bool filling_ = false;      // this press filled: it draws nothing more
   bool eraseAlpha_ = false;   // the eraser makes pixels transparent
   QPoint press_;
+  QPoint last_;  // where the last event of this stroke drew
   QPainterPath shape_;
   QPen pen_;
   QBrush brush_;

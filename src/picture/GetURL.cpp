@@ -13,13 +13,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QScreen>
-#include <QUrl>
 #include <QVBoxLayout>
 
 TGetURL1* GetURL1 = nullptr;
@@ -41,19 +39,6 @@ bool Save(const QString& path, const QStringList& addresses) {
 }
 
 }  // namespace pictlist
-
-namespace {
-
-// The extension an address names: that of its path ("/photos/a.jpg?x=1"
-// gives ".JPG"); for an address without one, what the file types make of
-// the whole address (a ".com" host is a web page).
-QString addressExtension(const QString& address) {
-  const QString suffix = QFileInfo(QUrl(address).path()).suffix();
-  if (!suffix.isEmpty()) return QLatin1Char('.') + suffix.toUpper();
-  return FileExtension(address);
-}
-
-}  // namespace
 
 TGetURL1::TGetURL1(QWidget* parent)
     : PictureDialog(parent, "GetURL1", QStringLiteral("Get Pictures and Multimedia Files on the Internet"),
@@ -154,7 +139,7 @@ void TGetURL1::ListBox1DblClick() {
   }
   moveToTop(400);
   AppGlobals.CurrentFile = address;
-  const QString ext = addressExtension(address);
+  const QString ext = AddressExtension(address);
   const TFileTypeFlags kind = ext.isEmpty() ? TFileTypeFlags{} : ClassifyFileType(ext);
   if (kind.IsMultimediaFile || kind.IsTextFile || ext == QLatin1String(".COM")) {
     // The player or the document window, and nothing else.

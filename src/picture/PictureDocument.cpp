@@ -36,7 +36,7 @@ PictureDocument::~PictureDocument() { closeSnapshots(); }
 
 void PictureDocument::setPicture(QImage picture) {
   layers_.resize(1);
-  layers_.front().image = imagefiles::ToArgb32(std::move(picture));
+  imageops::replace(layers_.front().image, imagefiles::ToArgb32(std::move(picture)));
   layers_.front().offset = {};
   emit pictureChanged({});
 }
@@ -64,7 +64,7 @@ void PictureDocument::mergeLayers() {
   if (layers_.size() < 2) return;
   QImage merged = MergeLayers(layers_);
   layers_.resize(1);
-  layers_.front().image = std::move(merged);
+  imageops::replace(layers_.front().image, std::move(merged));
   emit layersEdited();
   emit pictureChanged({});
 }

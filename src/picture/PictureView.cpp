@@ -1,5 +1,6 @@
 #include "picture/PictureView.h"
 
+#include "platform/image/ImageOps.h"
 #include "platform/work/Background.h"
 
 #include <QMouseEvent>
@@ -41,10 +42,12 @@ QImage halve(const QImage& src) {
 
 bool isOpaque(const QImage& image) {
   if (!image.hasAlphaChannel()) return true;
-  for (int y = 0; y < image.height(); ++y) {
+  const int w = image.width(), h = image.height();  // out of line in Qt: not asked per pixel
+  for (int y = 0; y < h; ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x)
-      if (qAlpha(line[x]) != 255) return false;
+    quint32 all = 0xffffffffu;
+    for (int x = 0; x < w; ++x) all &= line[x];
+    if (qAlpha(all) != 255) return false;
   }
   return true;
 }
@@ -110,7 +113,7 @@ void PictureView::pictureChanged(const QImage& picture, const QRect& area) {
   if (!source_) picture_ = picture;
   // Strokes change a little many times a second: the reduced copies are
   // made again once they pause; meanwhile the picture itself is drawn.
-  levels_.clear();
+  dropLevels();
   opaque_ = false;
   ++generation_;
   reduceLater_->start();
@@ -133,21 +136,28 @@ void PictureView::clear() {
   picture_ = QImage();
   shownSize_ = QSize();
   sketch_ = QPainterPath();
-  levels_.clear();
+  dropLevels();
   layers_.clear();
   selection_ = QPainterPath();
   updateScrollBars();
   viewport()->update();
 }
 
+// The reduced copies of a large picture are tens of megabytes: freed off
+// the GUI thread.
+void PictureView::dropLevels() {
+  for (QImage& level : levels_) imageops::release(std::move(level));
+  levels_.clear();
+}
+
 void PictureView::makeReducedCopies() {
   reduceLater_->stop();
   const int generation = ++generation_;
-  levels_.clear();
+  dropLevels();
   opaque_ = false;
   if (picture().isNull()) return;
-  const QImage source = picture();
-  auto* task = work::run(this, [source](work::Control& c) {
+  QImage source = picture();
+  auto* task = work::run(this, [source](work::Control& c) mutable {
     Reduced r;
     r.opaque = isOpaque(source);
     const QImage* from = &source;
@@ -155,6 +165,9 @@ void PictureView::makeReducedCopies() {
       r.levels.push_back(halve(*from));
       from = &r.levels.back();
     }
+    // Let go of the picture here: when it was replaced meanwhile, this was
+    // its last reference, and freeing it must not fall to the GUI thread.
+    source = QImage();
     return r;
   });
   // A newer picture makes this run's copies useless: stop it.
@@ -162,6 +175,7 @@ void PictureView::makeReducedCopies() {
   reducing_ = task;
   task->onResult(this, [this, generation](const Reduced& r) {
     if (generation != generation_) return;
+    dropLevels();
     levels_ = r.levels;
     opaque_ = r.opaque;
     viewport()->update();

@@ -126,6 +126,7 @@ class PictureView : public QAbstractScrollArea {
   void updateScrollBars();
   void zoomAround(double percent, const QPointF& viewPoint, bool fitOff);
   void makeReducedCopies();
+  void dropLevels();
 
   QImage picture_;
   std::function<const QImage&()> source_;

@@ -1,5 +1,6 @@
 #include "picture/SnapshotFiles.h"
 
+#include "platform/image/ImageOps.h"
 #include "platform/image/Snapshot.h"
 #include "platform/work/Background.h"
 
@@ -15,6 +16,8 @@ SnapshotFiles::~SnapshotFiles() {
 void SnapshotFiles::waitFor(Write& w) {
   // Freeing a task joins its thread: the file is complete afterwards.
   if (w.job) delete w.job.data();
+  // Often the last reference to a picture the editor has replaced.
+  imageops::release(std::move(w.picture));
 }
 
 void SnapshotFiles::waitForWrites() {
@@ -27,7 +30,13 @@ void SnapshotFiles::write(const QImage& picture, const QString& path) {
     waitFor(writes_.front());
     writes_.erase(writes_.begin());
   }
-  auto* task = work::run(this, [picture, path](work::Control&) { return imagefiles::WriteSnapshot(picture, path); });
+  auto* task = work::run(this, [picture = QImage(picture), path](work::Control&) mutable {
+    const bool written = imagefiles::WriteSnapshot(picture, path);
+    // The editor may have replaced the picture meanwhile: then this is its
+    // last reference, freed here rather than when the task goes on the GUI thread.
+    picture = QImage();
+    return written;
+  });
   writes_.push_back({path, picture, task});
   const work::Job* job = task;
   // A write that failed is forgotten too: loading its slot then reports
@@ -37,7 +46,14 @@ void SnapshotFiles::write(const QImage& picture, const QString& path) {
 }
 
 void SnapshotFiles::writeDone(const QString& path, const work::Job* job) {
-  std::erase_if(writes_, [&](const Write& w) { return w.path == path && (w.job.data() == job || !w.job); });
+  for (auto it = writes_.begin(); it != writes_.end();) {
+    if (it->path != path || (it->job.data() != job && it->job)) {
+      ++it;
+      continue;
+    }
+    imageops::release(std::move(it->picture));  // often the last reference
+    it = writes_.erase(it);
+  }
 }
 
 void SnapshotFiles::remove(const QString& path) {

@@ -13,7 +13,10 @@
 #include <QAction>
 #include <QDir>
 #include <QMouseEvent>
+#include <QLineF>
 #include <QPainter>
+
+#include <algorithm>
 
 using namespace picture_test;
 
@@ -211,19 +214,55 @@ TEST_F(DrawingOnADocument, BrushStampsAndTheSpray) {
   EXPECT_EQ(circle.pixel(5, 5), kRed);
   EXPECT_EQ(qAlpha(circle.pixel(0, 0)), 0);
 
-  // A stroke stamps around each point the mouse passed, nowhere else.
+}
+
+// Distance squared from (x, y) to the segment a-b.
+double toSegment2(QPointF p, QPointF a, QPointF b) {
+  const QPointF d = b - a;
+  const double t = std::clamp(QPointF::dotProduct(p - a, d) / QPointF::dotProduct(d, d), 0.0, 1.0);
+  const QPointF n = a + t * d - p;
+  return QPointF::dotProduct(n, n);
+}
+
+TEST_F(DrawingOnADocument, AFastStrokeIsWhole) {
+  // Two events far apart, as a fast mouse sends them.
+  const QPoint a(10, 20), b(105, 70);
   tool.DrawObject = drawing::PaintBrush;
+  tool.BrushShape = drawing::Circle;
+  tool.BrushSize = 8;
+  drag({a, b});
+  for (int i = 0; i <= 200; ++i) {
+    const QPointF on = QPointF(a) + (QPointF(b - a) * i) / 200;
+    EXPECT_EQ(pic().pixel(on.toPoint()), kRed) << "a gap at " << on.x() << "," << on.y();
+  }
+
+  // The spray: every stretch of the stroke has dots, and none lies beyond
+  // the brush's reach of the stroke.
+  doc.setPicture(white(120, 90));
   tool.BrushShape = drawing::Spray;
   tool.BrushSize = 15;
   tool.seed(3);
-  drag({{30, 30}, {80, 60}});
+  drag({a, b});
+  std::vector<int> dotsNear(11, 0);
   for (int y = 0; y < pic().height(); ++y)
-    for (int x = 0; x < pic().width(); ++x)
-      if (pic().pixel(x, y) == kRed) {
-        const auto d2 = [&](int cx, int cy) { return (x - cx) * (x - cx) + (y - cy) * (y - cy); };
-        ASSERT_TRUE(d2(30, 30) < 64 || d2(80, 60) < 64) << x << "," << y;
-      }
-  EXPECT_GT(count(pic(), kRed), 0);
+    for (int x = 0; x < pic().width(); ++x) {
+      if (pic().pixel(x, y) != kRed) continue;
+      ASSERT_LT(toSegment2(QPointF(x, y), a, b), 8.0 * 8.0) << x << "," << y;
+      for (int i = 0; i <= 10; ++i)
+        if (QLineF(QPointF(x, y), QPointF(a) + QPointF(b - a) * i / 10.0).length() < 8) ++dotsNear[size_t(i)];
+    }
+  for (int i = 0; i <= 10; ++i) EXPECT_GT(dotsNear[size_t(i)], 0) << "no dots near a tenth " << i << " of the way";
+
+  // The eraser: every pixel on the way.
+  doc.setPicture(white(120, 90));
+  tool.DrawObject = drawing::Eraser;
+  drag({{5, 80}, {115, 10}});
+  EXPECT_EQ(count(pic(), 0xff808080u), 111) << "one pixel a column, none left out";
+  for (int x = 5; x <= 115; ++x) {
+    int inColumn = 0;
+    for (int y = 0; y < 90; ++y) inColumn += pic().pixel(x, y) == 0xff808080u;
+    EXPECT_EQ(inColumn, 1) << x;
+  }
 }
 
 TEST_F(DrawingOnADocument, PointsAndTheEraser) {

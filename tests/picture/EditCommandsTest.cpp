@@ -22,6 +22,8 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <optional>
+
 using namespace picture_test;
 
 namespace {
@@ -200,6 +202,31 @@ TEST_F(EditCommands, CancelledDialogsChangeNothing) {
       EXPECT_FALSE(w->Modified);
       EXPECT_EQ(snapshots(), before);
       EXPECT_TRUE(samePixels(pixels(), was));
+    }
+  }
+}
+
+// Rotate, Round Image and Saturation show the busy cursor from before
+// their prompt to the end; the other prompts the normal one.
+TEST_F(EditCommands, BusyCursorOverThreePrompts) {
+  open(pattern(24, 16));
+  const struct {
+    const char* item;
+    bool busy;
+  } cases[] = {{"RotateImage1", true}, {"RoundImage2", true}, {"Saturation1", true}, {"MenuItem19", true},
+               {"Contrast1", false},   {"Hue1", false},       {"AdjustTint1", false}};
+  for (const auto& c : cases) {
+    for (const Answer& how : {ok, cancel}) {
+      SCOPED_TRACE(c.item);
+      std::optional<Qt::CursorShape> underPrompt;
+      run(QString::fromLatin1(c.item), [&](QDialog& d) {
+        const QCursor* cursor = QApplication::overrideCursor();
+        underPrompt = cursor ? cursor->shape() : Qt::ArrowCursor;
+        how(d);
+      });
+      ASSERT_TRUE(underPrompt) << "the prompt showed";
+      EXPECT_EQ(*underPrompt, c.busy ? Qt::BusyCursor : Qt::ArrowCursor);
+      EXPECT_FALSE(QApplication::overrideCursor()) << "the normal cursor at the end";
     }
   }
 }
@@ -448,6 +475,15 @@ TEST_F(EditCommands, LargePicturesAreEditedOffTheGuiThread) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !w->findChild<QProgressDialog*>(); }, 20000));
   EXPECT_FALSE(w->Modified);
   EXPECT_EQ(snapshots(), before + 1);
+  EXPECT_EQ(pixels().pixel(700, 600), qRgb(255 - qRed(src.pixel(700, 600)), 255 - qGreen(src.pixel(700, 600)),
+                                           255 - qBlue(src.pixel(700, 600))));
+
+  // The undo steps hold the pictures as they were: the one shown while the
+  // operation ran was never written to.
+  run(QStringLiteral("Undo1"));
+  EXPECT_TRUE(samePixels(pixels(), src));
+  w->TRedoBtnClick();
+  w->Document->settle();
   EXPECT_EQ(pixels().pixel(700, 600), qRgb(255 - qRed(src.pixel(700, 600)), 255 - qGreen(src.pixel(700, 600)),
                                            255 - qBlue(src.pixel(700, 600))));
 

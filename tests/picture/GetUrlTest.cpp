@@ -111,6 +111,12 @@ TEST_F(InternetDialog, EachAddressOpensTheWindowOfItsKind) {
       {"https://pics.example/image", testing_support::requestIndex<windows::PictureRequest>(), false},
       {"http://docs.example/page.HTM", testing_support::requestIndex<windows::DocumentRequest>(), false},
       {"http://media.example/clip.mp4", testing_support::requestIndex<windows::PlayerRequest>(), false},
+      // The path names the kind; a query or fragment does not.
+      {"http://media.example/clip.mp4?a=1", testing_support::requestIndex<windows::PlayerRequest>(), false},
+      {"http://media.example/clip.MP4#t=10", testing_support::requestIndex<windows::PlayerRequest>(), false},
+      {"http://docs.example/page.htm?x=1#top", testing_support::requestIndex<windows::DocumentRequest>(), false},
+      {"http://pics.example/show?name=clip.mp4", testing_support::requestIndex<windows::PictureRequest>(), false},
+      {"http://pics.example/x.jpg#clip.mp4", testing_support::requestIndex<windows::PictureRequest>(), false},
   };
   for (const auto& c : cases) {
     requests.clear();
@@ -159,7 +165,9 @@ TEST_F(InternetDialog, PicturesFromARealServer) {
   const struct {
     const char* path;
     const char* failure;  // null: shown
-  } cases[] = {{"/pic.png", nullptr}, {"/gone.png", "404"}, {"/slow.png", "within"}, {"/big.png", "larger than"}};
+  } cases[] = {{"/pic.png", nullptr},
+               {"/pic.png?a=1&kind=.mp4#top", nullptr},
+               {"/gone.png", "404"}, {"/slow.png", "within"}, {"/big.png", "larger than"}};
   dialog.show();
   for (const auto& c : cases) {
     notices->messages.clear();

@@ -8,7 +8,10 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <thread>
 
 using namespace imageops;
 
@@ -641,4 +644,46 @@ TEST(ImageOps, CancelledOperationLeavesThePictureAlone) {
   ASSERT_TRUE(apply(image, Median{5}, {}, watched));
   EXPECT_GT(watched.total(), 1);
   EXPECT_EQ(watched.done(), watched.total());
+}
+
+// An operation on a picture shared with another holder (a window showing
+// it, an undo step being written) writes a new picture: the other holder's
+// pixels never change. Large enough for the reused buffers, run twice so
+// the second round lands in buffers the first gave back.
+TEST(ImageOps, SharedPicturesAreLeftAloneAndReusedBuffersHoldOnlyTheResult) {
+  const QImage src = noise(1100, 1000, 8);
+  const QImage pristine = src.copy();
+  const std::vector<Operation> ops = {Negative{},  WhiteBalance{1.1, 1.1, 1.1}, Saturation{30}, Fill{QColor(Qt::red)},
+                                      Blur{1.0},   Resample{550, 500, ResampleFilter::Linear}, Rotate{90}};
+  for (int round = 0; round < 2; ++round)
+    for (size_t i = 0; i < ops.size(); ++i) {
+      SCOPED_TRACE(i);
+      QImage alone = src.copy();
+      ASSERT_TRUE(apply(alone, ops[i]));
+      QImage shared = src;
+      ASSERT_TRUE(apply(shared, ops[i]));
+      EXPECT_EQ(src, pristine) << "the other holder's picture changed";
+      EXPECT_EQ(shared, alone) << "shared or alone, the same result";
+    }
+}
+
+// The last reference of a large picture is freed off the releasing thread;
+// a picture still shared is not freed at all.
+TEST(ImageOps, ReleaseFreesLargePicturesOnAnotherThread) {
+  struct Freed {
+    std::promise<std::thread::id> by;
+    std::vector<uchar> pixels = std::vector<uchar>(size_t(1200) * 1000 * 4);
+  };
+  auto cleanup = [](void* info) { static_cast<Freed*>(info)->by.set_value(std::this_thread::get_id()); };
+  Freed freed;
+  std::future<std::thread::id> by = freed.by.get_future();
+  QImage image(freed.pixels.data(), 1200, 1000, 1200 * 4, QImage::Format_ARGB32, cleanup, &freed);
+  QImage other = image;
+  release(std::move(image));
+  EXPECT_TRUE(image.isNull());
+  EXPECT_EQ(by.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout) << "still held by other";
+  replace(other, QImage(2, 2, QImage::Format_ARGB32));
+  ASSERT_EQ(by.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_NE(by.get(), std::this_thread::get_id());
+  EXPECT_EQ(other.size(), QSize(2, 2));
 }

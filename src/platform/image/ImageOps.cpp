@@ -59,7 +59,7 @@ bool apply(QImage& image, const Operation& op, const Region& region, work::Contr
   if (image.format() != QImage::Format_ARGB32) {
     QImage converted = image.convertToFormat(QImage::Format_ARGB32);
     if (converted.isNull()) return false;
-    image = std::move(converted);
+    replace(image, std::move(converted));
   }
   // The operations build their result beside the picture and swap it in at
   // the end, so a failure on the way (no memory) leaves the picture whole.

@@ -349,6 +349,13 @@ work::Control& noControl();
 // the parameters make no picture (a size of 0, a gamma of 0, a crop outside).
 bool apply(QImage& image, const Operation& op, const Region& region = {}, work::Control& control = noControl());
 
+// Drops image. When it was the last reference to a large picture, the
+// buffer is freed on a background thread: giving back a hundred megabytes
+// costs the caller milliseconds (a GUI thread would stall for them).
+void release(QImage&& image);
+// Puts next in image's place and releases what image held, as above.
+void replace(QImage& image, QImage next);
+
 // Whether op keeps the picture's size (only those act on a Region).
 bool keepsSize(const Operation& op);
 

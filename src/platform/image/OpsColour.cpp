@@ -132,7 +132,7 @@ int otsu(const std::array<qint64, 256>& hist) {
 }  // namespace
 
 bool run(QImage& image, const Negative&, work::Control&) {
-  image.invertPixels(QImage::InvertRgb);  // Qt's own loop: fast, alpha kept
+  mapPixels(image, [](QRgb p) { return p ^ 0x00ffffffu; });  // alpha kept
   return true;
 }
 
@@ -311,6 +311,8 @@ bool run(QImage& image, const AutoEnhance&, work::Control&) {
 
 bool run(QImage& image, const Fill& op, work::Control&) {
   if (!op.colour.isValid()) return false;
+  // A shared picture is not copied only to be painted over.
+  if (!image.isDetached()) replace(image, allocateLike(image));
   image.fill(op.colour.rgba());
   return true;
 }

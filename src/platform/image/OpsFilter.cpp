@@ -30,7 +30,7 @@ namespace {
 QImage sameSize(const QImage& image) { return allocate(image.width(), image.height()); }
 
 bool finish(QImage& image, QImage& result, bool done) {
-  if (done) image = std::move(result);
+  if (done) replace(image, std::move(result));
   return done;
 }
 

@@ -49,7 +49,7 @@ bool run(QImage& image, const FrequencyFilter& op, work::Control& control) {
     cv::insertChannel(levels, dst, c);
   }
   control.progress(3, 3);
-  image = std::move(result);
+  replace(image, std::move(result));
   return true;
 }
 
@@ -94,7 +94,7 @@ bool run(QImage& image, const BumpMap& op, work::Control& control) {
     }
   });
   if (control.cancelled()) return false;
-  image = std::move(result);
+  replace(image, std::move(result));
   return true;
 }
 

@@ -42,7 +42,7 @@ bool run(QImage& image, const Flip& op, work::Control&) {
   QImage result = allocate(image.width(), image.height());
   cv::Mat dst = mat(result);
   cv::flip(constMat(image), dst, op.direction == 0 ? 1 : 0);
-  image = std::move(result);
+  replace(image, std::move(result));
   return true;
 }
 
@@ -57,7 +57,7 @@ bool run(QImage& image, const Rotate& op, work::Control&) {
     cv::Mat dst = mat(result);
     cv::rotate(src, dst,
                angle == 90 ? cv::ROTATE_90_COUNTERCLOCKWISE : angle == 180 ? cv::ROTATE_180 : cv::ROTATE_90_CLOCKWISE);
-    image = std::move(result);
+    replace(image, std::move(result));
     return true;
   }
   const double rad = angle * CV_PI / 180;
@@ -86,7 +86,7 @@ bool run(QImage& image, const Rotate& op, work::Control&) {
                    cv::Scalar(qBlue(bg), qGreen(bg), qRed(bg), qAlpha(bg)));
     result = checked(std::move(result).convertToFormat(QImage::Format_ARGB32));
   }
-  image = std::move(result);
+  replace(image, std::move(result));
   return true;
 }
 
@@ -99,7 +99,7 @@ bool run(QImage& image, const Resample& op, work::Control&) {
   QImage result = allocate(op.width, op.height);
   cv::Mat dst = mat(result);
   cv::resize(constMat(image), dst, cv::Size(op.width, op.height), 0, 0, interpolations[f]);
-  image = std::move(result);
+  replace(image, std::move(result));
   return true;
 }
 
@@ -115,14 +115,14 @@ bool run(QImage& image, const ImageResize& op, work::Control&) {
     const QRgb* from = reinterpret_cast<const QRgb*>(image.constScanLine(y - at.y())) + (target.left() - at.x());
     std::copy(from, from + target.width(), reinterpret_cast<QRgb*>(result.scanLine(y)) + target.left());
   }
-  image = std::move(result);
+  replace(image, std::move(result));
   return true;
 }
 
 bool run(QImage& image, const Crop& op, work::Control&) {
   const QRect r = op.rect.normalized() & image.rect();
   if (r.isEmpty()) return false;
-  if (r != image.rect()) image = checked(image.copy(r));
+  if (r != image.rect()) replace(image, checked(image.copy(r)));
   return true;
 }
 
@@ -170,7 +170,7 @@ bool run(QImage& image, const Reflection& op, work::Control&) {
       for (int x = 0; x < w; ++x) to[x] = (from[x] & 0x00ffffffu) | (QRgb(qAlpha(from[x]) * fade / 255) << 24);
     }
   });
-  image = std::move(result);
+  replace(image, std::move(result));
   return true;
 }
 
@@ -264,7 +264,7 @@ bool run(QImage& image, const SoftShadow& op, work::Control&) {
       }
     }
   });
-  image = std::move(result);
+  replace(image, std::move(result));
   return true;
 }
 

@@ -1,12 +1,22 @@
 #include "platform/image/OpsSupport.h"
 
+#include <QColorSpace>
+
 #include <opencv2/imgproc.hpp>
 
 #include <mutex>
 
 namespace imageops::detail {
 
-QImage allocate(int w, int h, QImage::Format format) { return checked(QImage(w, h, format)); }
+QImage allocateLike(const QImage& image) {
+  QImage out = allocate(image.width(), image.height(), image.format());
+  out.setDotsPerMeterX(image.dotsPerMeterX());
+  out.setDotsPerMeterY(image.dotsPerMeterY());
+  out.setOffset(image.offset());
+  out.setColorSpace(image.colorSpace());
+  for (const QString& key : image.textKeys()) out.setText(key, image.text(key));
+  return out;
+}
 
 QImage checked(QImage image) {
   if (image.isNull()) throw std::bad_alloc();

@@ -32,6 +32,7 @@ inline cv::Scalar scalar(const QColor& c) { return cv::Scalar(c.blue(), c.green(
 
 // A new ARGB32 picture, or std::bad_alloc (which apply turns into a refusal)
 // when there is no memory for it: a null QImage must never reach OpenCV.
+// A large one may reuse the buffer of a picture released a moment ago.
 QImage allocate(int w, int h, QImage::Format format = QImage::Format_ARGB32);
 QImage checked(QImage image);  // a copy just made: bad_alloc when it came back null
 
@@ -41,18 +42,29 @@ inline uchar clamp255(int v) { return uchar(std::clamp(v, 0, 255)); }
 // Runs fn(firstRow, endRow) over all rows on all cores.
 void forRows(int rows, const std::function<void(int, int)>& fn);
 
-// fn(pixel) -> pixel on every pixel of image, in place, on all cores.
+// A new picture of image's size and format, carrying its resolution,
+// colour space and texts.
+QImage allocateLike(const QImage& image);
+
+// fn(pixel) -> pixel on every pixel of image, on all cores: in place when
+// image holds its pixels alone; into a new picture when they are shared
+// (the window still shows them), since detaching would first copy every
+// pixel only to overwrite the copy.
 template <class F>
 void mapPixels(QImage& image, F fn) {
   const int w = image.width();
-  uchar* bits = image.bits();
-  const qsizetype stride = image.bytesPerLine();
+  QImage out = image.isDetached() ? QImage() : allocateLike(image);
+  const uchar* in = out.isNull() ? image.bits() : image.constBits();
+  uchar* bits = out.isNull() ? image.bits() : out.bits();
+  const qsizetype inStride = image.bytesPerLine(), stride = out.isNull() ? inStride : out.bytesPerLine();
   forRows(image.height(), [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
+      const QRgb* from = reinterpret_cast<const QRgb*>(in + y * inStride);
       QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
-      for (int x = 0; x < w; ++x) row[x] = fn(row[x]);
+      for (int x = 0; x < w; ++x) row[x] = fn(from[x]);
     }
   });
+  if (!out.isNull()) replace(image, std::move(out));
 }
 
 // One table per colour channel; alpha untouched.
