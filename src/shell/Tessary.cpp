@@ -13,6 +13,7 @@
 #include "core/Globals.h"
 #include "core/TessaryImages.h"
 #include "core/Windows.h"
+#include "catalogue/DataForm.h"
 #include "platform/Strings.h"
 #include "shell/LoadForm.h"
 
@@ -718,6 +719,11 @@ void TTessary1::ClearTempFolder() {
 }
 
 bool TTessary1::FormCloseQuery() {
+  // An edit typed into a record form or list editor is written before the
+  // end, whether the form is still open or was closed; one that cannot be
+  // written (shown) keeps the program open.
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* form = qobject_cast<TDataForm*>(w); form && !form->keepPendingEdit()) return false;
   if (AppGlobals.UnsavedEdits &&
       !notices::question(QStringLiteral("You have Picture Edits that will be lost unless you save or close each "
                                         "Picture window. Do you want to Continue?"),

@@ -3,6 +3,7 @@
 #include "platform/TextFiles.h"
 #include "platform/StyledWidgets.h"
 #include "shell/LoadForm.h"
+#include "catalogue/RecordForm.h"
 
 #include <QDir>
 #include <QFile>
@@ -155,6 +156,19 @@ TEST_F(Closing, AnIdleCloseEmptiesTempButKeepsItsFolders) {
   EXPECT_EQ(saved.SavedWindowLeft, window->geometry().left());
   EXPECT_EQ(saved.SavedWindowTop, window->geometry().top());
   EXPECT_TRUE(AppGlobals.LastOpenedFile.isEmpty());
+}
+
+// The program ends: what is typed into an open record form is written.
+TEST_F(Closing, TheEditOfAnOpenRecordFormIsWritten) {
+  show();
+  addItem(Kind::Music, QStringLiteral("L"), QStringLiteral("a"));
+  TRecordForm form(Kind::Music);
+  form.show();
+  testing_support::typeInto(form.DBEdit5, QStringLiteral("typed"));
+  EXPECT_TRUE(window->close());
+  auto found = catalog()->prepare(QStringLiteral("SELECT MusicSearch1 FROM Music"));
+  ASSERT_TRUE(found.step());
+  EXPECT_EQ(found.text(0), QStringLiteral("typed"));
 }
 
 TEST_F(Closing, ABusyAlbumLoaderOrSearchKeepsTemp) {
