@@ -41,6 +41,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 bool StartingUp = false;
 TTessary1* Tessary1 = nullptr;
@@ -136,6 +137,9 @@ TTessary1::TTessary1(QWidget* parent) : QMainWindow(parent) {
     if (k == Kind::Picture && completed) RestoreLastItem();
   });
   FormCreate();
+  // A move before the window exists makes its position the frame's for
+  // good; the showing moves it to the saved place.
+  move(8, 10);
 }
 
 TTessary1::~TTessary1() {
@@ -606,7 +610,13 @@ void TTessary1::applyGeometry() {
     r.moveLeft(std::clamp(r.left(), avail.left(), std::max(avail.left(), avail.right() - r.width() + 1)));
     r.moveTop(std::clamp(r.top(), avail.top(), std::max(avail.top(), avail.bottom() - r.height() + 1)));
   }
-  setGeometry(r);
+  // Left and top place the frame: placing the inside there would push the
+  // title bar off the top of the screen.
+  resize(r.size());
+  move(r.topLeft());
+  // Before the window maps its frame is not known: the window system is
+  // asked to place the frame itself.
+  if (QWindow* w = windowHandle()) w->setFramePosition(r.topLeft());
 }
 
 void TTessary1::startScannerListing() {
@@ -634,7 +644,7 @@ void TTessary1::FormShow() {
   DefaultColors();
   DefaultOptions();
   SavedWindowLeft = 8, SavedWindowTop = 10, SavedWindowHeight = 550, SavedWindowWidth = 800;
-  setGeometry(SavedWindowLeft, SavedWindowTop, SavedWindowWidth, SavedWindowHeight);
+  applyGeometry();
 
   const QString options = paths::join(AppGlobals.ProgramFolder, OptionsFile);
   if (LoadOptions(options, WindowSettings).isEmpty()) SaveOptions(options, WindowSettings);
@@ -740,8 +750,9 @@ void TTessary1::FormClose() {
   AppGlobals.LastOpenedFile.clear();
   // Maximised or not, the geometry to come back to is the normal one.
   const QRect g = (isMaximized() || isFullScreen()) ? normalGeometry() : geometry();
-  SavedWindowLeft = g.left();
-  SavedWindowTop = g.top();
+  const QPoint frameOffset = geometry().topLeft() - frameGeometry().topLeft();
+  SavedWindowLeft = g.left() - frameOffset.x();
+  SavedWindowTop = g.top() - frameOffset.y();
   SavedWindowHeight = g.height();
   SavedWindowWidth = g.width();
   if (!AppGlobals.ProgramFolder.isEmpty())

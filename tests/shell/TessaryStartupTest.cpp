@@ -84,7 +84,9 @@ TEST_F(FirstShowing, SavedGeometryAndListsComeBack) {
   AppGlobals.ProgramFolder = folder.path();
   window = std::make_unique<TTessary1>();
   show();
-  EXPECT_EQ(window->geometry(), QRect(30, 40, 640, 480));
+  // Left and top place the frame, so the title bar stays on the screen.
+  EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(30, 40));
+  EXPECT_EQ(window->size(), QSize(640, 480));
   EXPECT_EQ(window->Label1->text(), QStringLiteral("Zoo"));
 }
 
@@ -153,8 +155,8 @@ TEST_F(Closing, AnIdleCloseEmptiesTempButKeepsItsFolders) {
   EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("Temp/Sub/keep.txt"))));
   TMainWindowSettings saved;
   ASSERT_FALSE(LoadOptions(options(), saved).isEmpty());
-  EXPECT_EQ(saved.SavedWindowLeft, window->geometry().left());
-  EXPECT_EQ(saved.SavedWindowTop, window->geometry().top());
+  EXPECT_EQ(saved.SavedWindowLeft, 60);
+  EXPECT_EQ(saved.SavedWindowTop, 70);
   EXPECT_TRUE(AppGlobals.LastOpenedFile.isEmpty());
 }
 
