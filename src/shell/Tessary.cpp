@@ -490,8 +490,13 @@ void TTessary1::removeWindowItem(const QWidget* window) {
 
 void TTessary1::setStatusPanel(int panel, const QString& text, int width) {
   if (panel < 0 || panel >= int(StatusPanels.size())) return;
-  StatusPanels[size_t(panel)]->setText(text);
-  if (width >= 0) StatusPanels[size_t(panel)]->setFixedWidth(width);
+  QLabel* label = StatusPanels[size_t(panel)];
+  label->setText(text);
+  // The clock's panel never cuts its text: at least what its longest text
+  // needs in this font.
+  if (panel == 4 && width >= 0)
+    width = std::max(width, label->fontMetrics().horizontalAdvance(ClockText(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)))) + 12);
+  if (width >= 0) label->setFixedWidth(width);
 }
 
 QStringList TTessary1::playQueue() const {
@@ -660,9 +665,7 @@ void TTessary1::FormShow() {
   startScannerListing();
   applyGeometry();
   StatusPanels[3]->setFixedWidth(250);
-  // 150 pixels, or what the clock's text needs in this font.
-  StatusPanels[4]->setFixedWidth(
-      std::max(150, StatusPanels[4]->fontMetrics().horizontalAdvance(ClockText(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)))) + 12));
+  setStatusPanel(4, StatusPanels[4]->text(), 150);
   Timer1->start();
   Timer1Timer();
 

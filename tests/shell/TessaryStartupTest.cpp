@@ -68,6 +68,19 @@ TEST_F(FirstShowing, AFolderThatCannotBeMadeIsReportedOnceAndStartUpGoesOn) {
   EXPECT_EQ(window->TreeView5->topLevelItemCount(), 1);
 }
 
+// Windows give the status panels their widths; the clock's stays wide enough
+// for its longest text.
+TEST_F(FirstShowing, TheClockPanelKeepsRoomForItsText) {
+  show();
+  QLabel* clock = window->StatusPanels[4];
+  const QString longest = TTessary1::ClockText(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)));
+  windows::Host* host = window.get();
+  host->setStatusPanel(4, QString(), 150);
+  EXPECT_GE(clock->width(), clock->fontMetrics().horizontalAdvance(longest));
+  host->setStatusPanel(4, QString(), 600);
+  EXPECT_EQ(clock->width(), 600);
+}
+
 TEST_F(FirstShowing, SavedGeometryAndListsComeBack) {
   addList(Kind::Picture, QStringLiteral("Zoo"));
   addList(Kind::Picture, QStringLiteral("Attic"));
