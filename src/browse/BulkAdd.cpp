@@ -306,6 +306,16 @@ QWidget* frontWindow() {
   return windows::mainForm();
 }
 
+// The record form shown with an add comes up while the add runs and may
+// take the front after the report: the report goes over the form, or the
+// form would cover the box that holds the program.
+QWidget* reportWindow(Kind k) {
+  static constexpr windows::Form forms[] = {windows::Form::PictInfo1, windows::Form::VidInfo1, windows::Form::MusInfo1,
+                                            windows::Form::SndInfo1, windows::Form::DocInfo1};
+  if (QWidget* form = windows::form(forms[size_t(k)]); form && form->isVisible()) return form;
+  return frontWindow();
+}
+
 std::vector<ListedItem> snapshot(const ExplorerFileList& list) {
   std::vector<ListedItem> items;
   items.reserve(size_t(list.count()));
@@ -582,7 +592,7 @@ void BulkAdder::finish(const AddOutcome& outcome) {
   if (progress_) progress_->close();
   const ItemKind& kind = KindOf(kind_);
   notices::show(AddReportCaption, AddReportText(kind, target_.list, outcome), notices::Icon::Information,
-                frontWindow());
+                reportWindow(kind_));
   end();
 }
 

@@ -188,6 +188,9 @@ void TDataForm::showEvent(QShowEvent* e) {
 }
 
 void TDataForm::closeEvent(QCloseEvent* e) {
+  // Closing only hides the form, and the program may end before it shows
+  // again: the edit is written now, or the form stays open with it.
+  if (!keepPendingEdit()) return e->ignore();
   FormClose();
   e->accept();
 }
@@ -202,6 +205,16 @@ bool TDataForm::leaveRecord() {
   if (ds.checkBrowseMode()) return true;
   reportPostError();
   return false;
+}
+
+bool TDataForm::keepPendingEdit() {
+  db::DataSet& ds = *ADODataSet1;
+  if (!ds.active()) return true;
+  if (ds.state() == db::DataSetState::Insert && !pendingNewRecordWorthKeeping()) {
+    ds.cancel();
+    return true;
+  }
+  return leaveRecord();
 }
 
 void TDataForm::closeForReopen() {

@@ -88,6 +88,11 @@ class TDataForm : public QWidget {
   void Copy1Click();
   void Paste1Click();
 
+  // Writes an edit left pending, as moving off the record would; a new
+  // record that holds nothing of the user's is dropped. False (shown) when
+  // the write failed and the edit stays.
+  bool keepPendingEdit();
+
   virtual void FormShow() = 0;
   virtual void FormClose() {}
   virtual void TAddBtnClick() = 0;

@@ -80,7 +80,10 @@ void report(const db::Error& e, const QString& path, bool quiet) {
   QString text;
   switch (e.kind) {
     case db::ErrorKind::Missing:
-      text = QStringLiteral("The catalogue file \"%1\" is missing.").arg(path);
+      // The program never makes an empty one; a restore is the way back.
+      text = QStringLiteral("The catalogue file \"%1\" is missing. A backup of it can be put back with Restore "
+                            "Database in the Utilities menu.")
+                 .arg(path);
       break;
     case db::ErrorKind::NotADatabase:
       text = QStringLiteral("The file \"%1\" is not a Pelmora catalogue database.").arg(path);

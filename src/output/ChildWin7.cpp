@@ -462,7 +462,6 @@ void TMDIChild7::closeEvent(QCloseEvent* e) {
 void TMDIChild7::FormShow() {
   Mode = AppGlobals.DistributeMode.isEmpty() ? QLatin1Char('E') : AppGlobals.DistributeMode.at(0).toUpper();
   ApplyColors();
-  if (AppGlobals.ShowStartTips) windows::open(windows::QuikTipsRequest{QLatin1Char('E')});
   LogView = false;
   TreeView1->hide();
   TreeView3->show();
@@ -484,6 +483,9 @@ void TMDIChild7::FormShow() {
       DSExportBtnClick();
       break;
   }
+  // After the mode's start: the tips stay on top, and could not be closed
+  // while the package chooser of an import held the program.
+  if (AppGlobals.ShowStartTips) windows::open(windows::QuikTipsRequest{QLatin1Char('E')});
 }
 
 void TMDIChild7::FormClose() {

@@ -3,6 +3,7 @@
 #include "browse/BrowseWindows.h"
 #include "catalogue/CatalogueWindows.h"
 #include "core/DBLogin.h"
+#include "core/TessaryImages.h"
 #include "core/Windows.h"
 #include "output/EMail.h"
 #include "output/PrintWindows.h"
@@ -59,6 +60,9 @@ void RegisterWindows() {
 }
 
 int RunPelmora() {
+  // Every window, and a maximised child's corner on the menu bar, shows the
+  // program's own album picture instead of the toolkit's logo.
+  QApplication::setWindowIcon(TreeImages().at(0));
   LoadForm1 = new TLoadForm1();
   LoadForm1->show();
   LoadForm1->repaint();

@@ -13,6 +13,7 @@
 #include "core/Globals.h"
 #include "core/TessaryImages.h"
 #include "core/Windows.h"
+#include "catalogue/DataForm.h"
 #include "output/Backup.h"
 #include "platform/Strings.h"
 #include "shell/LoadForm.h"
@@ -41,6 +42,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 bool StartingUp = false;
 TTessary1* Tessary1 = nullptr;
@@ -136,6 +138,9 @@ TTessary1::TTessary1(QWidget* parent) : QMainWindow(parent) {
     if (k == Kind::Picture && completed) RestoreLastItem();
   });
   FormCreate();
+  // A move before the window exists makes its position the frame's for
+  // good; the showing moves it to the saved place.
+  move(8, 10);
 }
 
 TTessary1::~TTessary1() {
@@ -486,8 +491,13 @@ void TTessary1::removeWindowItem(const QWidget* window) {
 
 void TTessary1::setStatusPanel(int panel, const QString& text, int width) {
   if (panel < 0 || panel >= int(StatusPanels.size())) return;
-  StatusPanels[size_t(panel)]->setText(text);
-  if (width >= 0) StatusPanels[size_t(panel)]->setFixedWidth(width);
+  QLabel* label = StatusPanels[size_t(panel)];
+  label->setText(text);
+  // The clock's panel never cuts its text: at least what its longest text
+  // needs in this font.
+  if (panel == 4 && width >= 0)
+    width = std::max(width, label->fontMetrics().horizontalAdvance(ClockText(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)))) + 12);
+  if (width >= 0) label->setFixedWidth(width);
 }
 
 QStringList TTessary1::playQueue() const {
@@ -606,7 +616,13 @@ void TTessary1::applyGeometry() {
     r.moveLeft(std::clamp(r.left(), avail.left(), std::max(avail.left(), avail.right() - r.width() + 1)));
     r.moveTop(std::clamp(r.top(), avail.top(), std::max(avail.top(), avail.bottom() - r.height() + 1)));
   }
-  setGeometry(r);
+  // Left and top place the frame: placing the inside there would push the
+  // title bar off the top of the screen.
+  resize(r.size());
+  move(r.topLeft());
+  // Before the window maps its frame is not known: the window system is
+  // asked to place the frame itself.
+  if (QWindow* w = windowHandle()) w->setFramePosition(r.topLeft());
 }
 
 void TTessary1::startScannerListing() {
@@ -634,7 +650,7 @@ void TTessary1::FormShow() {
   DefaultColors();
   DefaultOptions();
   SavedWindowLeft = 8, SavedWindowTop = 10, SavedWindowHeight = 550, SavedWindowWidth = 800;
-  setGeometry(SavedWindowLeft, SavedWindowTop, SavedWindowWidth, SavedWindowHeight);
+  applyGeometry();
 
   const QString options = paths::join(AppGlobals.ProgramFolder, OptionsFile);
   if (LoadOptions(options, WindowSettings).isEmpty()) SaveOptions(options, WindowSettings);
@@ -653,9 +669,7 @@ void TTessary1::FormShow() {
   startScannerListing();
   applyGeometry();
   StatusPanels[3]->setFixedWidth(250);
-  // 150 pixels, or what the clock's text needs in this font.
-  StatusPanels[4]->setFixedWidth(
-      std::max(150, StatusPanels[4]->fontMetrics().horizontalAdvance(ClockText(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)))) + 12));
+  setStatusPanel(4, StatusPanels[4]->text(), 150);
   Timer1->start();
   Timer1Timer();
 
@@ -722,6 +736,11 @@ void TTessary1::ClearTempFolder() {
 }
 
 bool TTessary1::FormCloseQuery() {
+  // An edit typed into a record form or list editor is written before the
+  // end, whether the form is still open or was closed; one that cannot be
+  // written (shown) keeps the program open.
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* form = qobject_cast<TDataForm*>(w); form && !form->keepPendingEdit()) return false;
   if (AppGlobals.UnsavedEdits &&
       !notices::question(QStringLiteral("You have Picture Edits that will be lost unless you save or close each "
                                         "Picture window. Do you want to Continue?"),
@@ -738,8 +757,9 @@ void TTessary1::FormClose() {
   AppGlobals.LastOpenedFile.clear();
   // Maximised or not, the geometry to come back to is the normal one.
   const QRect g = (isMaximized() || isFullScreen()) ? normalGeometry() : geometry();
-  SavedWindowLeft = g.left();
-  SavedWindowTop = g.top();
+  const QPoint frameOffset = geometry().topLeft() - frameGeometry().topLeft();
+  SavedWindowLeft = g.left() - frameOffset.x();
+  SavedWindowTop = g.top() - frameOffset.y();
   SavedWindowHeight = g.height();
   SavedWindowWidth = g.width();
   if (!AppGlobals.ProgramFolder.isEmpty())

@@ -535,6 +535,26 @@ TEST_F(RecordFormSingle, AnEditLeftPendingWhileHiddenIsKept) {
   EXPECT_EQ(form.DBEdit5->text(), QStringLiteral("pending"));
 }
 
+// Closing only hides the form, and the program may end before it is shown
+// again: the edit is written when the form closes. A write that fails keeps
+// the form open with the edit.
+TEST_F(RecordFormSingle, ClosingTheFormWritesThePendingEdit) {
+  const qint64 id = addItem(Kind::Document, QStringLiteral("L"), QStringLiteral("a"));
+  TRecordForm form(Kind::Document);
+  form.show();
+  type(form.DBEdit5, QStringLiteral("closed"));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(folder.catalog().toUtf8().constData(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_FALSE(form.close());
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(notes->messages.size(), 1u);
+  EXPECT_TRUE(form.close());
+  EXPECT_EQ(column(Kind::Document, id, QStringLiteral("TextSearch1")).toString(), QStringLiteral("closed"));
+}
+
 TEST_F(RecordFormSingle, DocumentFormAcceptsWebAddresses) {
   addItem(Kind::Document, QStringLiteral("L"), QStringLiteral("a"));
   TRecordForm form(Kind::Document);

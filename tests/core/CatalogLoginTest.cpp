@@ -168,7 +168,8 @@ TEST(CatalogLogin, MissingForeignOrDamagedFilesAreReportedWithoutPrompt) {
     std::function<QByteArray(QByteArray)> content;  // from the good file; nullptr: no file at all
     const char* said;
   } cases[] = {
-      {"missing", nullptr, "missing"},
+      // A way out: the restore puts a backup in place without a catalogue.
+      {"missing", nullptr, "is missing. A backup of it can be put back with Restore Database in the Utilities menu."},
       {"text file", [](QByteArray) { return QByteArray("just some text, not a database\n"); },
        "not a Pelmora catalogue"},
       {"empty file", [](QByteArray) { return QByteArray(); }, "not a Pelmora catalogue"},

@@ -141,6 +141,23 @@ class DistributionWindowTest : public ::testing::Test {
   std::unique_ptr<TMDIChild7> window;
 };
 
+// The tips stay on top but cannot be closed while the package chooser holds
+// the program: they come once the chooser has been answered.
+TEST_F(DistributionWindowTest, StartTipsComeAfterThePackageChooserOfAnImport) {
+  AppGlobals.ShowStartTips = true;
+  notices->fileNames.push_back(QString());  // the chooser is cancelled
+  std::vector<bool> chooserAnswered;
+  windows::registerOpener<windows::QuikTipsRequest>([&](const windows::QuikTipsRequest& r) -> QWidget* {
+    EXPECT_EQ(r.mode, QLatin1Char('E'));
+    chooserAnswered.push_back(notices->fileNames.empty());
+    return nullptr;
+  });
+  open('I');
+  windows::removeOpener<windows::QuikTipsRequest>();
+  AppGlobals.ShowStartTips = false;
+  EXPECT_EQ(chooserAnswered, std::vector<bool>{true});
+}
+
 TEST_F(DistributionWindowTest, OneWindowThatKeepsItsModeAndEndsItsStateWhenClosed) {
   RegisterDistributionWindows();
   QPointer<QWidget> first = windows::open(windows::DistributionRequest{QLatin1Char('C')});

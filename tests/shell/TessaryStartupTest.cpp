@@ -3,6 +3,7 @@
 #include "platform/TextFiles.h"
 #include "platform/StyledWidgets.h"
 #include "shell/LoadForm.h"
+#include "catalogue/RecordForm.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,6 +68,19 @@ TEST_F(FirstShowing, AFolderThatCannotBeMadeIsReportedOnceAndStartUpGoesOn) {
   EXPECT_EQ(window->TreeView5->topLevelItemCount(), 1);
 }
 
+// Windows give the status panels their widths; the clock's stays wide enough
+// for its longest text.
+TEST_F(FirstShowing, TheClockPanelKeepsRoomForItsText) {
+  show();
+  QLabel* clock = window->StatusPanels[4];
+  const QString longest = TTessary1::ClockText(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)));
+  windows::Host* host = window.get();
+  host->setStatusPanel(4, QString(), 150);
+  EXPECT_GE(clock->width(), clock->fontMetrics().horizontalAdvance(longest));
+  host->setStatusPanel(4, QString(), 600);
+  EXPECT_EQ(clock->width(), 600);
+}
+
 TEST_F(FirstShowing, SavedGeometryAndListsComeBack) {
   addList(Kind::Picture, QStringLiteral("Zoo"));
   addList(Kind::Picture, QStringLiteral("Attic"));
@@ -83,7 +97,9 @@ TEST_F(FirstShowing, SavedGeometryAndListsComeBack) {
   AppGlobals.ProgramFolder = folder.path();
   window = std::make_unique<TTessary1>();
   show();
-  EXPECT_EQ(window->geometry(), QRect(30, 40, 640, 480));
+  // Left and top place the frame, so the title bar stays on the screen.
+  EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(30, 40));
+  EXPECT_EQ(window->size(), QSize(640, 480));
   EXPECT_EQ(window->Label1->text(), QStringLiteral("Zoo"));
 }
 
@@ -152,9 +168,22 @@ TEST_F(Closing, AnIdleCloseEmptiesTempButKeepsItsFolders) {
   EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("Temp/Sub/keep.txt"))));
   TMainWindowSettings saved;
   ASSERT_FALSE(LoadOptions(options(), saved).isEmpty());
-  EXPECT_EQ(saved.SavedWindowLeft, window->geometry().left());
-  EXPECT_EQ(saved.SavedWindowTop, window->geometry().top());
+  EXPECT_EQ(saved.SavedWindowLeft, 60);
+  EXPECT_EQ(saved.SavedWindowTop, 70);
   EXPECT_TRUE(AppGlobals.LastOpenedFile.isEmpty());
+}
+
+// The program ends: what is typed into an open record form is written.
+TEST_F(Closing, TheEditOfAnOpenRecordFormIsWritten) {
+  show();
+  addItem(Kind::Music, QStringLiteral("L"), QStringLiteral("a"));
+  TRecordForm form(Kind::Music);
+  form.show();
+  testing_support::typeInto(form.DBEdit5, QStringLiteral("typed"));
+  EXPECT_TRUE(window->close());
+  auto found = catalog()->prepare(QStringLiteral("SELECT MusicSearch1 FROM Music"));
+  ASSERT_TRUE(found.step());
+  EXPECT_EQ(found.text(0), QStringLiteral("typed"));
 }
 
 TEST_F(Closing, ABusyAlbumLoaderOrSearchKeepsTemp) {
