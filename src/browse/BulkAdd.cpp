@@ -1,6 +1,6 @@
 #include "browse/BulkAdd.h"
 
-#include "browse/DialogParts.h"
+#include "platform/DialogParts.h"
 #include "core/CatalogDb.h"
 #include "core/ColorScheme.h"
 #include "core/ExplorerFiles.h"

@@ -43,16 +43,8 @@ std::optional<Kind> AddTargetOf(int filterIndex) {
 }
 
 QString AddQuestion(Kind kind) {
-  const QString list = AppGlobals.*(KindOf(kind).currentList);
-  switch (kind) {
-    case Kind::Picture: return QStringLiteral("Do You want to Add these Files To Photo Album -  ") + list + QStringLiteral(" ?");
-    case Kind::Sound:
-      return QStringLiteral("Do You want to Add these Files To Current Sound Play List -  ") + list + QStringLiteral(" ?");
-    case Kind::Music: return QStringLiteral("Do You want to Add these Files To Music Play List -  ") + list + QStringLiteral(" ?");
-    case Kind::Video: return QStringLiteral("Do You want to Add these Files To Video Play List -  ") + list + QStringLiteral(" ?");
-    case Kind::Document: break;
-  }
-  return QStringLiteral("Do You want to Add these Files To Text List -  ") + list + QStringLiteral(" ?");
+  const ItemKind& k = KindOf(kind);
+  return k.addQuestion + AppGlobals.*(k.currentList) + QStringLiteral(" ?");
 }
 
 bool MarkedForAdd(const QString& name, bool isFolder) {

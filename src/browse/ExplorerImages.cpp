@@ -1,5 +1,6 @@
 #include "browse/ExplorerImages.h"
 
+#include "platform/DrawnIcon.h"
 #include "core/FileTypes.h"
 #include "core/TessaryImages.h"
 
@@ -13,20 +14,10 @@
 
 namespace {
 
-constexpr int kSize = 32;
 const QColor kInk(0x20, 0x28, 0x50);
 const QColor kGreen(0x20, 0x80, 0x30);
 const QColor kBlue(0x30, 0x60, 0xC0);
 const QColor kFolder(0xF0, 0xC0, 0x48);
-
-QIcon draw(const std::function<void(QPainter&)>& paint) {
-  QPixmap pm(kSize, kSize);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  paint(p);
-  return QIcon(pm);
-}
 
 void overlay(QPainter& p, const QIcon& icon, const QRect& r) { icon.paint(&p, r); }
 
@@ -71,7 +62,8 @@ QIcon ExplorerGlyph(const QString& what) {
   if (what == QLatin1String("sound")) return tree.value(4);
   if (what == QLatin1String("text")) return tree.value(5);
   if (what == QLatin1String("find")) return tree.value(11);
-  return draw([&](QPainter& p) {
+  if (what == QLatin1String("thumbs")) return PageButtonGlyph(what);
+  return DrawnIcon([&](QPainter& p) {
     if (what == QLatin1String("findnext")) {
       overlay(p, tree.value(11), QRect(0, 0, 24, 24));
       arrow(p, QPointF(14, 26), QPointF(30, 26), kGreen);
@@ -122,13 +114,6 @@ QIcon ExplorerGlyph(const QString& what) {
     } else if (what == QLatin1String("up")) {
       folder(p, QRectF(2, 12, 20, 16));
       arrow(p, QPointF(24, 28), QPointF(24, 4), kGreen);
-    } else if (what == QLatin1String("thumbs")) {
-      p.setPen(QPen(kInk, 1.2));
-      for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 3; ++x) {
-          p.setBrush((x + y) % 2 ? QColor(0x9C, 0xC8, 0xF0) : QColor(0x3A, 0x8A, 0x48));
-          p.drawRect(QRectF(4 + x * 9, 4 + y * 9, 7, 7));
-        }
     } else if (what == QLatin1String("back")) {
       arrow(p, QPointF(28, 16), QPointF(4, 16), kBlue);
     } else if (what == QLatin1String("forward")) {
@@ -212,7 +197,7 @@ QIcon SlideShowGlyph(const QString& what) {
     p.drawLine(c + QPointF(-half, -half), c + QPointF(half, half));
     p.drawLine(c + QPointF(-half, half), c + QPointF(half, -half));
   };
-  return draw([&](QPainter& p) {
+  return DrawnIcon([&](QPainter& p) {
     if (what == QLatin1String("new")) {
       p.setPen(QPen(kInk, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
       p.setBrush(Qt::white);

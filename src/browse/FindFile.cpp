@@ -1,6 +1,6 @@
 #include "browse/FindFile.h"
 
-#include "browse/DialogParts.h"
+#include "platform/DialogParts.h"
 #include "core/ColorScheme.h"
 #include "core/Globals.h"
 #include "core/Help.h"
@@ -117,17 +117,8 @@ TFindFile1::TFindFile1(QWidget* parent) : QDialog(parent) {
   lay->addSpacing(6);
   lay->addLayout(start);
 
-  auto* buttons = new QHBoxLayout;
-  OKBtn1 = DialogButton(Panel1, "OKBtn1", QStringLiteral("OK"));
-  CancelBtn = DialogButton(Panel1, "CancelBtn", QStringLiteral("Cancel"), QStringLiteral("Return to Main Window"));
-  HelpBtn = DialogButton(Panel1, "HelpBtn", QStringLiteral("Help"));
-  OKBtn1->setDefault(true);
-  buttons->addStretch();
-  buttons->addWidget(OKBtn1);
-  buttons->addWidget(CancelBtn);
-  buttons->addWidget(HelpBtn);
   lay->addSpacing(6);
-  lay->addLayout(buttons);
+  lay->addLayout(OkCancelHelpRow(Panel1, OKBtn1, CancelBtn, HelpBtn, {}, QStringLiteral("Return to Main Window")));
 
   connect(OKBtn1, &QPushButton::clicked, this, &TFindFile1::OKBtn1Click);
   connect(CancelBtn, &QPushButton::clicked, this, &TFindFile1::CancelBtnClick);

@@ -1,6 +1,6 @@
 #include "browse/FindText.h"
 
-#include "browse/DialogParts.h"
+#include "platform/DialogParts.h"
 #include "core/ColorScheme.h"
 #include "core/Globals.h"
 #include "core/Help.h"
@@ -33,14 +33,7 @@ TFindText1::TFindText1(QWidget* parent) : QDialog(parent) {
   v->addWidget(Label1);
   v->addWidget(Text1);
   v->addStretch(1);
-  auto* buttons = new QHBoxLayout;
-  OKBtn1 = DialogButton(Frame1, "OKBtn1", QStringLiteral("OK"));
-  OKBtn1->setDefault(true);
-  CancelBtn = DialogButton(Frame1, "CancelBtn", QStringLiteral("Cancel"));
-  HelpBtn = DialogButton(Frame1, "HelpBtn", QStringLiteral("Help"));
-  buttons->addStretch(1);
-  for (GlowButton* b : {OKBtn1, CancelBtn, HelpBtn}) buttons->addWidget(b);
-  v->addLayout(buttons);
+  v->addLayout(OkCancelHelpRow(Frame1, OKBtn1, CancelBtn, HelpBtn));
   connect(OKBtn1, &QPushButton::clicked, this, &TFindText1::OKBtn1Click);
   connect(CancelBtn, &QPushButton::clicked, this, &TFindText1::CancelBtnClick);
   connect(HelpBtn, &QPushButton::clicked, this, &TFindText1::HelpBtnClick);

@@ -1,7 +1,7 @@
 #include "browse/NewFolder.h"
 
 #include "browse/ExplorerImages.h"
-#include "browse/DialogParts.h"
+#include "platform/DialogParts.h"
 #include "core/ColorScheme.h"
 #include "core/Globals.h"
 #include "core/Help.h"
@@ -54,17 +54,9 @@ TNewFolder1::TNewFolder1(QWidget* parent) : QDialog(parent) {
   row->addWidget(Text1, 1);
   row->addWidget(FolderBtn);
   lay->addLayout(row);
-  auto* buttons = new QHBoxLayout;
-  OKBtn1 = DialogButton(Panel1, "OKBtn1", QStringLiteral("OK"));
-  CancelBtn = DialogButton(Panel1, "CancelBtn", QStringLiteral("Cancel"), QStringLiteral("Close Create New Folder Window"));
-  HelpBtn = DialogButton(Panel1, "HelpBtn", QStringLiteral("Help"));
-  OKBtn1->setDefault(true);
-  buttons->addStretch();
-  buttons->addWidget(OKBtn1);
-  buttons->addWidget(CancelBtn);
-  buttons->addWidget(HelpBtn);
   lay->addSpacing(8);
-  lay->addLayout(buttons);
+  lay->addLayout(OkCancelHelpRow(Panel1, OKBtn1, CancelBtn, HelpBtn,
+      {}, QStringLiteral("Close Create New Folder Window")));
   connect(FolderBtn, &QPushButton::clicked, this, &TNewFolder1::FolderBtnClick);
   connect(OKBtn1, &QPushButton::clicked, this, &TNewFolder1::OKBtn1Click);
   connect(CancelBtn, &QPushButton::clicked, this, &TNewFolder1::CancelBtnClick);

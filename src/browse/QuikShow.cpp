@@ -1,6 +1,6 @@
 #include "browse/QuikShow.h"
 
-#include "browse/DialogParts.h"
+#include "platform/DialogParts.h"
 #include "browse/SlideShowStore.h"
 #include "core/ColorScheme.h"
 #include "core/Globals.h"
@@ -61,14 +61,10 @@ TQuikShow1::TQuikShow1(QWidget* parent) : QDialog(parent) {
   grid->setRowStretch(5, 1);
   grid->setColumnStretch(0, 3);
   grid->setColumnStretch(1, 2);
-  auto* buttons = new QHBoxLayout;
-  OKBtn1 = DialogButton(Frame1, "OKBtn1", QStringLiteral("OK"), QStringLiteral("Run Quick Slide Show"));
-  OKBtn1->setDefault(true);
-  CancelBtn = DialogButton(Frame1, "CancelBtn", QStringLiteral("Cancel"), QStringLiteral("Close Quick Slide Show Window"));
-  HelpBtn = DialogButton(Frame1, "HelpBtn", QStringLiteral("Help"), QStringLiteral("help wih Quick Slide Show Window"));
-  buttons->addStretch(1);
-  for (GlowButton* b : {OKBtn1, CancelBtn, HelpBtn}) buttons->addWidget(b);
-  grid->addLayout(buttons, 6, 0, 1, 2);
+  grid->addLayout(OkCancelHelpRow(Frame1, OKBtn1, CancelBtn, HelpBtn,
+      QStringLiteral("Run Quick Slide Show"),
+      QStringLiteral("Close Quick Slide Show Window"),
+      QStringLiteral("help wih Quick Slide Show Window")), 6, 0, 1, 2);
   connect(OKBtn1, &QPushButton::clicked, this, &TQuikShow1::OKBtn1Click);
   connect(CancelBtn, &QPushButton::clicked, this, &TQuikShow1::CancelBtnClick);
   connect(HelpBtn, &QPushButton::clicked, this, &TQuikShow1::HelpBtnClick);

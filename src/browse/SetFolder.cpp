@@ -2,7 +2,7 @@
 
 #include "browse/FolderList.h"
 #include "browse/ShellList.h"
-#include "browse/DialogParts.h"
+#include "platform/DialogParts.h"
 #include "core/ColorScheme.h"
 #include "core/FileTypes.h"
 #include "core/Globals.h"

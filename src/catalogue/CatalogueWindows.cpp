@@ -11,17 +11,6 @@ namespace {
 using windows::Form;
 using windows::showModeless;
 
-TRecordForm* recordFormOf(Kind k) {
-  switch (k) {
-    case Kind::Picture: return PictInfo1;
-    case Kind::Video: return VidInfo1;
-    case Kind::Music: return MusInfo1;
-    case Kind::Sound: return SndInfo1;
-    case Kind::Document: break;
-  }
-  return DocInfo1;
-}
-
 TListEditor* listEditorOf(Kind k) {
   switch (k) {
     case Kind::Picture: return AddAlbum1;
@@ -59,7 +48,7 @@ void RegisterCatalogueWindows() {
   windows::registerForm<TSelGroup1>(Form::SelGroup1, SelGroup1, [] { return new TSelGroup1(); });
 
   windows::registerOpener<windows::RecordFormRequest>([](const windows::RecordFormRequest& r) -> QWidget* {
-    TRecordForm* form = recordFormOf(r.kind);
+    TRecordForm* form = RecordFormOf(r.kind);
     if (!windows::showModeless(form)) return nullptr;
     // After the showing, which opens the dataset.
     if (r.locateId) form->LocateById(*r.locateId);
@@ -77,7 +66,7 @@ void RegisterCatalogueWindows() {
     return form;
   });
   windows::registerOpener<windows::AppendRecordRequest>([](const windows::AppendRecordRequest& r) -> QWidget* {
-    TRecordForm* form = recordFormOf(r.kind);
+    TRecordForm* form = RecordFormOf(r.kind);
     if (!showModeless(form)) return nullptr;
     form->AppendRecord(r.values, r.post);
     return form;

@@ -75,10 +75,12 @@ ItemKind withReport(ItemKind d, bool TGlobals::*busy) {
 }
 
 // What adding files to the kind's current list needs.
-ItemKind withAdder(ItemKind d, bool TFileTypeFlags::*flag, bool TGlobals::*busy, const char* report) {
+ItemKind withAdder(ItemKind d, bool TFileTypeFlags::*flag, bool TGlobals::*busy, const char* report,
+                   const char* addTo) {
   d.fileFlag = flag;
   d.builderBusy = busy;
   d.addedReport = QString::fromLatin1(report);
+  d.addQuestion = QStringLiteral("Do You want to Add these Files To %1 -  ").arg(QLatin1String(addTo));
   if (d.kind == Kind::Picture) d.itemPictureField = QStringLiteral("Picture");
   return d;
 }
@@ -93,21 +95,24 @@ const std::array<ItemKind, 5>& ItemKinds() {
                        "Photo Album 1", 0, 1, false, &TGlobals::CurrentAlbum, &TGlobals::AlbumLoaderBusy,
                        &TGlobals::AlbumSorterBusy, "Photo Album", "Photo Album"),
               &TGlobals::AlbumPrinterBusy),
-          &TFileTypeFlags::IsPictureFile, &TGlobals::AlbumBuilderBusy, " Pictures Added to Photo Album - "),
+          &TFileTypeFlags::IsPictureFile, &TGlobals::AlbumBuilderBusy, " Pictures Added to Photo Album - ",
+          "Photo Album"),
       withAdder(
           withReport(
               withTree(make(Kind::Video, "Videos", "Videos", "VideoLists", "Video", false, "Videos", "Video"),
                        "Video Play List 1", 2, 2, false, &TGlobals::CurrentVideoList, &TGlobals::VideoLoaderBusy,
                        &TGlobals::VideoSorterBusy, "Video Play List", "Video Play List"),
               &TGlobals::VideoPrinterBusy),
-          &TFileTypeFlags::IsVideoFile, &TGlobals::VideoBuilderBusy, " Videos Added to Current Video Play List - "),
+          &TFileTypeFlags::IsVideoFile, &TGlobals::VideoBuilderBusy, " Videos Added to Current Video Play List - ",
+          "Video Play List"),
       withAdder(
           withReport(
               withTree(make(Kind::Music, "Music", "Music", "MusicLists", "Music", false, "Music", "Music"),
                        "Music Play List 1", 3, 3, false, &TGlobals::CurrentMusicList, &TGlobals::MusicLoaderBusy,
                        &TGlobals::MusicSorterBusy, "Music Play List", "Music Play List"),
               &TGlobals::MusicPrinterBusy),
-          &TFileTypeFlags::IsMusicFile, &TGlobals::MusicBuilderBusy, " Music Files Added to Music Play List - "),
+          &TFileTypeFlags::IsMusicFile, &TGlobals::MusicBuilderBusy, " Music Files Added to Music Play List - ",
+          "Music Play List"),
       withAdder(
           withReport(
               withTree(make(Kind::Sound, "Sounds", "Sounds", "SoundLists", "Sound", false, "Sounds", "Sound"),
@@ -115,7 +120,8 @@ const std::array<ItemKind, 5>& ItemKinds() {
                        // The question names the sound list as the video sound list.
                        &TGlobals::SoundSorterBusy, "Video Sound List", "Sound Play List"),
               &TGlobals::SoundPrinterBusy),
-          &TFileTypeFlags::IsSoundFile, &TGlobals::SoundBuilderBusy, " Sounds Added to Sound Play List - "),
+          &TFileTypeFlags::IsSoundFile, &TGlobals::SoundBuilderBusy, " Sounds Added to Sound Play List - ",
+          "Current Sound Play List"),
       withAdder(
           withReport(
               withTree(make(Kind::Document, "Text and Documents", "Documents", "TextLists", "Text", false, "TextFile",
@@ -123,7 +129,8 @@ const std::array<ItemKind, 5>& ItemKinds() {
                        "Document List 1", 5, 5, true, &TGlobals::CurrentDocList, &TGlobals::DocLoaderBusy,
                        &TGlobals::DocSorterBusy, "Text/Document List", "Document List"),
               &TGlobals::DocPrinterBusy),
-          &TFileTypeFlags::IsTextFile, &TGlobals::DocBuilderBusy, " Documents Added to Document List - "),
+          &TFileTypeFlags::IsTextFile, &TGlobals::DocBuilderBusy, " Documents Added to Document List - ",
+          "Text List"),
   };
   return kinds;
 }

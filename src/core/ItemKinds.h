@@ -63,6 +63,7 @@ struct ItemKind {
   bool TFileTypeFlags::*fileFlag = nullptr;  // IsPictureFile ...: the files of the kind
   bool TGlobals::*builderBusy = nullptr;     // AppGlobals.AlbumBuilderBusy ...
   QString addedReport;                       // " Pictures Added to Photo Album - "
+  QString addQuestion;                       // "Do You want to Add these Files To Photo Album -  ", then the list
   QString itemPictureField;                  // "Picture": the file's own bytes (pictures only)
 };
 

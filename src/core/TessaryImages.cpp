@@ -1,5 +1,7 @@
 #include "core/TessaryImages.h"
 
+#include "platform/DrawnIcon.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -7,17 +9,6 @@
 #include <functional>
 
 namespace {
-
-constexpr int kSize = 32;  // drawn large, shown at the tree's icon size
-
-QIcon draw(const std::function<void(QPainter&)>& paint) {
-  QPixmap pm(kSize, kSize);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  paint(p);
-  return QIcon(pm);
-}
 
 const QColor kInk(0x20, 0x28, 0x50);
 
@@ -66,7 +57,7 @@ const QList<QIcon>& TreeImages() {
 QList<QIcon> MakeTreeImages() {
   QList<QIcon> images;
   // 0 album: a bound book with a photo on its cover
-  images << draw([](QPainter& p) {
+  images << DrawnIcon([](QPainter& p) {
     p.setPen(QPen(kInk, 1.5));
     p.setBrush(QColor(0x8B, 0x3A, 0x2E));
     p.drawRoundedRect(QRectF(4, 3, 24, 26), 3, 3);
@@ -75,9 +66,9 @@ QList<QIcon> MakeTreeImages() {
     photo(p, QRectF(11, 8, 14, 12), QColor(0xFF, 0xFF, 0xF4));
   });
   // 1 picture
-  images << draw([](QPainter& p) { photo(p, QRectF(3, 6, 26, 20), Qt::white); });
+  images << DrawnIcon([](QPainter& p) { photo(p, QRectF(3, 6, 26, 20), Qt::white); });
   // 2 video: a film strip
-  images << draw([](QPainter& p) {
+  images << DrawnIcon([](QPainter& p) {
     p.setPen(QPen(kInk, 1.5));
     p.setBrush(QColor(0x30, 0x30, 0x38));
     p.drawRoundedRect(QRectF(3, 5, 26, 22), 2, 2);
@@ -93,9 +84,9 @@ QList<QIcon> MakeTreeImages() {
     p.drawPolygon(QPolygonF({QPointF(13, 12.5), QPointF(20, 16), QPointF(13, 19.5)}));
   });
   // 3 music: notes
-  images << draw([](QPainter& p) { note(p, QColor(0x20, 0x40, 0xA0)); });
+  images << DrawnIcon([](QPainter& p) { note(p, QColor(0x20, 0x40, 0xA0)); });
   // 4 sound: a speaker with waves
-  images << draw([](QPainter& p) {
+  images << DrawnIcon([](QPainter& p) {
     p.setPen(QPen(kInk, 1.5));
     p.setBrush(QColor(0x70, 0x70, 0x80));
     p.drawPolygon(QPolygonF({QPointF(4, 12), QPointF(10, 12), QPointF(17, 5), QPointF(17, 27), QPointF(10, 20),
@@ -106,7 +97,7 @@ QList<QIcon> MakeTreeImages() {
     p.drawArc(QRectF(14, 5, 14, 22), -60 * 16, 120 * 16);
   });
   // 5 document: a page with lines
-  images << draw([](QPainter& p) {
+  images << DrawnIcon([](QPainter& p) {
     QPainterPath page;
     page.moveTo(6, 3);
     page.lineTo(20, 3);
@@ -123,32 +114,32 @@ QList<QIcon> MakeTreeImages() {
     for (int y = 13; y <= 25; y += 4) p.drawLine(QPointF(9, y), QPointF(23, y));
   });
   // 6 folder
-  images << draw([](QPainter& p) {
+  images << DrawnIcon([](QPainter& p) {
     p.setPen(QPen(kInk, 1.5));
     p.setBrush(QColor(0xF0, 0xC8, 0x50));
     p.drawPolygon(QPolygonF({QPointF(3, 8), QPointF(12, 8), QPointF(15, 11), QPointF(29, 11), QPointF(29, 27),
                              QPointF(3, 27)}));
   });
   // 7 slide show: a screen on a stand
-  images << draw([](QPainter& p) {
+  images << DrawnIcon([](QPainter& p) {
     p.setPen(QPen(kInk, 1.5));
     p.drawLine(QPointF(16, 22), QPointF(16, 29));
     p.drawLine(QPointF(10, 29), QPointF(22, 29));
     photo(p, QRectF(3, 4, 26, 18), Qt::white);
   });
   // 8 group: three stacked photos
-  images << draw([](QPainter& p) {
+  images << DrawnIcon([](QPainter& p) {
     for (int i = 2; i >= 0; --i) photo(p, QRectF(3 + i * 4, 4 + i * 4, 18, 14), Qt::white);
   });
   // 9 e-mail: an envelope
-  images << draw([](QPainter& p) {
+  images << DrawnIcon([](QPainter& p) {
     p.setPen(QPen(kInk, 1.5));
     p.setBrush(QColor(0xFF, 0xFB, 0xF0));
     p.drawRect(QRectF(3, 8, 26, 17));
     p.drawPolyline(QPolygonF({QPointF(3, 8), QPointF(16, 18), QPointF(29, 8)}));
   });
   // 10 package: a box
-  images << draw([](QPainter& p) {
+  images << DrawnIcon([](QPainter& p) {
     p.setPen(QPen(kInk, 1.5));
     p.setBrush(QColor(0xC8, 0x9A, 0x5A));
     p.drawRect(QRectF(5, 10, 22, 18));
@@ -156,7 +147,7 @@ QList<QIcon> MakeTreeImages() {
     p.drawPolygon(QPolygonF({QPointF(5, 10), QPointF(9, 4), QPointF(31, 4), QPointF(27, 10)}));
   });
   // 11 search: a magnifier
-  images << draw([](QPainter& p) {
+  images << DrawnIcon([](QPainter& p) {
     p.setPen(QPen(kInk, 3));
     p.drawLine(QPointF(19, 19), QPointF(28, 28));
     p.setPen(QPen(kInk, 2));
@@ -164,7 +155,7 @@ QList<QIcon> MakeTreeImages() {
     p.drawEllipse(QPointF(13, 13), 9, 9);
   });
   // 12 scanner
-  images << draw([](QPainter& p) {
+  images << DrawnIcon([](QPainter& p) {
     p.setPen(QPen(kInk, 1.5));
     p.setBrush(QColor(0xB0, 0xB4, 0xC0));
     p.drawRoundedRect(QRectF(3, 14, 26, 12), 2, 2);
@@ -177,7 +168,7 @@ QList<QIcon> MakeTreeImages() {
 }
 
 QIcon PageButtonGlyph(const QString& what) {
-  return draw([&what](QPainter& p) {
+  return DrawnIcon([&what](QPainter& p) {
     p.setPen(QPen(kInk, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     if (what == QLatin1String("new")) {

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "platform/DialogParts.h"
 #include "core/CatalogDb.h"
 #include "core/ColorScheme.h"
 #include "core/FileNames.h"
@@ -54,10 +55,7 @@ TBkUpRest1::TBkUpRest1(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("BkUpRest1"));
   setWindowTitle(QStringLiteral("BackUp and Restore Pelmora"));
   setModal(false);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  Panel1 = new GradientPanel(this);
-  outer->addWidget(Panel1);
+  Panel1 = DialogFrame(this);
   auto* layout = new QVBoxLayout(Panel1);
   layout->setContentsMargins(24, 20, 24, 16);
   layout->setSpacing(10);

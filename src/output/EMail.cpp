@@ -1,5 +1,6 @@
 #include "output/EMail.h"
 
+#include "platform/DialogParts.h"
 #include "core/ColorScheme.h"
 #include "core/FileNames.h"
 #include "core/FileTypes.h"
@@ -150,11 +151,7 @@ TEMail2::TEMail2(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStays
 
   ADOTable1 = new db::DataSet(this);
 
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  Frame1 = new GradientPanel(this);
-  Frame1->setObjectName(QStringLiteral("Frame1"));
-  outer->addWidget(Frame1);
+  Frame1 = DialogFrame(this, "Frame1");
   auto* v = new QVBoxLayout(Frame1);
 
   auto* bar = new QHBoxLayout;

@@ -1,5 +1,6 @@
 #include "output/EMailCfg.h"
 
+#include "platform/DialogParts.h"
 #include "core/ColorScheme.h"
 #include "core/Globals.h"
 #include "core/Help.h"
@@ -62,11 +63,7 @@ TEMailCfg1::TEMailCfg1(QWidget* parent) : QDialog(parent) {
   };
   Binder = new FieldBinder(ADOTable1, this);
 
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  Frame1 = new GradientPanel(this);
-  Frame1->setObjectName(QStringLiteral("Frame1"));
-  outer->addWidget(Frame1);
+  Frame1 = DialogFrame(this, "Frame1");
   auto* v = new QVBoxLayout(Frame1);
 
   auto* bar = new QHBoxLayout;

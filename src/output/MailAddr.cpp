@@ -1,5 +1,6 @@
 #include "output/MailAddr.h"
 
+#include "platform/DialogParts.h"
 #include "core/ColorScheme.h"
 #include "core/FileNames.h"
 #include "core/Globals.h"
@@ -36,11 +37,7 @@ TMailAddr1::TMailAddr1(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setModal(false);
   resize(520, 400);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  Frame1 = new GradientPanel(this);
-  Frame1->setObjectName(QStringLiteral("Frame1"));
-  outer->addWidget(Frame1);
+  Frame1 = DialogFrame(this, "Frame1");
 
   Label1 = new SmoothLabel(QStringLiteral("EMail Address Name"), Frame1);
   Label1->setObjectName(QStringLiteral("Label1"));

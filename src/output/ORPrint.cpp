@@ -1,5 +1,6 @@
 #include "output/ORPrint.h"
 
+#include "platform/DialogParts.h"
 #include "core/ColorScheme.h"
 #include "core/Globals.h"
 #include "core/Help.h"
@@ -20,11 +21,7 @@ TORPrint1::TORPrint1(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("ORPrint1"));
   setWindowTitle(QStringLiteral("Print Photo Albums and Play Lists"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  Frame1 = new GradientPanel(this);
-  Frame1->setObjectName(QStringLiteral("Frame1"));
-  outer->addWidget(Frame1);
+  Frame1 = DialogFrame(this, "Frame1");
   auto* v = new QVBoxLayout(Frame1);
   v->setContentsMargins(14, 12, 14, 12);
   v->setSpacing(6);
@@ -60,23 +57,10 @@ TORPrint1::TORPrint1(QWidget* parent) : QDialog(parent) {
   v->addLayout(choices);
   v->addStretch(1);
 
-  auto* buttons = new QHBoxLayout;
-  OKBtn1 = new GlowButton(QStringLiteral("OK"), Frame1);
-  OKBtn1->setObjectName(QStringLiteral("OKBtn1"));
-  OKBtn1->setToolTip(QStringLiteral("Print the Chosen Report"));
-  OKBtn1->setDefault(true);
-  CancelBtn = new GlowButton(QStringLiteral("Cancel"), Frame1);
-  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-  CancelBtn->setToolTip(QStringLiteral("Close Print Photo Albums Window"));
-  HelpBtn = new GlowButton(QStringLiteral("Help"), Frame1);
-  HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
-  HelpBtn->setToolTip(QStringLiteral("Help with Printing Photo Albums"));
-  buttons->addStretch(1);
-  for (GlowButton* b : {OKBtn1, CancelBtn, HelpBtn}) {
-    b->setMinimumSize(80, 28);
-    buttons->addWidget(b);
-  }
-  v->addLayout(buttons);
+  v->addLayout(OkCancelHelpRow(Frame1, OKBtn1, CancelBtn, HelpBtn,
+      QStringLiteral("Print the Chosen Report"),
+      QStringLiteral("Close Print Photo Albums Window"),
+      QStringLiteral("Help with Printing Photo Albums")));
 
   connect(RDOPTION1, &QRadioButton::toggled, this, [this](bool on) {
     if (on) RDOPTION1Click();

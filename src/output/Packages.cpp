@@ -152,8 +152,7 @@ PackageNames namesFor(const QString& location) {
 
 QString baseFileName(const QString& storedName, QString* why) {
   const QString s = storedName.trimmed();
-  const qsizetype cut = std::max(s.lastIndexOf(QLatin1Char('/')), s.lastIndexOf(QLatin1Char('\\')));
-  const QString name = s.mid(cut + 1);
+  const QString name = text::afterLastSeparator(s);
   if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
     if (why) *why = QStringLiteral("the file name \"%1\" names no file").arg(storedName);
     return {};

@@ -1,5 +1,6 @@
 #include "output/PrintImg.h"
 
+#include "platform/DialogParts.h"
 #include "core/CatalogDb.h"
 #include "core/ColorScheme.h"
 #include "core/Globals.h"
@@ -146,11 +147,7 @@ TPrintImg1::TPrintImg1(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("PrintImg1"));
   setWindowTitle(QStringLiteral("Print Pictures and Images"));
   setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  Frame1 = new GradientPanel(this);
-  Frame1->setObjectName(QStringLiteral("Frame1"));
-  outer->addWidget(Frame1);
+  Frame1 = DialogFrame(this, "Frame1");
   auto* columns = new QHBoxLayout(Frame1);
   columns->setContentsMargins(12, 12, 12, 12);
   columns->setSpacing(14);

@@ -43,8 +43,7 @@ windows::Host* host() { return windows::host(); }
 
 // The file name part of a caption (a path, or "album - name").
 QString captionFileName(const QString& caption) {
-  const qsizetype sep = std::max(caption.lastIndexOf(QLatin1Char('/')), caption.lastIndexOf(QLatin1Char('\\')));
-  return caption.mid(sep + 1);
+  return text::afterLastSeparator(caption);
 }
 
 int jpegQuality() { return AppGlobals.JpegQuality > 0 ? AppGlobals.JpegQuality : 90; }

@@ -1,5 +1,6 @@
 #include "picture/PictureDialog.h"
 
+#include "platform/DialogParts.h"
 #include "core/ColorScheme.h"
 #include "core/Globals.h"
 #include "core/Help.h"
@@ -13,11 +14,7 @@ PictureDialog::PictureDialog(QWidget* parent, const char* objectName, const QStr
     : QDialog(parent), helpPage_(helpPage) {
   setObjectName(QString::fromLatin1(objectName));
   setWindowTitle(caption);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  Frame1 = new GradientPanel(this);
-  Frame1->setObjectName(QStringLiteral("Frame1"));
-  outer->addWidget(Frame1);
+  Frame1 = DialogFrame(this, "Frame1");
   auto* lay = new QVBoxLayout(Frame1);
   lay->setContentsMargins(14, 12, 14, 12);
   lay->setSpacing(10);

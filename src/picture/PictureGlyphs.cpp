@@ -1,5 +1,7 @@
 #include "picture/PictureGlyphs.h"
 
+#include "platform/DrawnIcon.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -8,18 +10,8 @@
 
 namespace {
 
-constexpr int kSize = 32;
 const QColor kInk(0x20, 0x28, 0x50);
 const QColor kAccent(0x2E, 0x6C, 0xC8);
-
-QIcon draw(const std::function<void(QPainter&)>& paint) {
-  QPixmap pm(kSize, kSize);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  paint(p);
-  return QIcon(pm);
-}
 
 void frame(QPainter& p, const QRectF& r) {
   p.setPen(QPen(kInk, 1.5));
@@ -75,7 +67,7 @@ void curvedArrow(QPainter& p, bool back) {
 QIcon PictureGlyph(Glyph g) {
   switch (g) {
     case Glyph::Stretch:
-      return draw([](QPainter& p) {
+      return DrawnIcon([](QPainter& p) {
         frame(p, QRectF(9, 9, 14, 14));
         p.setPen(QPen(kAccent, 2));
         p.setBrush(kAccent);
@@ -85,9 +77,9 @@ QIcon PictureGlyph(Glyph g) {
           arrowHead(p, to, (to - from) / 7.07);
         }
       });
-    case Glyph::Normal: return draw([](QPainter& p) { frame(p, QRectF(4, 6, 24, 20)); });
+    case Glyph::Normal: return DrawnIcon([](QPainter& p) { frame(p, QRectF(4, 6, 24, 20)); });
     case Glyph::Zoom:
-      return draw([](QPainter& p) {
+      return DrawnIcon([](QPainter& p) {
         p.setPen(QPen(kInk, 3, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(19, 19), QPointF(28, 28));
         p.setPen(QPen(kInk, 2));
@@ -98,17 +90,17 @@ QIcon PictureGlyph(Glyph g) {
         p.drawLine(QPointF(13, 9), QPointF(13, 17));
       });
     case Glyph::Edit:
-      return draw([](QPainter& p) {
+      return DrawnIcon([](QPainter& p) {
         dashed(p);
         p.drawRect(QRectF(4, 6, 20, 16));
         p.setPen(QPen(kInk, 1.5));
         p.setBrush(QColor(0xF4, 0xB8, 0x20));
         p.drawPolygon(QPolygonF({QPointF(18, 28), QPointF(29, 17), QPointF(26, 14), QPointF(15, 25)}));
       });
-    case Glyph::Undo: return draw([](QPainter& p) { curvedArrow(p, true); });
-    case Glyph::Redo: return draw([](QPainter& p) { curvedArrow(p, false); });
+    case Glyph::Undo: return DrawnIcon([](QPainter& p) { curvedArrow(p, true); });
+    case Glyph::Redo: return DrawnIcon([](QPainter& p) { curvedArrow(p, false); });
     case Glyph::Save:
-      return draw([](QPainter& p) {
+      return DrawnIcon([](QPainter& p) {
         p.setPen(QPen(kInk, 1.5));
         p.setBrush(kAccent);
         p.drawRoundedRect(QRectF(5, 5, 22, 22), 2, 2);
@@ -118,7 +110,7 @@ QIcon PictureGlyph(Glyph g) {
         p.drawRect(QRectF(9, 17, 14, 10));
       });
     case Glyph::Info:
-      return draw([](QPainter& p) {
+      return DrawnIcon([](QPainter& p) {
         p.setPen(QPen(kInk, 1.5));
         p.setBrush(kAccent);
         p.drawEllipse(QPointF(16, 16), 12, 12);
@@ -128,7 +120,7 @@ QIcon PictureGlyph(Glyph g) {
         p.drawRoundedRect(QRectF(14.3, 14, 3.4, 10), 1, 1);
       });
     case Glyph::AddImage:
-      return draw([](QPainter& p) {
+      return DrawnIcon([](QPainter& p) {
         frame(p, QRectF(3, 7, 20, 17));
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0x2E, 0x9C, 0x48));
@@ -138,7 +130,7 @@ QIcon PictureGlyph(Glyph g) {
         p.drawRect(QRectF(23, 18.5, 2, 7));
       });
     case Glyph::Help:
-      return draw([](QPainter& p) {
+      return DrawnIcon([](QPainter& p) {
         p.setPen(QPen(kInk, 1.5));
         p.setBrush(QColor(0xF4, 0xB8, 0x20));
         p.drawEllipse(QPointF(16, 16), 12, 12);
@@ -150,22 +142,22 @@ QIcon PictureGlyph(Glyph g) {
         p.drawText(QRectF(4, 4, 24, 24), Qt::AlignCenter, QStringLiteral("?"));
       });
     case Glyph::SelectRectangle:
-      return draw([](QPainter& p) {
+      return DrawnIcon([](QPainter& p) {
         dashed(p);
         p.drawRect(QRectF(5, 8, 22, 16));
       });
     case Glyph::SelectEllipse:
-      return draw([](QPainter& p) {
+      return DrawnIcon([](QPainter& p) {
         dashed(p);
         p.drawEllipse(QRectF(4, 7, 24, 18));
       });
     case Glyph::SelectRounded:
-      return draw([](QPainter& p) {
+      return DrawnIcon([](QPainter& p) {
         dashed(p);
         p.drawRoundedRect(QRectF(5, 8, 22, 16), 6, 6);
       });
     case Glyph::SelectFreehand:
-      return draw([](QPainter& p) {
+      return DrawnIcon([](QPainter& p) {
         dashed(p);
         QPainterPath path;
         path.moveTo(6, 14);
@@ -176,7 +168,7 @@ QIcon PictureGlyph(Glyph g) {
         p.drawPath(path);
       });
     case Glyph::Chosen:
-      return draw([](QPainter& p) {
+      return DrawnIcon([](QPainter& p) {
         p.setPen(QPen(QColor(0x2E, 0x9C, 0x48), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPolyline(QPolygonF({QPointF(7, 17), QPointF(13, 23), QPointF(25, 9)}));
       });

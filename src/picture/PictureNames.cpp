@@ -1,5 +1,7 @@
 #include "picture/PictureNames.h"
 
+#include "platform/Strings.h"
+
 #include <algorithm>
 
 QString ImageNameOf(const QString& pathOrAddress) {
@@ -9,8 +11,7 @@ QString ImageNameOf(const QString& pathOrAddress) {
                                               s.indexOf(QLatin1Char('#')) < 0 ? s.size() : s.indexOf(QLatin1Char('#')));
     s.truncate(end);
   }
-  const qsizetype sep = std::max(s.lastIndexOf(QLatin1Char('/')), s.lastIndexOf(QLatin1Char('\\')));
-  QString name = s.mid(sep + 1).trimmed();
+  QString name = text::afterLastSeparator(s).trimmed();
   name.remove(QChar(0));
   if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return QStringLiteral("Picture");
   return name;

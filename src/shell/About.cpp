@@ -1,5 +1,6 @@
 #include "shell/About.h"
 
+#include "platform/DialogParts.h"
 #include "platform/StyledWidgets.h"
 #include "core/ColorScheme.h"
 #include "platform/Paths.h"
@@ -33,11 +34,7 @@ TAbout1::TAbout1(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("About Pelmora"));
   setModal(false);
 
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  Frame1 = new GradientPanel(this);
-  Frame1->setObjectName(QStringLiteral("Frame1"));
-  outer->addWidget(Frame1);
+  Frame1 = DialogFrame(this, "Frame1");
 
   auto* grid = new QGridLayout(Frame1);
   Image1 = new QLabel(Frame1);

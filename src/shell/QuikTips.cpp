@@ -1,5 +1,6 @@
 #include "shell/QuikTips.h"
 
+#include "platform/DialogParts.h"
 #include "platform/Paths.h"
 #include "platform/StyledWidgets.h"
 #include "platform/TextFiles.h"
@@ -47,11 +48,7 @@ TQuikTips1::TQuikTips1(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Windo
   setModal(false);
   resize(480, 330);
 
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  Frame1 = new GradientPanel(this);
-  Frame1->setObjectName(QStringLiteral("Frame1"));
-  outer->addWidget(Frame1);
+  Frame1 = DialogFrame(this, "Frame1");
 
   auto* v = new QVBoxLayout(Frame1);
   auto* head = new QHBoxLayout;
