@@ -195,6 +195,12 @@ void TTessary1::buildToolBar() {
   }
   Button(QStringLiteral("TSearchBtn"))->setIcon(Trees->Images().value(11));
   Button(QStringLiteral("TOpenBtn"))->setIcon(Trees->Images().value(6));
+  // Three "New" and three "Add" buttons: the kind's own picture tells them apart.
+  const std::pair<const char*, Kind> kindButtons[] = {
+      {"TNewABtn", Kind::Picture}, {"TVidBtn", Kind::Video}, {"TNewMusBtn", Kind::Music},
+      {"TAddAlbBtn", Kind::Picture}, {"TAddVidBtn", Kind::Video}, {"TAddMusBtn", Kind::Music}};
+  for (const auto& [name, kind] : kindButtons)
+    Button(QString::fromLatin1(name))->setIcon(Trees->Images().value(KindOf(kind).rootImage));
   connect(Button(QStringLiteral("TSearchBtn")), &QPushButton::clicked, this, [this] { TSearchBtnClick(); });
   Button(QStringLiteral("TDistBtn"))->setMenu(PopupMenu2);
   // The opened items' list lives on the tool bar, never shown.
