@@ -216,6 +216,12 @@ class RunnerWindowTest : public SlideShowFixture {
     });
     return w;
   }
+  // Ticks come from the test alone: the engine's first tick restarts the
+  // timer, whose next tick would bring on the next picture or audio file.
+  static void ticksFromTheTest(TSLSRun1& w) {
+    w.Timer1.stop();
+    w.Timer1.disconnect(&w);
+  }
   static QRgb centre(TSLSRun1& w) {
     const QImage f = w.Image1->current();
     return f.isNull() ? 0 : f.pixel(f.width() / 2, f.height() / 2);
@@ -229,7 +235,7 @@ TEST_F(RunnerWindowTest, AMissingRecordKeepsThePreviousPictureAndFramesAreDrawn)
   p.settings.frameColor = RGBColor(0, 0, 255);
   auto w = runner(p, {2});
   w->show();
-  w->Timer1.stop();  // ticks come from the test
+  ticksFromTheTest(*w);
   w->Engine().tick();
   EXPECT_EQ(centre(*w), colourOf(1));
   // The frame runs along the picture's edge (the picture is fitted and centred).
@@ -249,7 +255,7 @@ TEST_F(RunnerWindowTest, AMissingRecordKeepsThePreviousPictureAndFramesAreDrawn)
 TEST_F(RunnerWindowTest, EscReachesTheRunnerWhileThePictureViewHasTheFocus) {
   auto w = runner(plan({1, 2}));
   w->show();
-  w->Timer1.stop();
+  ticksFromTheTest(*w);
   w->Image1->setFocus();
   QTest::keyClick(w->Image1, Qt::Key_Escape);
   EXPECT_TRUE(w->Engine().stopping());
@@ -264,7 +270,7 @@ TEST_F(RunnerWindowTest, TheRotationRunsOnATimerAndEndsOnItsLastStep) {
   p.settings.pictureSeconds = 1;
   auto w = runner(p);
   w->show();
-  w->Timer1.stop();
+  ticksFromTheTest(*w);
   int steps = 0;
   QObject::connect(&w->Rotation(), &SlideRotation::stepReady, w.get(), [&] { ++steps; });
   w->Engine().tick();
@@ -272,8 +278,7 @@ TEST_F(RunnerWindowTest, TheRotationRunsOnATimerAndEndsOnItsLastStep) {
   EXPECT_EQ(steps, 1);
   const QImage first = w->Image1->current();
   ASSERT_TRUE(QTest::qWaitFor([&] { return steps == SlideRotation::kSteps; }, 10000));
-  QTest::qWait(60);
-  EXPECT_EQ(steps, SlideRotation::kSteps);
+  EXPECT_FALSE(w->Rotation().isRunning());  // no step after the last
   EXPECT_NE(w->Image1->current(), first);
   // The last step (355 degrees) is nearly the first: the card faces the viewer again.
   const QImage last = w->Image1->current();
@@ -326,7 +331,7 @@ TEST_F(RunnerWindowTest, PicturesComeFromTheCatalogueOneByOne) {
   RunPlan p = plan({id, id + 100});
   w.setPlan(p);
   w.show();
-  w.Timer1.stop();
+  ticksFromTheTest(w);
   w.Engine().tick();
   EXPECT_EQ(centre(w), QColor(Qt::green).rgb());
   w.Engine().tick();  // no such record
@@ -353,7 +358,7 @@ TEST_F(RunnerWindowTest, AudioPlaysOneFileAfterTheOtherAndABadFileIsReported) {
   const QString missing = dir + QStringLiteral("/gone.wav");
   auto w = runner(plan({1, 2, 3, 4}, {missing, good, second}));
   w->show();
-  w->Timer1.stop();
+  ticksFromTheTest(*w);
   media::Player* player = w->MediaPlayer1();
   ASSERT_TRUE(player);
 

@@ -8,6 +8,11 @@
 
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace testing_support {
 
@@ -25,6 +30,23 @@ QProcess* startChild(const QString& program, const QStringList& args, const QPro
   return p;
 }
 
+// What the service leaves when the process ends normally: its folder, and
+// the keyring that writes into it (the bus dies with the process).
+struct Leftovers {
+  pid_t owner = 0;
+  pid_t keyring = 0;
+  std::string folder;
+};
+Leftovers leftovers;
+
+void removeLeftovers() {
+  if (leftovers.owner != ::getpid()) return;  // a forked child leaves its parent's service alone
+  if (leftovers.keyring > 0 && ::kill(leftovers.keyring, SIGKILL) == 0)
+    ::waitpid(leftovers.keyring, nullptr, __WALL);
+  std::error_code ignored;
+  std::filesystem::remove_all(leftovers.folder, ignored);
+}
+
 bool nameOwned(const QString& address, const QString& name) {
   QProcess ask;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -38,6 +60,10 @@ bool nameOwned(const QString& address, const QString& name) {
 QString start() {
   auto* dir = new QTemporaryDir;  // outlives every test of the process
   if (!dir->isValid()) return "no temporary folder";
+  dir->setAutoRemove(false);
+  leftovers.owner = ::getpid();
+  leftovers.folder = QFile::encodeName(dir->path()).toStdString();
+  std::atexit(removeLeftovers);
   const QString bus = dir->filePath("bus");
   QFile conf(dir->filePath("bus.conf"));
   if (!conf.open(QIODevice::WriteOnly)) return "cannot write the bus configuration";
@@ -75,6 +101,7 @@ QString start() {
   env.insert("DBUS_SESSION_BUS_ADDRESS", address);
   QProcess* keyring = startChild("gnome-keyring-daemon", {"--unlock", "--components=secrets", "--foreground"}, env);
   if (!keyring->waitForStarted(kWaitMs)) return "gnome-keyring-daemon did not start";
+  leftovers.keyring = pid_t(keyring->processId());
   keyring->write("throw-away password");
   keyring->closeWriteChannel();
   for (int waited = 0; !nameOwned(address, "org.freedesktop.secrets"); waited += 10) {

@@ -4,23 +4,29 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <optional>
+
 int main(int argc, char** argv) {
   // Test discovery runs this program at build time, without a display.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QTemporaryDir runtime;
+  // Made only where needed: a death test's child inherits both variables
+  // and ends without unwinding, which would leave its folders behind.
+  std::optional<QTemporaryDir> runtime;
   if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    runtime.emplace();
+    QFile::setPermissions(runtime->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime->path().toLocal8Bit());
   }
   // SANE reads only a private configuration with its "test" backend: the
   // system one enables network backends that probe the LAN.
-  QTemporaryDir sane;
+  std::optional<QTemporaryDir> sane;
   if (qEnvironmentVariableIsEmpty("SANE_CONFIG_DIR")) {
-    QFile dll(sane.filePath(QStringLiteral("dll.conf")));
+    sane.emplace();
+    QFile dll(sane->filePath(QStringLiteral("dll.conf")));
     if (dll.open(QIODevice::WriteOnly)) dll.write("test\n");
     dll.close();
-    QFile::copy(QStringLiteral("/etc/sane.d/test.conf"), sane.filePath(QStringLiteral("test.conf")));
-    qputenv("SANE_CONFIG_DIR", sane.path().toLocal8Bit());
+    QFile::copy(QStringLiteral("/etc/sane.d/test.conf"), sane->filePath(QStringLiteral("test.conf")));
+    qputenv("SANE_CONFIG_DIR", sane->path().toLocal8Bit());
   }
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);

@@ -21,6 +21,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <gst/gst.h>
+
+#include <dlfcn.h>
+
 namespace {
 
 using testing_support::mediaFile;
@@ -292,6 +296,33 @@ TEST(Player, AQueueOfThreeFilesPlaysThrough) {
   EXPECT_TRUE(waitUntil([&] { return ended.size() == 3 || !failures.isEmpty(); }));
   EXPECT_EQ(failures, QStringList());
   EXPECT_EQ(ended, (QStringList{"tone.wav", "tone.mp3", "tone.ogg"}));
+}
+
+// Qt's player seeks to the start just after it sets a new source going,
+// which can deadlock against the decoder's streaming thread. That seek never
+// reaches a player pipeline still on its way to PAUSED; every other one does.
+TEST(Player, TheStartSeekOfALoadingPlayerNeverReachesItsPipeline) {
+  using Seek = gboolean (*)(GstElement*, gdouble, GstFormat, GstSeekFlags, GstSeekType, gint64, GstSeekType, gint64);
+  const auto seek = reinterpret_cast<Seek>(dlsym(RTLD_DEFAULT, "gst_element_seek"));  // as Qt's plugin finds it
+  ASSERT_NE(seek, nullptr);
+  gst_init(nullptr, nullptr);
+  // A sink with nothing upstream: a seek that reaches it fails.
+  const auto pipeline = [](const char* name) {
+    GstElement* p = gst_pipeline_new(name);
+    gst_bin_add(GST_BIN(p), gst_element_factory_make("fakesink", nullptr));
+    return p;
+  };
+  const auto toStart = [&](GstElement* p, gint64 start = 0, double rate = 1.0) {
+    return seek(p, rate, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, GST_SEEK_TYPE_SET, start, GST_SEEK_TYPE_SET, -1);
+  };
+  GstElement* player = pipeline("playerPipeline");
+  GstElement* other = pipeline("grab");
+  EXPECT_TRUE(toStart(player));
+  EXPECT_FALSE(toStart(player, GST_SECOND));
+  EXPECT_FALSE(toStart(player, 0, 2.0));
+  EXPECT_FALSE(toStart(other));
+  gst_object_unref(player);
+  gst_object_unref(other);
 }
 
 TEST(Player, ShowsVideoAndCapturesStillsThatNeverOverwriteEachOther) {

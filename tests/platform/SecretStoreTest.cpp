@@ -112,7 +112,9 @@ TEST(SecretStoreDeathTest, WithoutAStoreNothingIsKeptAndTheAnswerSaysWhy) {
         const Answer r = await([](QObject* c, Callback done) { readSecret(kService, "k", c, done); });
         const bool noFile = !QDirIterator(home.path(), QDir::Files, QDirIterator::Subdirectories).hasNext();
         fprintf(stderr, "%s\n", qPrintable(w.message));
-        exit(w.status == Status::Unavailable && r.status == Status::Unavailable && noFile ? 0 : 1);
+        const bool ok = w.status == Status::Unavailable && r.status == Status::Unavailable && noFile;
+        home.remove();  // exit() does not unwind
+        exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "password store cannot be used");
 }

@@ -13,8 +13,35 @@
 #include <QVideoSink>
 #include <QVideoWidget>
 
+#include <gst/gst.h>
+
+#include <dlfcn.h>
+
 #include <cmath>
+#include <cstring>
 #include <utility>
+
+// Qt's GStreamer player (6.4) seeks to the start straight after it sets a
+// new source going, while the decoder's streaming thread may already be
+// linking the first track to its output. The seek holds the output's state
+// lock and waits for the streaming thread, which waits for that lock: the GUI
+// thread hangs for ever (seen on a busy machine). A pipeline that has not yet
+// reached PAUSED starts at the beginning anyway, so that seek is answered
+// here and never sent. The program's definition comes before GStreamer's for
+// Qt's plugin (the symbol is exported, see CMakeLists.txt).
+extern "C" gboolean gst_element_seek(GstElement* element, gdouble rate, GstFormat format, GstSeekFlags flags,
+                                     GstSeekType startType, gint64 start, GstSeekType stopType, gint64 stop) {
+  using Fn = gboolean (*)(GstElement*, gdouble, GstFormat, GstSeekFlags, GstSeekType, gint64, GstSeekType, gint64);
+  static const Fn next = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "gst_element_seek"));
+  if (GST_IS_PIPELINE(element) && rate == 1.0 && startType == GST_SEEK_TYPE_SET && start == 0) {
+    GST_OBJECT_LOCK(element);
+    const gchar* name = GST_OBJECT_NAME(element);
+    const bool loading = GST_STATE(element) < GST_STATE_PAUSED && name && std::strcmp(name, "playerPipeline") == 0;
+    GST_OBJECT_UNLOCK(element);
+    if (loading) return TRUE;
+  }
+  return next(element, rate, format, flags, startType, start, stopType, stop);
+}
 
 namespace media {
 namespace {
