@@ -4,6 +4,7 @@
 #include "catalogue/ListEditor.h"
 #include "catalogue/CatalogueWindows.h"
 #include "catalogue/RecordForm.h"
+#include "platform/StyledWidgets.h"
 #include "core/Globals.h"
 
 #include <gtest/gtest.h>
@@ -549,6 +550,26 @@ TEST_F(RecordFormSingle, GridHeadingsShowWhole) {
     EXPECT_EQ(header->sectionSize(0), 40);
     form->close();
   }
+}
+
+TEST_F(RecordFormSingle, PicturePreviewFitsInsideThePanel) {
+  TRecordForm form(Kind::Picture);
+  form.show();
+  QImage img(400, 300, QImage::Format_RGB32);
+  img.fill(Qt::yellow);
+  const QString path = files.filePath(QStringLiteral("wide.png"));
+  img.save(path);
+  type(form.DBEdit3, path);
+  form.DBEdit3DblClick();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(form.Image1->isVisible());
+  const QRect image = form.Image1->geometry();
+  EXPECT_TRUE(form.Frame1->contentsRect().contains(image)) << image.y() << "+" << image.height();
+  const QSize shown = form.Image1->pixmap().size();
+  EXPECT_FALSE(shown.isEmpty());
+  const QSize room = form.Image1->contentsRect().size();
+  EXPECT_TRUE(shown.width() <= room.width() && shown.height() <= room.height())
+      << shown.width() << "x" << shown.height() << " in " << room.width() << "x" << room.height();
 }
 
 TEST_F(RecordFormSingle, AnEditLeftPendingWhileHiddenIsKept) {
