@@ -354,4 +354,18 @@ void TDataForm::paintFrame() {
   bar.setColor(QPalette::Text, SchemeColor(AppGlobals.ListBoxTextColor));
   TProgressFill1->setPalette(bar);
   ApplyBoldText({Label1, Edit2, DBGrid1});
+  fitGridHeadings();
+}
+
+void TDataForm::fitGridHeadings() {
+  // A heading wider than its column is clipped at both ends. Columns widen to
+  // their heading only when the heading's font changes, so a column the user
+  // narrowed stays as he left it.
+  QHeaderView* header = DBGrid1->horizontalHeader();
+  header->ensurePolished();
+  const QString font = header->font().toString();
+  if (font == fittedHeadingFont_) return;
+  fittedHeadingFont_ = font;
+  for (int i = 0; i < header->count(); ++i)
+    if (header->sectionSize(i) < header->sectionSizeHint(i)) header->resizeSection(i, header->sectionSizeHint(i));
 }

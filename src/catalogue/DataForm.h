@@ -139,7 +139,9 @@ class TDataForm : public QWidget {
   void syncGridToDataSet();
   void gridRowChosen(int row);
   QWidget* clipboardTarget() const;
+  void fitGridHeadings();
   bool syncingGrid_ = false;
+  QString fittedHeadingFont_;  // the font the columns were last widened for
 };
 
 // A file (not a folder) at the path.

@@ -134,8 +134,11 @@ void TRecordForm::buildControls() {
     Image1 = new QLabel(Frame1);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setAlignment(Qt::AlignCenter);
-    Image1->setMinimumHeight(120);
-    Image1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    // The preview takes the room the fields leave and the picture is scaled
+    // into it; a pixmap-sized minimum would push it past the panel's bottom.
+    Image1->setMinimumHeight(32);
+    Image1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    Image1->installEventFilter(this);
     Image1->hide();
     grid->addWidget(Image1, r++, 0, 1, 2);
     grid->setRowStretch(r - 1, 2);
@@ -413,6 +416,7 @@ void TRecordForm::AddRecordForFile() {
 // ----------------------------------------------------------- path, picture
 
 bool TRecordForm::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == Image1 && e->type() == QEvent::Resize) fitPicture();
   // A new record's texts start as one blank: a field holding only it, once
   // focused or clicked, has it selected so that typing replaces it (a click
   // would otherwise put the cursor after it).
@@ -496,17 +500,23 @@ void TRecordForm::showPicture() {
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
   reader.setAutoTransform(true);
-  // Decode no larger than the view: big pictures scale while reading.
-  const QSize box = Image1->size().expandedTo(QSize(120, 120));
+  // Decode no larger than the panel: big pictures scale while reading.
+  const QSize box = Frame1->size().expandedTo(QSize(120, 120));
   const QSize full = reader.size();
   if (full.isValid() && (full.width() > box.width() || full.height() > box.height()))
     reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio));
-  const QImage image = bytes.isEmpty() ? QImage() : reader.read();
-  if (image.isNull()) {
+  picture_ = bytes.isEmpty() ? QImage() : reader.read();
+  fitPicture();
+}
+
+void TRecordForm::fitPicture() {
+  if (!Image1) return;
+  const QSize box = Image1->contentsRect().size();
+  if (picture_.isNull() || box.isEmpty()) {
     Image1->clear();
     return;
   }
-  Image1->setPixmap(QPixmap::fromImage(image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  Image1->setPixmap(QPixmap::fromImage(picture_.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 // ------------------------------------------------------------------ colours

@@ -12,6 +12,7 @@
 #include "platform/db/DataSet.h"
 
 
+#include <QImage>
 #include <functional>
 
 class QComboBox;
@@ -99,11 +100,13 @@ class TRecordForm : public TDataForm {
   void buildControls();
   void connectDataSet();
   void showPicture();
+  void fitPicture();
   void StorePictureIfMissing(const QString& file);
   QString currentListName() const;
 
   const RecordFormKind& k_;
   const ItemKind& item_;
+  QImage picture_;  // the stored picture, decoded no larger than the panel
 };
 
 // The five form variables: one class, five instances.

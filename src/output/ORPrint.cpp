@@ -41,11 +41,15 @@ TORPrint1::TORPrint1(QWidget* parent) : QDialog(parent) {
   AlbumLabel->setObjectName(QStringLiteral("AlbumLabel"));
   CMBALBUMS = new QComboBox(Frame1);
   CMBALBUMS->setObjectName(QStringLiteral("CMBALBUMS"));
+  // The dialog keeps its fixed size: the room the controls leave is shared
+  // out above and below the choices, not left as one band over the buttons.
   v->addWidget(Label1);
   v->addSpacing(8);
+  v->addStretch(1);
   // The choices sit in from the heading; the album list belongs to the second.
   auto* choices = new QVBoxLayout;
   choices->setContentsMargins(12, 0, 0, 0);
+  choices->setSpacing(10);
   choices->addWidget(RDOPTION1);
   choices->addWidget(OrLabel);
   choices->addWidget(RDOPTION2);
@@ -56,6 +60,7 @@ TORPrint1::TORPrint1(QWidget* parent) : QDialog(parent) {
   choices->addLayout(albums);
   v->addLayout(choices);
   v->addStretch(1);
+  v->addSpacing(8);
 
   v->addLayout(OkCancelHelpRow(Frame1, OKBtn1, CancelBtn, HelpBtn,
       QStringLiteral("Print the Chosen Report"),

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QMessageBox>
 
@@ -10,6 +12,20 @@ namespace notices {
 namespace {
 
 class DialogService final : public Service {
+  // Where a chooser opens when its caller names no folder: the folder last
+  // chosen in, else the home folder. A relative name is taken from there too;
+  // the program's working folder means nothing to the user.
+  QString lastFolder_;
+
+  QString startAt(const QString& dir) const {
+    if (!dir.isEmpty() && !QDir::isRelativePath(dir)) return dir;
+    const QString base = !lastFolder_.isEmpty() && QFileInfo(lastFolder_).isDir() ? lastFolder_ : QDir::homePath();
+    return dir.isEmpty() ? base : QDir(base).filePath(dir);
+  }
+  void remember(const QString& chosen, bool isFolder) {
+    if (!chosen.isEmpty()) lastFolder_ = isFolder ? chosen : QFileInfo(chosen).absolutePath();
+  }
+
  public:
   Answer message(QWidget* parent, const QString& caption, const QString& text, Icon icon,
                  Buttons buttons) override {
@@ -48,8 +64,9 @@ class DialogService final : public Service {
                        int* filterIndex) override {
     QString selected;
     if (filterIndex && *filterIndex >= 0) selected = filter.split(QStringLiteral(";;")).value(*filterIndex);
-    const QString f = QFileDialog::getOpenFileName(parent, caption, dir, filter, &selected);
+    const QString f = QFileDialog::getOpenFileName(parent, caption, startAt(dir), filter, &selected);
     if (filterIndex && !f.isEmpty()) *filterIndex = indexOf(filter, selected);
+    remember(f, false);
     return f;
   }
 
@@ -59,19 +76,24 @@ class DialogService final : public Service {
     if (filterIndex && *filterIndex >= 0) selected = filter.split(QStringLiteral(";;")).value(*filterIndex);
     // Replacing an existing file is asked by the caller, after it has
     // settled the extension.
-    const QString f = QFileDialog::getSaveFileName(parent, caption, dir, filter, &selected,
+    const QString f = QFileDialog::getSaveFileName(parent, caption, startAt(dir), filter, &selected,
                                                    QFileDialog::DontConfirmOverwrite);
     if (filterIndex && !f.isEmpty()) *filterIndex = indexOf(filter, selected);
+    remember(f, false);
     return f;
   }
 
   QStringList openFileNames(QWidget* parent, const QString& caption, const QString& dir,
                             const QString& filter) override {
-    return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
+    const QStringList files = QFileDialog::getOpenFileNames(parent, caption, startAt(dir), filter);
+    if (!files.isEmpty()) remember(files.first(), false);
+    return files;
   }
 
   QString folder(QWidget* parent, const QString& caption, const QString& dir) override {
-    return QFileDialog::getExistingDirectory(parent, caption, dir);
+    const QString chosen = QFileDialog::getExistingDirectory(parent, caption, startAt(dir));
+    remember(chosen, true);
+    return chosen;
   }
 
   std::optional<QColor> colour(QWidget* parent, const QColor& initial) override {

@@ -4,6 +4,7 @@
 #include "catalogue/ListEditor.h"
 #include "catalogue/CatalogueWindows.h"
 #include "catalogue/RecordForm.h"
+#include "platform/StyledWidgets.h"
 #include "core/Globals.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QScreen>
 #include <QImage>
 #include <QLabel>
@@ -522,6 +524,52 @@ TEST_F(RecordFormSingle, FormsOpenWhollyOnTheScreen) {
   QCoreApplication::processEvents();
   EXPECT_EQ(picture.frameGeometry().topLeft(), avail.topLeft() + QPoint(5, 7));
   EXPECT_EQ(picture.size(), QSize(782, 512));
+}
+
+// Bold headings such as "Document Name" are wider than a default column; a
+// column the user narrows is left as he made it.
+TEST_F(RecordFormSingle, GridHeadingsShowWhole) {
+  std::vector<std::unique_ptr<TDataForm>> forms;
+  for (Kind k : {Kind::Picture, Kind::Video, Kind::Music, Kind::Sound, Kind::Document})
+    forms.push_back(std::make_unique<TRecordForm>(k));
+  for (ListTable t : {ListTable::Albums, ListTable::VideoLists, ListTable::MusicLists, ListTable::SoundLists,
+                      ListTable::DocumentLists, ListTable::Groups})
+    forms.push_back(std::make_unique<TListEditor>(t));
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form->objectName().toStdString());
+    form->show();
+    QHeaderView* header = form->DBGrid1->horizontalHeader();
+    for (int i = 0; i < header->count(); ++i) {
+      const QString heading = header->model()->headerData(i, Qt::Horizontal).toString();
+      EXPECT_GE(header->sectionSize(i), header->sectionSizeHint(i)) << heading.toStdString();
+      EXPECT_GT(header->sectionSize(i), header->fontMetrics().horizontalAdvance(heading)) << heading.toStdString();
+    }
+    header->resizeSection(0, 40);
+    form->close();
+    form->show();
+    EXPECT_EQ(header->sectionSize(0), 40);
+    form->close();
+  }
+}
+
+TEST_F(RecordFormSingle, PicturePreviewFitsInsideThePanel) {
+  TRecordForm form(Kind::Picture);
+  form.show();
+  QImage img(400, 300, QImage::Format_RGB32);
+  img.fill(Qt::yellow);
+  const QString path = files.filePath(QStringLiteral("wide.png"));
+  img.save(path);
+  type(form.DBEdit3, path);
+  form.DBEdit3DblClick();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(form.Image1->isVisible());
+  const QRect image = form.Image1->geometry();
+  EXPECT_TRUE(form.Frame1->contentsRect().contains(image)) << image.y() << "+" << image.height();
+  const QSize shown = form.Image1->pixmap().size();
+  EXPECT_FALSE(shown.isEmpty());
+  const QSize room = form.Image1->contentsRect().size();
+  EXPECT_TRUE(shown.width() <= room.width() && shown.height() <= room.height())
+      << shown.width() << "x" << shown.height() << " in " << room.width() << "x" << room.height();
 }
 
 TEST_F(RecordFormSingle, AnEditLeftPendingWhileHiddenIsKept) {
