@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -24,6 +25,22 @@ namespace benchsupport {
 
 // The catalogue's schema as shipped, for building a benchmark catalogue.
 inline QString catalogSchema() { return db::readSchemaFile(QStringLiteral(PELMORA_SOURCE_DIR "/data/schema/Kesmere.sql")); }
+
+// A program folder "<temp>/<name>" whose catalogue is kept between runs (it
+// takes a while to fill): fill runs once, in one transaction, on a fresh
+// catalogue. Delete the folder to start afresh.
+inline QString keptProgramFolder(const QString& name, const std::function<void(db::Database&)>& fill) {
+  const QString folder = QDir::tempPath() + QLatin1Char('/') + name;
+  const QString path = folder + QStringLiteral("/Kesmere.MDB");
+  if (QFile::exists(path)) return folder;
+  QDir().mkpath(folder);
+  db::Database::createFromSchema(path, catalogSchema(), nullptr);
+  auto d = db::Database::open(path, {}, nullptr);
+  db::Transaction t(*d);
+  fill(*d);
+  t.commit();
+  return folder;
+}
 
 // How long the GUI thread did not answer: the longest gap between the beats
 // of a 5 ms timer while it runs.

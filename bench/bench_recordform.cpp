@@ -36,31 +36,24 @@ QByteArray smallPicture() {
 // A program folder kept between runs (it takes a while to fill); delete it
 // to start afresh.
 QString programFolder() {
-  const QString folder = QDir::tempPath() + QStringLiteral("/pelmora-bench-recordform");
-  const QString path = folder + QStringLiteral("/Kesmere.MDB");
-  if (QFile::exists(path)) return folder;
-  QDir().mkpath(folder);
-  db::Database::createFromSchema(path, benchsupport::catalogSchema(), nullptr);
-  auto d = db::Database::open(path, {}, nullptr);
-  db::Transaction t(*d);
-  for (const char* g : {"Family", "Friends", "Holidays", "Work"})
-    d->exec(QStringLiteral("INSERT INTO Groups (GroupName) VALUES (?)"), {QString::fromLatin1(g)});
-  auto st = d->prepare(QStringLiteral(
-      "INSERT INTO Pictures (PhotoAlbum, PictureName, PictFileName, PictPathName, PictDesc, PictGroup, FileType, "
-      "DateCreated, DateLastUpdated, Picture, SDateCreated, PictureSize) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"));
-  const QByteArray blob = smallPicture();
-  for (int i = 0; i < kRows; ++i) {
-    st.reset();
-    st.bindAll({QStringLiteral("Album %1").arg(i % 50), QStringLiteral("Picture %1").arg(i),
-                QStringLiteral("p%1.jpg").arg(i), QStringLiteral("/home/user/Pictures/p%1.jpg").arg(i),
-                QStringLiteral("A description of picture %1").arg(i), QStringLiteral("Family"),
-                QStringLiteral("  5 - Of Little Value"), QStringLiteral("2026-01-02 03:04:05"),
-                QStringLiteral("2026-01-02 03:04:05"), blob, QStringLiteral("20260102 3:04:05 A"),
-                qlonglong(blob.size())});
-    st.step();
-  }
-  t.commit();
-  return folder;
+  return benchsupport::keptProgramFolder(QStringLiteral("pelmora-bench-recordform"), [](db::Database& d) {
+    for (const char* g : {"Family", "Friends", "Holidays", "Work"})
+      d.exec(QStringLiteral("INSERT INTO Groups (GroupName) VALUES (?)"), {QString::fromLatin1(g)});
+    auto st = d.prepare(QStringLiteral(
+        "INSERT INTO Pictures (PhotoAlbum, PictureName, PictFileName, PictPathName, PictDesc, PictGroup, FileType, "
+        "DateCreated, DateLastUpdated, Picture, SDateCreated, PictureSize) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"));
+    const QByteArray blob = smallPicture();
+    for (int i = 0; i < kRows; ++i) {
+      st.reset();
+      st.bindAll({QStringLiteral("Album %1").arg(i % 50), QStringLiteral("Picture %1").arg(i),
+                  QStringLiteral("p%1.jpg").arg(i), QStringLiteral("/home/user/Pictures/p%1.jpg").arg(i),
+                  QStringLiteral("A description of picture %1").arg(i), QStringLiteral("Family"),
+                  QStringLiteral("  5 - Of Little Value"), QStringLiteral("2026-01-02 03:04:05"),
+                  QStringLiteral("2026-01-02 03:04:05"), blob, QStringLiteral("20260102 3:04:05 A"),
+                  qlonglong(blob.size())});
+      st.step();
+    }
+  });
 }
 
 void useFolder() {

@@ -51,27 +51,20 @@ QByteArray fullHdJpeg(int i) {
 // A program folder kept between runs (it takes a while to fill); delete it
 // to start afresh.
 QString programFolder() {
-  const QString folder = QDir::tempPath() + QStringLiteral("/pelmora-bench-slideshow");
-  const QString path = folder + QStringLiteral("/Kesmere.MDB");
-  if (QFile::exists(path)) return folder;
-  QDir().mkpath(folder);
-  db::Database::createFromSchema(path, benchsupport::catalogSchema(), nullptr);
-  auto d = db::Database::open(path, {}, nullptr);
-  db::Transaction t(*d);
-  auto st = d->prepare(QStringLiteral(
-      "INSERT INTO Pictures (PhotoAlbum, PictureName, PictFileName, PictPathName, PictDesc, Picture) VALUES (?,?,?,?,?,?)"));
-  // A few distinct pictures, so that no decoder cache helps.
-  std::vector<QByteArray> blobs;
-  for (int i = 0; i < 8; ++i) blobs.push_back(fullHdJpeg(i));
-  for (int i = 0; i < kPictures; ++i) {
-    st.reset();
-    st.bindAll({QStringLiteral("Album"), QStringLiteral("Picture %1").arg(i), QStringLiteral("p%1.jpg").arg(i),
-                QStringLiteral("/home/user/Pictures/p%1.jpg").arg(i), QStringLiteral("Picture number %1").arg(i),
-                blobs[size_t(i) % blobs.size()]});
-    st.step();
-  }
-  t.commit();
-  return folder;
+  return benchsupport::keptProgramFolder(QStringLiteral("pelmora-bench-slideshow"), [](db::Database& d) {
+    auto st = d.prepare(QStringLiteral(
+        "INSERT INTO Pictures (PhotoAlbum, PictureName, PictFileName, PictPathName, PictDesc, Picture) VALUES (?,?,?,?,?,?)"));
+    // A few distinct pictures, so that no decoder cache helps.
+    std::vector<QByteArray> blobs;
+    for (int i = 0; i < 8; ++i) blobs.push_back(fullHdJpeg(i));
+    for (int i = 0; i < kPictures; ++i) {
+      st.reset();
+      st.bindAll({QStringLiteral("Album"), QStringLiteral("Picture %1").arg(i), QStringLiteral("p%1.jpg").arg(i),
+                  QStringLiteral("/home/user/Pictures/p%1.jpg").arg(i), QStringLiteral("Picture number %1").arg(i),
+                  blobs[size_t(i) % blobs.size()]});
+      st.step();
+    }
+  });
 }
 
 SlideShow allPictures() {

@@ -36,37 +36,29 @@ constexpr int kOtherLists = 40;
 // A program folder with the catalogue; kept between runs (it takes a while
 // to fill): delete the folder to start afresh.
 const QString& programFolder() {
-  static QString folder;
-  if (!folder.isEmpty()) return folder;
-  folder = QDir::tempPath() + QStringLiteral("/pelmora-bench-trees");
-  const QString path = folder + QStringLiteral("/Kesmere.MDB");
-  if (QFile::exists(path)) return folder;
-  QDir().mkpath(folder);
-  db::Database::createFromSchema(path, benchsupport::catalogSchema(), nullptr);
-  auto d = db::Database::open(path, {}, nullptr);
-  db::Transaction t(*d);
-  const QByteArray blob(2048, 'p');
-  for (const ItemKind& k : ItemKinds()) {
-    const bool pictures = k.kind == Kind::Picture;
-    const int lists = pictures ? kAlbums : kOtherLists;
-    const int items = pictures ? kPictures : kOtherItems;
-    benchsupport::insertLists(*d, k, lists, [&k](int i) { return QStringLiteral("%1 %2").arg(k.kindRoot).arg(i); });
-    QString sql = QStringLiteral("INSERT INTO \"%1\" (\"%2\", \"%3\", \"%4\", \"%5\", \"%6\"%7) VALUES (?, ?, ?, ?, ?%8)")
-                      .arg(k.itemTable, k.itemListField, k.itemNameField, k.itemFileNameField, k.itemPathField,
-                           k.itemDescField, pictures ? QStringLiteral(", Picture") : QString(),
-                           pictures ? QStringLiteral(", ?") : QString());
-    auto st = d->prepare(sql);
-    for (int i = 0; i < items; ++i) {
-      st.reset();
-      QVariantList v{QStringLiteral("%1 %2").arg(k.kindRoot).arg(i % lists), QStringLiteral("Item %1").arg(i),
-                     QStringLiteral("f%1.dat").arg(i), QStringLiteral("/home/user/%1/f%2.dat").arg(k.kindRoot).arg(i),
-                     QStringLiteral("A description of item %1").arg(i)};
-      if (pictures) v << blob;
-      st.bindAll(v);
-      st.step();
+  static const QString folder = benchsupport::keptProgramFolder(QStringLiteral("pelmora-bench-trees"), [](db::Database& d) {
+    const QByteArray blob(2048, 'p');
+    for (const ItemKind& k : ItemKinds()) {
+      const bool pictures = k.kind == Kind::Picture;
+      const int lists = pictures ? kAlbums : kOtherLists;
+      const int items = pictures ? kPictures : kOtherItems;
+      benchsupport::insertLists(d, k, lists, [&k](int i) { return QStringLiteral("%1 %2").arg(k.kindRoot).arg(i); });
+      QString sql = QStringLiteral("INSERT INTO \"%1\" (\"%2\", \"%3\", \"%4\", \"%5\", \"%6\"%7) VALUES (?, ?, ?, ?, ?%8)")
+                        .arg(k.itemTable, k.itemListField, k.itemNameField, k.itemFileNameField, k.itemPathField,
+                             k.itemDescField, pictures ? QStringLiteral(", Picture") : QString(),
+                             pictures ? QStringLiteral(", ?") : QString());
+      auto st = d.prepare(sql);
+      for (int i = 0; i < items; ++i) {
+        st.reset();
+        QVariantList v{QStringLiteral("%1 %2").arg(k.kindRoot).arg(i % lists), QStringLiteral("Item %1").arg(i),
+                       QStringLiteral("f%1.dat").arg(i), QStringLiteral("/home/user/%1/f%2.dat").arg(k.kindRoot).arg(i),
+                       QStringLiteral("A description of item %1").arg(i)};
+        if (pictures) v << blob;
+        st.bindAll(v);
+        st.step();
+      }
     }
-  }
-  t.commit();
+  });
   return folder;
 }
 
