@@ -6,6 +6,7 @@
 #include "core/FileTypes.h"
 #include "core/Globals.h"
 #include "core/Help.h"
+#include "core/Settings.h"
 #include "picture/CommandTable.h"
 #include "picture/CopyImg.h"
 #include "picture/Drawing.h"
@@ -45,8 +46,6 @@ windows::Host* host() { return windows::host(); }
 QString captionFileName(const QString& caption) {
   return text::afterLastSeparator(caption);
 }
-
-int jpegQuality() { return AppGlobals.JpegQuality > 0 ? AppGlobals.JpegQuality : 90; }
 
 }  // namespace
 
@@ -521,7 +520,7 @@ bool TMDIChild1::storeInRecord() {
   QString ext = QFileInfo(ImageName).suffix().toLower();
   if (ext.isEmpty() || !imagefiles::CanWrite(ext)) ext = QStringLiteral("png");
   QString error;
-  const QByteArray bytes = imagefiles::EncodeImage(Document->merged(), ext, jpegQuality(), &error);
+  const QByteArray bytes = imagefiles::EncodeImage(Document->merged(), ext, JpegWriteQuality(), &error);
   if (bytes.isEmpty()) {
     ShowError(error.isEmpty() ? QStringLiteral("The picture could not be prepared for the catalogue.") : error);
     return false;

@@ -3,6 +3,7 @@
 #include "core/ColorScheme.h"
 #include "core/FileTypes.h"
 #include "core/Globals.h"
+#include "core/Settings.h"
 #include "core/Windows.h"
 #include "picture/ChildWin1.h"
 #include "platform/Notices.h"
@@ -360,7 +361,7 @@ bool TNewImage1::OKBtn2Click() {
   QString error;
   QDir().mkpath(QFileInfo(file).absolutePath());
   if (picture.isNull() ||
-      !imagefiles::WriteImage(picture, file, AppGlobals.JpegQuality > 0 ? AppGlobals.JpegQuality : 90, &error)) {
+      !imagefiles::WriteImage(picture, file, JpegWriteQuality(), &error)) {
     notices::error(error.isEmpty() ? QStringLiteral("The picture could not be made.") : error, this);
     inputLayout();
     return false;

@@ -1,0 +1,108 @@
+// Picture windows in the whole program: every form made by the registry, the
+// main window shown, pictures opened with its Open command, and windows
+// activated in the order the event loop gives them.
+
+#include "FileBytes.h"
+#include "JpegProbe.h"
+#include "MainWindowFixture.h"
+
+#include "picture/ChildWin1.h"
+#include "picture/NewImage.h"
+#include "picture/PictureView.h"
+#include "shell/Startup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QImageWriter>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabBar>
+#include <QPointer>
+#include <QtTest/QTest>
+
+#include "platform/StyledWidgets.h"
+
+using namespace mainwindow_test;
+using testing_support::InstalledNotices;
+using testing_support::TempProgramFolder;
+
+namespace {
+
+class PictureProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterWindows();
+    windows::createForms();
+    ASSERT_NE(Tessary1, nullptr);
+    Tessary1->resize(1000, 700);
+    Tessary1->show();
+    ASSERT_TRUE(waitFor([] { return !Tessary1->Trees->anyLoaderRunning(); }));
+    AppGlobals.ShowStartTips = false;
+  }
+  void TearDown() override {
+    notices->answers.clear();
+    notices->fallback = notices::Answer::No;  // edits left are not saved
+    windows::destroyForms();
+    SetLoginPrompt({});
+    StartingUp = false;
+    AppGlobals = TGlobals{};
+  }
+
+  // A picture file of the size asked for, JPEG at quality 95 when its name says so.
+  QString pictureFile(const QString& name, QSize size) {
+    QImage img(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x) img.setPixel(x, y, qRgb(x & 255, y & 255, (x * y) & 255));
+    const QString path = folder.path() + QLatin1Char('/') + name;
+    QImageWriter writer(path);
+    writer.setQuality(95);
+    EXPECT_TRUE(writer.write(img)) << writer.errorString().toStdString();
+    return path;
+  }
+  // The picture window on file, once its picture is shown.
+  static TMDIChild1* pictureWindowOf(const QString& file) {
+    TMDIChild1* found = nullptr;
+    waitFor([&] {
+      for (QMdiSubWindow* sub : Tessary1->MdiArea()->subWindowList())
+        if (auto* w = qobject_cast<TMDIChild1*>(sub->widget()); w && w->Caption() == file && !w->Document->isNull())
+          found = w;
+      return found != nullptr;
+    });
+    return found;
+  }
+  // The main window's Open command, the file picked in its chooser.
+  TMDIChild1* open(const QString& file) {
+    notices->fileNames = {file};
+    Tessary1->Action(QStringLiteral("mnuOpenFile1"))->trigger();
+    return pictureWindowOf(file);
+  }
+  static QMdiSubWindow* active() { return Tessary1->MdiArea()->activeSubWindow(); }
+
+  TempProgramFolder folder;
+  InstalledNotices notices;
+};
+
+}  // namespace
+
+// A JPEG opened, turned over and saved with the picture window's Save
+// button: written at 91 with the option at its default 9, whatever the
+// quality the file had.
+TEST_F(PictureProgram, SavedJpegFilesTakeTheQualityTheOptionMeans) {
+  const QString file = pictureFile(QStringLiteral("photo.jpg"), {320, 240});
+  ASSERT_EQ(testing_support::jpegQuality(testing_support::fileBytes(file)), 95);
+  ASSERT_EQ(AppGlobals.JpegQuality, 9);
+  TMDIChild1* w = open(file);
+  ASSERT_NE(w, nullptr);
+  w->Action(QStringLiteral("FlipImage1"))->trigger();
+  ASSERT_TRUE(w->Modified);
+
+  const QString saved = folder.path() + QStringLiteral("/flipped.jpg");
+  notices->answers = {notices::Answer::Yes};
+  notices->fileNames = {saved};
+  QTest::mouseClick(w->Button(QStringLiteral("TSaveBtn")), Qt::LeftButton);
+  EXPECT_TRUE(notices->saw(QStringLiteral("Do You want to Save the Picture - ") + file));
+  EXPECT_EQ(testing_support::jpegQuality(testing_support::fileBytes(saved)), 91);
+  EXPECT_FALSE(w->Modified);
+}
