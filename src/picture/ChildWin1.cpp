@@ -367,6 +367,7 @@ void TMDIChild1::pictureRead(const imagefiles::ReadResult& r) {
     return;
   }
   Document->setPicture(r.image);
+  if (request_.newImage) finishNewImage(*request_.newImage);
   Image1->show();
   const QSize size = Document->size();
   AppGlobals.PictureHeight = AppGlobals.OpenedHeight = size.height();
@@ -386,9 +387,30 @@ void TMDIChild1::pictureRead(const imagefiles::ReadResult& r) {
   Document->snapshots().LastSnapshot = std::max(1, Document->snapshots().LastSnapshot);
   Loading = false;
   emit pictureShown();
-  // Activation ran before the picture was there: its size and the pending
-  // new-image trim need the picture.
-  if (activated_) FormActivate();
+  // Activation ran before the picture was there: its size needs the picture.
+  if (shownActive()) FormActivate();
+}
+
+void TMDIChild1::finishNewImage(const windows::NewImageFinish& finish) {
+  // A capture from the new-image dialog: trimmed at each edge, then brought
+  // to the size asked for, before the first snapshot, so that Undo never
+  // goes back to the raw capture. Errors leave the picture as it is.
+  const QSize s = Document->size();
+  const QRect kept(finish.trimX, finish.trimY, s.width() - 2 * finish.trimX, s.height() - 2 * finish.trimY);
+  if (kept != QRect(QPoint(), s) && kept.isValid())
+    Document->apply(imageops::Crop{kept}, SnapshotPolicy::None, imageops::Region{});
+  if (!finish.size.isEmpty() && finish.size != Document->size())
+    Document->apply(imageops::Resample{finish.size.width(), finish.size.height(), imageops::ResampleFilter::None},
+                    SnapshotPolicy::None, imageops::Region{});
+  Modified = true;
+  AppGlobals.NewImagePending = false;
+}
+
+bool TMDIChild1::shownActive() const {
+  // In the main window: its active child, also while one of the program's
+  // dialogs has the focus (the MDI area then reports no active child).
+  if (const QMdiSubWindow* sub = SubWindow()) return sub->windowState() & Qt::WindowActive;
+  return activated_;
 }
 
 void TMDIChild1::fail(const QString& message) {
@@ -414,6 +436,12 @@ void TMDIChild1::documentChanged(const QRect& area) {
   }
 }
 
+void TMDIChild1::showSize() {
+  windows::Host* h = host();
+  if (!h || FromUrl || Document->isNull()) return;
+  h->setStatusPanel(1, QStringLiteral("%1 x %2").arg(Document->size().height()).arg(Document->size().width()), 200);
+}
+
 void TMDIChild1::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (placed_) return;
@@ -426,7 +454,9 @@ void TMDIChild1::showEvent(QShowEvent* e) {
     connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
       if ((now & Qt::WindowActive) && !(before & Qt::WindowActive)) FormActivate();
     });
-    if (sub->mdiArea() && sub->mdiArea()->activeSubWindow() == sub) FormActivate();
+    // Made active before this first showing (while a dialog had the focus,
+    // say): no change of state is left to report it.
+    if (shownActive()) FormActivate();
   }
 }
 
@@ -456,28 +486,9 @@ void TMDIChild1::FormActivate() {
   }
   if (Document->isNull()) return;
 
-  if (AppGlobals.NewImagePending) {
-    // A capture from the new-image dialog: trimmed at each edge, then
-    // brought to the size asked for. Errors leave the picture as it is.
-    const QSize s = Document->size();
-    const int tx = AppGlobals.NewImageTrimX, ty = AppGlobals.NewImageTrimY;
-    Document->apply(imageops::Crop{QRect(tx, ty, s.width() - 2 * tx, s.height() - 2 * ty)}, SnapshotPolicy::None,
-                    imageops::Region{});
-    if (NewImageSize) {
-      const QSize wanted = NewImageSize();
-      if (!wanted.isEmpty())
-        Document->apply(imageops::Resample{wanted.width(), wanted.height(), imageops::ResampleFilter::None},
-                        SnapshotPolicy::None, imageops::Region{});
-    }
-    Modified = true;
-    AppGlobals.NewImagePending = false;
-  }
-
   if (FromUrl) return;
-  if (h) {
-    h->setStatusPanel(1, QStringLiteral("%1 x %2").arg(Document->size().height()).arg(Document->size().width()), 200);
-    h->setStatusPanel(2, QString::number(StoredBytes) + QStringLiteral(" Bytes"), 200);
-  }
+  showSize();
+  if (h) h->setStatusPanel(2, QString::number(StoredBytes) + QStringLiteral(" Bytes"), 200);
   if (FromFile) {
     if (h) h->setLastViewedItem(caption_);
     AppGlobals.PrintPictureFile = caption_;
@@ -489,8 +500,6 @@ void TMDIChild1::FormActivate() {
   }
   AppGlobals.ActivePictureID = RecordID;
 }
-
-std::function<QSize()> TMDIChild1::NewImageSize;
 
 // ---------------------------------------------------------------- saving and closing
 

@@ -86,6 +86,51 @@ class PictureProgram : public ::testing::Test {
 
 }  // namespace
 
+// The dialog closes and the new picture comes; the user goes back to the
+// first picture and then to the new one: only the new window is brought to
+// the size asked for, and the status bar shows each window's own size.
+TEST_F(PictureProgram, NewImageFinishesOnlyItsOwnWindow) {
+  TMDIChild1* first = open(pictureFile(QStringLiteral("harbour.png"), {400, 300}));
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(waitFor([&] { return active() && active()->widget() == first; }));
+  const QImage before = first->Document->picture();
+
+  first->Action(QStringLiteral("CreateImageColorGradient1"))->trigger();
+  ASSERT_TRUE(NewImage1->isVisible());
+  testing_support::typeInto(NewImage1->Text3, QStringLiteral("Frame"));
+  testing_support::typeInto(NewImage1->Text1, QStringLiteral("200"));
+  testing_support::typeInto(NewImage1->Text2, QStringLiteral("640"));
+  QTest::mouseClick(NewImage1->OKBtn1, Qt::LeftButton);
+  ASSERT_TRUE(NewImage1->OKBtn2->isVisible());
+  QTest::mouseClick(NewImage1->OKBtn2, Qt::LeftButton);
+
+  const QString made = QDir(folder.path()).filePath(QStringLiteral("Pictures/Frame.JPG"));
+  TMDIChild1* created = pictureWindowOf(made);
+  ASSERT_NE(created, nullptr);
+  EXPECT_FALSE(NewImage1->isVisible());
+  ASSERT_TRUE(waitFor([] { return QApplication::activeWindow() == Tessary1; }));
+  EXPECT_EQ(created->Document->size(), QSize(640, 200));
+  EXPECT_TRUE(created->Modified);
+  EXPECT_EQ(Tessary1->StatusPanels[1]->text(), QStringLiteral("200 x 640"));
+  EXPECT_EQ(testing_support::jpegQuality(testing_support::fileBytes(made)), 91) << "the option's default 9";
+
+  QTabBar* tabs = Tessary1->AdvOfficeMDITabSet1;
+  const auto clickTab = [&](const QString& caption) {
+    for (int i = 0; i < tabs->count(); ++i)
+      if (tabs->tabText(i) == caption) QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+  };
+  clickTab(first->Caption());
+  ASSERT_TRUE(waitFor([&] { return active() && active()->widget() == first; }));
+  EXPECT_TRUE(first->Document->picture() == before) << "the other picture is untouched";
+  EXPECT_FALSE(first->Modified);
+  EXPECT_EQ(Tessary1->StatusPanels[1]->text(), QStringLiteral("300 x 400"));
+
+  clickTab(created->Caption());
+  ASSERT_TRUE(waitFor([&] { return active() && active()->widget() == created; }));
+  EXPECT_EQ(created->Document->size(), QSize(640, 200));
+  EXPECT_EQ(Tessary1->StatusPanels[1]->text(), QStringLiteral("200 x 640"));
+}
+
 // A JPEG opened, turned over and saved with the picture window's Save
 // button: written at 91 with the option at its default 9, whatever the
 // quality the file had.
