@@ -433,6 +433,8 @@ void TMDIChild1::documentChanged(const QRect& area) {
   if (area.isNull()) {
     AppGlobals.PictureHeight = Document->size().height();
     AppGlobals.PictureWidth = Document->size().width();
+    // A crop, a resize, an undo: the status bar follows the size.
+    if (shownActive()) showSize();
   }
 }
 
@@ -848,7 +850,8 @@ void TMDIChild1::CropImage1Click() {
   if (!SelectionMode) return;
   const QRect r = selection::BoundingRect(Document->selection(), Document->size());
   if (r.isEmpty()) return;
-  if (Document->apply(imageops::Crop{r}, SnapshotPolicy::None, imageops::Region{})) Document->clearSelection();
+  // An edit like the others: its own undo step.
+  if (Document->apply(imageops::Crop{r}, SnapshotPolicy::After, imageops::Region{})) Document->clearSelection();
 }
 
 void TMDIChild1::TPictMainBtnClick() {

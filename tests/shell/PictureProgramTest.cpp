@@ -151,3 +151,41 @@ TEST_F(PictureProgram, SavedJpegFilesTakeTheQualityTheOptionMeans) {
   EXPECT_EQ(testing_support::jpegQuality(testing_support::fileBytes(saved)), 91);
   EXPECT_FALSE(w->Modified);
 }
+
+// A crop is one edit among the others: one Undo takes back the crop alone,
+// Redo brings it back, and the status bar follows the size.
+TEST_F(PictureProgram, CropIsOneUndoStep) {
+  TMDIChild1* w = open(pictureFile(QStringLiteral("shore.png"), {200, 150}));
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(waitFor([&] { return active() && active()->widget() == w; }));
+  QTest::mouseClick(w->Button(QStringLiteral("TFlipBtn")), Qt::LeftButton);
+  const QImage flipped = w->Document->picture();
+
+  // A rectangle drawn with the mouse, then Crop Image by its key.
+  QTest::keyClick(w->Image1, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+  ASSERT_TRUE(w->SelectRectangle);
+  QWidget* vp = w->Image1->viewport();
+  const QPoint from = w->Image1->pictureToView(QPointF(30, 20)).toPoint();
+  const QPoint to = w->Image1->pictureToView(QPointF(130, 100)).toPoint();
+  QTest::mousePress(vp, Qt::LeftButton, {}, from);
+  QMouseEvent move(QEvent::MouseMove, to, vp->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(vp, &move);
+  QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
+  const QSize area = w->Document->SelectedArea.size();
+  ASSERT_GT(area.width(), 50);
+  ASSERT_GT(area.height(), 50);
+  QTest::keyClick(w->Image1, Qt::Key_G, Qt::ControlModifier);
+  ASSERT_EQ(w->Document->size(), area);
+  const QImage cropped = w->Document->picture();
+  const auto sizeText = [](QSize s) { return QStringLiteral("%1 x %2").arg(s.height()).arg(s.width()); };
+  EXPECT_EQ(Tessary1->StatusPanels[1]->text(), sizeText(area));
+
+  const auto press = [&](const char* button, const QImage& expected) {
+    QTest::mouseClick(w->Button(QString::fromLatin1(button)), Qt::LeftButton);
+    return waitFor([&] { return !w->Document->busy() && w->Document->picture() == expected; }, 5000);
+  };
+  EXPECT_TRUE(press("TUndoBtn", flipped)) << "one Undo takes back the crop alone";
+  EXPECT_EQ(Tessary1->StatusPanels[1]->text(), QStringLiteral("150 x 200"));
+  EXPECT_TRUE(press("TRedoBtn", cropped)) << "Redo brings the crop back";
+  EXPECT_EQ(Tessary1->StatusPanels[1]->text(), sizeText(area));
+}
