@@ -50,23 +50,6 @@ struct Dialogs {
   }
 };
 
-// The user's answer to the next modal dialog, given once it shows. The
-// returned timer is the pending answer (deleted once given).
-using Answer = std::function<void(QDialog&)>;
-QPointer<QTimer> answerNextDialog(Answer answer, QString* seen = nullptr) {
-  auto* timer = new QTimer;
-  QObject::connect(timer, &QTimer::timeout, [timer, answer = std::move(answer), seen] {
-    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!d) return;
-    timer->stop();
-    timer->deleteLater();
-    if (seen) *seen = d->objectName();
-    answer(*d);
-  });
-  timer->start(2);
-  return timer;
-}
-
 const Answer ok = [](QDialog& d) {
   if (auto* p = qobject_cast<PictureDialog*>(&d))
     p->OKBtn1Click();
