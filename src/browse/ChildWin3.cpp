@@ -6,6 +6,7 @@
 #include "core/ColorScheme.h"
 #include "core/FileStamps.h"
 #include "core/Globals.h"
+#include "core/Settings.h"
 #include "core/Help.h"
 #include "core/TessaryImages.h"
 #include "platform/Notices.h"
@@ -495,7 +496,7 @@ void TMDIChild3::CaptureBtnClick() {
   const QString folder = paths::join(AppGlobals.ProgramFolder, QStringLiteral("\\Pictures"));
   const QString path = media::reserveStillFile(folder);
   QString error;
-  if (path.isEmpty() || !imagefiles::WriteImage(still, path, AppGlobals.JpegQuality, &error)) {
+  if (path.isEmpty() || !imagefiles::WriteImage(still, path, JpegWriteQuality(), &error)) {
     if (!path.isEmpty()) QFile::remove(path);
     notices::error(QStringLiteral("The picture could not be saved in \"%1\". %2").arg(folder, error), this);
     return;

@@ -192,7 +192,9 @@ QString AddressExtension(const QString& pathOrAddress) {
   return FileExtension(pathOrAddress.left(end));
 }
 
-void OpenFile(const QString& path) {
+namespace {
+
+void openFile(const QString& path, const std::optional<windows::NewImageFinish>& newImage) {
   try {
     const QString ext = AddressExtension(path);
     if (ext.trimmed().isEmpty()) return;
@@ -203,7 +205,8 @@ void OpenFile(const QString& path) {
       AppGlobals.UnsavedEdits = false;
       // The caller prepared OpenFromFile and OpenPictureID (a file that is
       // also a record keeps its ID).
-      windows::open(windows::PictureRequest{path, AppGlobals.OpenFromFile, false, AppGlobals.OpenPictureID, path});
+      windows::open(
+          windows::PictureRequest{path, AppGlobals.OpenFromFile, false, AppGlobals.OpenPictureID, path, newImage});
     }
     // An internet address ending in a ".com" host name opens in the
     // document window's browser.
@@ -224,6 +227,12 @@ void OpenFile(const QString& path) {
     // Opening reports nothing: the window says itself what it cannot show.
   }
 }
+
+}  // namespace
+
+void OpenFile(const QString& path) { openFile(path, std::nullopt); }
+
+void OpenNewPicture(const QString& path, const windows::NewImageFinish& finish) { openFile(path, finish); }
 
 QString ChooseAndOpenFile(QWidget* parent) {
   QStringList patterns;

@@ -10,6 +10,9 @@
 #include <vector>
 
 class QWidget;
+namespace windows {
+struct NewImageFinish;
+}
 
 // Extension tables: upper case without the dot, searched from entry 0 up, so
 // where an extension appears twice the earlier entry wins.
@@ -85,5 +88,8 @@ QString AddressExtension(const QString& pathOrAddress);
 // kind (through the window registry), captioned with the path and with its
 // tab. Reports nothing; any error ends it quietly.
 void OpenFile(const QString& path);
+// OpenFile for a picture the new-image dialog has just written: the window
+// opened on it, and no other, finishes it once its picture has loaded.
+void OpenNewPicture(const QString& path, const windows::NewImageFinish& finish);
 // Asks for a file with the open dialog and opens it; returns empty.
 QString ChooseAndOpenFile(QWidget* parent = nullptr);

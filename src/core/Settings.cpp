@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -179,6 +180,8 @@ void DefaultColors() {
   g.ThumbWidth = 2.0;
   g.SaveToFolder = false;
 }
+
+int JpegWriteQuality() { return 100 - std::clamp(AppGlobals.JpegQuality, 1, 99); }
 
 void DefaultOptions() {
   TGlobals& g = AppGlobals;

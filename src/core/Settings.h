@@ -44,6 +44,13 @@ bool LoadColors();
 // false (flag untouched) on any error.
 bool SaveColors();
 
+// The quality (1..100, higher is better) the JPEG encoder is given for every
+// picture the program writes. The option runs the other way, as its control
+// says ("0 High Quality / Large Size"): option 1 writes at 99, the default 9
+// at 91, 99 at 1. A value out of 1..99 in a hand-edited file counts as the
+// nearer end.
+int JpegWriteQuality();
+
 // Removes what writes of the two files cut short by a crash or a kill left
 // in the program folder. Only for the one running copy of the program.
 void RemoveSettingsLeftovers();

@@ -34,6 +34,7 @@
 #include <QImage>
 #include <QList>
 #include <QPair>
+#include <QSize>
 #include <QStringList>
 #include <QVariant>
 #include <QObject>
@@ -62,20 +63,36 @@ enum class Placement {
 
 // ------------------------------------------------------------ windows made on demand
 
+// A picture just made by the new-image dialog: its window trims trimX
+// pixels off the left and right edges and trimY off the top and bottom,
+// brings it to size and marks it changed, once the picture has loaded.
+struct NewImageFinish {
+  int trimX = 0;
+  int trimY = 0;
+  QSize size;  // empty: kept
+};
+
 // Picture window: a file (fromFile), an internet address (fromUrl) or a
 // Pictures record (pictureId >= 0, file empty). The window clears the flags
-// and sets OpenPictureID back to -1 once it has read them.
+// and sets OpenPictureID back to -1 once it has read them. newImage: the
+// finishing of a new picture, for this window alone.
 struct PictureRequest {
   QString file;
   bool fromFile = false;
   bool fromUrl = false;
   int pictureId = -1;
   QString caption;  // the path, or the record's node text
+  std::optional<NewImageFinish> newImage{};
   void store(TGlobals& g) const {
     g.CurrentFile = file;
     g.OpenFromFile = fromFile;
     g.OpenFromURL = fromUrl;
     g.OpenPictureID = pictureId;
+    g.NewImagePending = newImage.has_value();
+    if (newImage) {
+      g.NewImageTrimX = newImage->trimX;
+      g.NewImageTrimY = newImage->trimY;
+    }
   }
   // A picture from the internet gets no tab.
   Placement placement() const { return fromUrl ? Placement::NoTab : Placement::Tabbed; }

@@ -6,6 +6,7 @@
 #include "core/FileTypes.h"
 #include "core/Globals.h"
 #include "core/Help.h"
+#include "core/Settings.h"
 #include "picture/CommandTable.h"
 #include "picture/CopyImg.h"
 #include "picture/Drawing.h"
@@ -45,8 +46,6 @@ windows::Host* host() { return windows::host(); }
 QString captionFileName(const QString& caption) {
   return text::afterLastSeparator(caption);
 }
-
-int jpegQuality() { return AppGlobals.JpegQuality > 0 ? AppGlobals.JpegQuality : 90; }
 
 }  // namespace
 
@@ -368,6 +367,7 @@ void TMDIChild1::pictureRead(const imagefiles::ReadResult& r) {
     return;
   }
   Document->setPicture(r.image);
+  if (request_.newImage) finishNewImage(*request_.newImage);
   Image1->show();
   const QSize size = Document->size();
   AppGlobals.PictureHeight = AppGlobals.OpenedHeight = size.height();
@@ -387,9 +387,30 @@ void TMDIChild1::pictureRead(const imagefiles::ReadResult& r) {
   Document->snapshots().LastSnapshot = std::max(1, Document->snapshots().LastSnapshot);
   Loading = false;
   emit pictureShown();
-  // Activation ran before the picture was there: its size and the pending
-  // new-image trim need the picture.
-  if (activated_) FormActivate();
+  // Activation ran before the picture was there: its size needs the picture.
+  if (shownActive()) FormActivate();
+}
+
+void TMDIChild1::finishNewImage(const windows::NewImageFinish& finish) {
+  // A capture from the new-image dialog: trimmed at each edge, then brought
+  // to the size asked for, before the first snapshot, so that Undo never
+  // goes back to the raw capture. Errors leave the picture as it is.
+  const QSize s = Document->size();
+  const QRect kept(finish.trimX, finish.trimY, s.width() - 2 * finish.trimX, s.height() - 2 * finish.trimY);
+  if (kept != QRect(QPoint(), s) && kept.isValid())
+    Document->apply(imageops::Crop{kept}, SnapshotPolicy::None, imageops::Region{});
+  if (!finish.size.isEmpty() && finish.size != Document->size())
+    Document->apply(imageops::Resample{finish.size.width(), finish.size.height(), imageops::ResampleFilter::None},
+                    SnapshotPolicy::None, imageops::Region{});
+  Modified = true;
+  AppGlobals.NewImagePending = false;
+}
+
+bool TMDIChild1::shownActive() const {
+  // In the main window: its active child, also while one of the program's
+  // dialogs has the focus (the MDI area then reports no active child).
+  if (const QMdiSubWindow* sub = SubWindow()) return sub->windowState() & Qt::WindowActive;
+  return activated_;
 }
 
 void TMDIChild1::fail(const QString& message) {
@@ -412,7 +433,15 @@ void TMDIChild1::documentChanged(const QRect& area) {
   if (area.isNull()) {
     AppGlobals.PictureHeight = Document->size().height();
     AppGlobals.PictureWidth = Document->size().width();
+    // A crop, a resize, an undo: the status bar follows the size.
+    if (shownActive()) showSize();
   }
+}
+
+void TMDIChild1::showSize() {
+  windows::Host* h = host();
+  if (!h || FromUrl || Document->isNull()) return;
+  h->setStatusPanel(1, QStringLiteral("%1 x %2").arg(Document->size().height()).arg(Document->size().width()), 200);
 }
 
 void TMDIChild1::showEvent(QShowEvent* e) {
@@ -427,7 +456,9 @@ void TMDIChild1::showEvent(QShowEvent* e) {
     connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
       if ((now & Qt::WindowActive) && !(before & Qt::WindowActive)) FormActivate();
     });
-    if (sub->mdiArea() && sub->mdiArea()->activeSubWindow() == sub) FormActivate();
+    // Made active before this first showing (while a dialog had the focus,
+    // say): no change of state is left to report it.
+    if (shownActive()) FormActivate();
   }
 }
 
@@ -457,28 +488,9 @@ void TMDIChild1::FormActivate() {
   }
   if (Document->isNull()) return;
 
-  if (AppGlobals.NewImagePending) {
-    // A capture from the new-image dialog: trimmed at each edge, then
-    // brought to the size asked for. Errors leave the picture as it is.
-    const QSize s = Document->size();
-    const int tx = AppGlobals.NewImageTrimX, ty = AppGlobals.NewImageTrimY;
-    Document->apply(imageops::Crop{QRect(tx, ty, s.width() - 2 * tx, s.height() - 2 * ty)}, SnapshotPolicy::None,
-                    imageops::Region{});
-    if (NewImageSize) {
-      const QSize wanted = NewImageSize();
-      if (!wanted.isEmpty())
-        Document->apply(imageops::Resample{wanted.width(), wanted.height(), imageops::ResampleFilter::None},
-                        SnapshotPolicy::None, imageops::Region{});
-    }
-    Modified = true;
-    AppGlobals.NewImagePending = false;
-  }
-
   if (FromUrl) return;
-  if (h) {
-    h->setStatusPanel(1, QStringLiteral("%1 x %2").arg(Document->size().height()).arg(Document->size().width()), 200);
-    h->setStatusPanel(2, QString::number(StoredBytes) + QStringLiteral(" Bytes"), 200);
-  }
+  showSize();
+  if (h) h->setStatusPanel(2, QString::number(StoredBytes) + QStringLiteral(" Bytes"), 200);
   if (FromFile) {
     if (h) h->setLastViewedItem(caption_);
     AppGlobals.PrintPictureFile = caption_;
@@ -490,8 +502,6 @@ void TMDIChild1::FormActivate() {
   }
   AppGlobals.ActivePictureID = RecordID;
 }
-
-std::function<QSize()> TMDIChild1::NewImageSize;
 
 // ---------------------------------------------------------------- saving and closing
 
@@ -521,7 +531,7 @@ bool TMDIChild1::storeInRecord() {
   QString ext = QFileInfo(ImageName).suffix().toLower();
   if (ext.isEmpty() || !imagefiles::CanWrite(ext)) ext = QStringLiteral("png");
   QString error;
-  const QByteArray bytes = imagefiles::EncodeImage(Document->merged(), ext, jpegQuality(), &error);
+  const QByteArray bytes = imagefiles::EncodeImage(Document->merged(), ext, JpegWriteQuality(), &error);
   if (bytes.isEmpty()) {
     ShowError(error.isEmpty() ? QStringLiteral("The picture could not be prepared for the catalogue.") : error);
     return false;
@@ -840,7 +850,8 @@ void TMDIChild1::CropImage1Click() {
   if (!SelectionMode) return;
   const QRect r = selection::BoundingRect(Document->selection(), Document->size());
   if (r.isEmpty()) return;
-  if (Document->apply(imageops::Crop{r}, SnapshotPolicy::None, imageops::Region{})) Document->clearSelection();
+  // An edit like the others: its own undo step.
+  if (Document->apply(imageops::Crop{r}, SnapshotPolicy::After, imageops::Region{})) Document->clearSelection();
 }
 
 void TMDIChild1::TPictMainBtnClick() {

@@ -152,9 +152,6 @@ class TMDIChild1 : public QWidget, public windows::SavablePicture, public window
 
   // The limits for pictures from internet addresses (tests shorten them).
   static fetch::Limits& UrlLimits();
-  // The size a picture made by the new-image dialog is brought to when its
-  // window is activated (set by that dialog's unit; unset: kept).
-  static std::function<QSize()> NewImageSize;
 
  signals:
   // The picture has been read and is shown (its first snapshot is under way).
@@ -179,6 +176,10 @@ class TMDIChild1 : public QWidget, public windows::SavablePicture, public window
   void fail(const QString& message);
   void openFromUrl(const QString& address);
   void documentChanged(const QRect& area);
+  void finishNewImage(const windows::NewImageFinish& finish);
+  // This window is the main window's active child (alone: once activated).
+  bool shownActive() const;
+  void showSize();  // status panel 1: height x width
   void Image1MouseDown(QMouseEvent* e, const QPointF& at);
   void Image1MouseMove(QMouseEvent* e, const QPointF& at);
   void Image1MouseUp(QMouseEvent* e, const QPointF& at);

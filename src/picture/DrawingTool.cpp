@@ -191,7 +191,8 @@ QRect DrawTextLines(QImage& picture, const TextStyle& style, QPoint at) {
       // The highlight on the letters first, so that it does not tint the
       // shadow around them.
       imageops::apply(layer, imageops::InnerShadow{2.0, 3, 3, QColor::fromRgb(opaque(style.highlight))});
-      imageops::apply(layer, imageops::SoftShadow{2.0, 3, 3, false, QColor::fromRgb(opaque(style.shadow)), 100});
+      // One percent: a trace of shadow that lifts the letters, not a halo.
+      imageops::apply(layer, imageops::SoftShadow{2.0, 3, 3, false, QColor::fromRgb(opaque(style.shadow)), 1});
       const QPoint offset(at.x() - kTextMargin, y - kTextMargin);
       QPainter p(&picture);
       p.drawImage(offset, layer);

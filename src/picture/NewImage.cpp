@@ -3,8 +3,8 @@
 #include "core/ColorScheme.h"
 #include "core/FileTypes.h"
 #include "core/Globals.h"
+#include "core/Settings.h"
 #include "core/Windows.h"
-#include "picture/ChildWin1.h"
 #include "platform/Notices.h"
 #include "platform/Paths.h"
 #include "platform/StyledWidgets.h"
@@ -360,18 +360,17 @@ bool TNewImage1::OKBtn2Click() {
   QString error;
   QDir().mkpath(QFileInfo(file).absolutePath());
   if (picture.isNull() ||
-      !imagefiles::WriteImage(picture, file, AppGlobals.JpegQuality > 0 ? AppGlobals.JpegQuality : 90, &error)) {
+      !imagefiles::WriteImage(picture, file, JpegWriteQuality(), &error)) {
     notices::error(error.isEmpty() ? QStringLiteral("The picture could not be made.") : error, this);
     inputLayout();
     return false;
   }
-  // The picture is already the size asked for, with nothing around it to trim.
-  AppGlobals.NewImageTrimX = 0;
-  AppGlobals.NewImageTrimY = 0;
-  AppGlobals.NewImagePending = true;
+  // The picture is already the size asked for, with nothing around it to
+  // trim. The finishing goes with this file's own window: whichever window
+  // is activated first must not take it.
   AppGlobals.OpenPictureID = -1;
   AppGlobals.OpenFromFile = true;
-  OpenFile(file);
+  OpenNewPicture(file, windows::NewImageFinish{0, 0, QSize(NewImageWidth, NewImageHeight)});
   close();
   return true;
 }
@@ -432,7 +431,4 @@ void TNewImage1::Text3DblClick() { Text3->clear(); }
 void RegisterNewImage() {
   windows::registerForm<TNewImage1>(windows::Form::NewImage1, NewImage1,
                                     [] { return new TNewImage1(windows::mainForm()); });
-  TMDIChild1::NewImageSize = [] {
-    return NewImage1 ? QSize(NewImage1->NewImageWidth, NewImage1->NewImageHeight) : QSize();
-  };
 }

@@ -124,6 +124,5 @@ class TNewImage1 : public PictureDialog {
 
 extern TNewImage1* NewImage1;
 
-// Registers the dialog with the start-up forms and tells picture windows the
-// size of the picture it made.
+// Registers the dialog with the start-up forms.
 void RegisterNewImage();

@@ -85,9 +85,9 @@ void TNewValue1::OKBtn1Click() {
 
 // ---------------------------------------------------------------- picture size
 
-std::optional<int> KeepAspect(int typed, int typedOpened, int otherOpened) {
-  if (typedOpened == 0) return std::nullopt;
-  return int(std::lround(double(typed) * otherOpened / typedOpened));
+std::optional<int> KeepAspect(int typed, int typedSide, int otherSide) {
+  if (typedSide == 0) return std::nullopt;
+  return int(std::lround(double(typed) * otherSide / typedSide));
 }
 
 TReSize1::TReSize1(QWidget* parent)
@@ -125,6 +125,9 @@ TReSize1::TReSize1(QWidget* parent)
 
 void TReSize1::FormShow() {
   adjusting_ = true;  // the values handed in are not typed ones
+  // The shape of the picture as it is now: the size it was opened at is
+  // another shape after a quarter turn or a crop.
+  aspect_ = QSize(AppGlobals.PictureWidth, AppGlobals.PictureHeight);
   SpinHeight1->setValue(AppGlobals.PictureHeight);
   SpinWidth1->setValue(AppGlobals.PictureWidth);
   adjusting_ = false;
@@ -141,7 +144,7 @@ void TReSize1::ApplyColors() {
 
 void TReSize1::SpinHeight1Change(int height) {
   if (adjusting_ || !CHKASPECT->isChecked()) return;
-  const std::optional<int> width = KeepAspect(height, AppGlobals.OpenedHeight, AppGlobals.OpenedWidth);
+  const std::optional<int> width = KeepAspect(height, aspect_.height(), aspect_.width());
   if (!width) return;
   adjusting_ = true;
   SpinWidth1->setValue(*width);
@@ -150,7 +153,7 @@ void TReSize1::SpinHeight1Change(int height) {
 
 void TReSize1::SpinWidth1Change(int width) {
   if (adjusting_ || !CHKASPECT->isChecked()) return;
-  const std::optional<int> height = KeepAspect(width, AppGlobals.OpenedWidth, AppGlobals.OpenedHeight);
+  const std::optional<int> height = KeepAspect(width, aspect_.width(), aspect_.height());
   if (!height) return;
   adjusting_ = true;
   SpinHeight1->setValue(*height);

@@ -9,8 +9,8 @@
 //   so the caller reads back what it handed in.
 //
 // TReSize1, the new picture size: starts from AppGlobals.PictureHeight and
-//   PictureWidth; keeps the aspect of OpenedWidth / OpenedHeight (the size
-//   as opened) while its box is ticked; OK hands back PictureHeight,
+//   PictureWidth (the picture, or the selected area, as it is now) and keeps
+//   their aspect while its box is ticked; OK hands back PictureHeight,
 //   PictureWidth and ResizeResample and clears Cancelled; any other close
 //   sets Cancelled. Sizes run from 1 to 9999.
 //
@@ -25,6 +25,7 @@
 #include "picture/PictureDialog.h"
 
 #include <QFont>
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -49,10 +50,10 @@ class TNewValue1 : public PictureDialog {
   void FormShow() override;
 };
 
-// The other side of a size that keeps the aspect of the size as opened:
-// typed x otherOpened / typedOpened, rounded to the nearest integer;
-// nothing when typedOpened is 0 (no picture was opened).
-std::optional<int> KeepAspect(int typed, int typedOpened, int otherOpened);
+// The other side of a size that keeps the aspect of typedSide x otherSide:
+// typed x otherSide / typedSide, rounded to the nearest integer; nothing
+// when typedSide is 0 (no picture).
+std::optional<int> KeepAspect(int typed, int typedSide, int otherSide);
 
 class TReSize1 : public PictureDialog {
   Q_OBJECT
@@ -74,6 +75,7 @@ class TReSize1 : public PictureDialog {
 
  private:
   bool adjusting_ = false;  // one box is setting the other
+  QSize aspect_;            // the size handed in, whose shape the lock keeps
 };
 
 class TAddText1 : public PictureDialog {

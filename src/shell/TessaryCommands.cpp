@@ -17,6 +17,7 @@
 #include "core/FileTypes.h"
 #include "core/Globals.h"
 #include "core/Help.h"
+#include "core/Settings.h"
 #include "core/Windows.h"
 #include "shell/ChildWin9.h"
 #include "shell/Tessary.h"
@@ -691,7 +692,7 @@ bool TTessary1::SaveCurrentFile(QWidget* pictureWindow) {
                    this);
     return false;
   }
-  if (!imagefiles::WriteImage(picture->MergedPicture(), path, AppGlobals.JpegQuality)) {
+  if (!imagefiles::WriteImage(picture->MergedPicture(), path, JpegWriteQuality())) {
     notices::error(QStringLiteral("The picture could not be saved to ") + path, this);
     return false;
   }
@@ -785,7 +786,7 @@ void TTessary1::mnuTwainAcquirePicture1Click() {
       const QString stamp = commands::ScanStamp(now);
       const QStringList files = commands::ScanPagePaths(folder, stamp, int(result.pages.size()));
       for (int i = 0; i < files.size(); ++i) {
-        if (!imagefiles::WriteImage(result.pages[i], files[i], AppGlobals.JpegQuality)) break;
+        if (!imagefiles::WriteImage(result.pages[i], files[i], JpegWriteQuality())) break;
         if (auto* pages = dynamic_cast<windows::ScannedPages*>(thumbs.data()))
           pages->addScannedPage(result.pages[i], stamp, files[i]);
         AppGlobals.CurrentFile = files[i];

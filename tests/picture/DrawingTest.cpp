@@ -6,6 +6,7 @@
 #include "picture/Drawing.h"
 #include "picture/DrawingTool.h"
 #include "picture/PictureView.h"
+#include "picture/ToolDialogs.h"
 #include "platform/StyledWidgets.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <QMouseEvent>
 #include <QLineF>
 #include <QPainter>
+#include <QPlainTextEdit>
 
 #include <algorithm>
 
@@ -320,13 +322,13 @@ TEST(TextLines, LinesLieSizePlus15Apart) {
   EXPECT_EQ(bands[2].first - bands[1].first, 27);
   EXPECT_GE(bands[0].first, 30);
   EXPECT_TRUE(changed.contains(QRect(40, 30, 20, 60)));
-  // The highlight on the letters' edges and the grey shadow beside them.
+  // The highlight on the letters' edges and the faint grey shadow beside them.
   bool highlight = false, shadow = false;
   for (int y = 0; y < img.height(); ++y)
     for (int x = 0; x < img.width(); ++x) {
       const QRgb p = img.pixel(x, y);
       highlight |= qRed(p) > qBlue(p) + 60;
-      shadow |= qRed(p) == qGreen(p) && qRed(p) < 200 && qBlue(p) == qRed(p);
+      shadow |= qRed(p) == qGreen(p) && qRed(p) < 255 && qBlue(p) == qRed(p);
     }
   EXPECT_TRUE(highlight);
   EXPECT_TRUE(shadow);
@@ -443,6 +445,44 @@ TEST_F(DrawingWindow, SwitchMouseAndStatus) {
   EXPECT_FALSE(w->DrawEnabled);
   EXPECT_EQ(bulb->text(), QStringLiteral("Draw Off"));
   EXPECT_EQ(w->Document->snapshots().LastSnapshot, before + 1);
+}
+
+// Text from the Add Text dialog, placed with a click: blue letters on white,
+// and around them the shadow is a faint one, never a dark halo.
+TEST_F(DrawingWindow, TextCastsOnlyAFaintShadow) {
+  TAddText1 dialog;
+  AddText1 = &dialog;
+  AppGlobals.AddTextSize = 16;
+  AppGlobals.AddTextColor = TColor(0xFF0000);        // blue
+  AppGlobals.AddTextHiliteColor = TColor(0xFF0000);  // blue: the letters stay one colour
+  AppGlobals.AddTextShadowColor = TColor(0);         // black
+  AppGlobals.AddTextRectangle = false;
+  QPointer<QTimer> pending = answerNextDialog([](QDialog& d) {
+    auto& text = static_cast<TAddText1&>(d);
+    text.Text1->setFocus();
+    QTest::keyClicks(text.Text1, QStringLiteral("Harbour"));
+    QTest::mouseClick(text.OKBtn1, Qt::LeftButton);
+  });
+  w->Action(QStringLiteral("AddTexttoPicture1"))->trigger();
+  delete pending.data();
+  ASSERT_TRUE(w->DrawEnabled);
+  const QPoint at = w->Image1->pictureToView(QPointF(30, 40)).toPoint();
+  mouse(QEvent::MouseButtonPress, at);
+  mouse(QEvent::MouseButtonRelease, at);
+
+  // Blue letters; every grey pixel (background or shadow) within 3 of white.
+  const QImage& pic = w->Document->picture();
+  int letters = 0, darkestGrey = 255;
+  for (int y = 0; y < pic.height(); ++y)
+    for (int x = 0; x < pic.width(); ++x) {
+      const QRgb p = pic.pixel(x, y);
+      if (qBlue(p) > 200 && qRed(p) < 60) ++letters;
+      if (qRed(p) == qGreen(p) && qGreen(p) == qBlue(p)) darkestGrey = std::min(darkestGrey, qRed(p));
+    }
+  EXPECT_GT(letters, 50);
+  EXPECT_GE(darkestGrey, 252);
+  AddText1 = nullptr;
+  AppGlobals.AddTextString.clear();
 }
 
 TEST_F(DrawingWindow, TooManyTextLinesAreCappedWithOneMessage) {

@@ -50,23 +50,6 @@ struct Dialogs {
   }
 };
 
-// The user's answer to the next modal dialog, given once it shows. The
-// returned timer is the pending answer (deleted once given).
-using Answer = std::function<void(QDialog&)>;
-QPointer<QTimer> answerNextDialog(Answer answer, QString* seen = nullptr) {
-  auto* timer = new QTimer;
-  QObject::connect(timer, &QTimer::timeout, [timer, answer = std::move(answer), seen] {
-    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!d) return;
-    timer->stop();
-    timer->deleteLater();
-    if (seen) *seen = d->objectName();
-    answer(*d);
-  });
-  timer->start(2);
-  return timer;
-}
-
 const Answer ok = [](QDialog& d) {
   if (auto* p = qobject_cast<PictureDialog*>(&d))
     p->OKBtn1Click();
@@ -320,6 +303,29 @@ TEST_F(EditCommands, ShadowsAndResize) {
     ok(d);
   });
   EXPECT_EQ(pixels().size(), QSize(15, 8));
+}
+
+// The aspect lock keeps the picture's shape as it is now: a picture 800
+// wide and 600 high, turned a quarter, is 600 wide and 800 high.
+TEST_F(EditCommands, ResizeKeepsTheAspectOfThePictureAsItIsNow) {
+  open(pattern(800, 600));
+  run(QStringLiteral("RotateImage1"), [](QDialog& d) {
+    static_cast<TImagPrmpt1&>(d).TrackBar1->setValue(90);
+    ok(d);
+  });
+  ASSERT_EQ(pixels().size(), QSize(600, 800));
+  int widthShown = 0;
+  run(QStringLiteral("ResizeImage1"), [&](QDialog& d) {
+    auto& r = static_cast<TReSize1&>(d);
+    EXPECT_TRUE(r.CHKASPECT->isChecked());
+    r.SpinHeight1->setFocus();
+    r.SpinHeight1->selectAll();
+    QTest::keyClicks(r.SpinHeight1, QStringLiteral("400"));
+    widthShown = r.SpinWidth1->value();
+    QTest::keyClick(r.SpinHeight1, Qt::Key_Return);
+  });
+  EXPECT_EQ(widthShown, 300);
+  EXPECT_EQ(pixels().size(), QSize(300, 400));
 }
 
 TEST_F(EditCommands, CountAndFillAndSelectionsPartlyOutside) {

@@ -167,12 +167,15 @@ TEST_F(NewImageDialog, SecondOkWritesThePictureAndOpensIt) {
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->file, file);
   EXPECT_TRUE(opened->fromFile);
-  EXPECT_TRUE(AppGlobals.NewImagePending);
+  // Its own window finishes it: nothing to trim, the size asked for.
+  ASSERT_TRUE(opened->newImage);
+  EXPECT_EQ(opened->newImage->trimX, 0);
+  EXPECT_EQ(opened->newImage->trimY, 0);
+  EXPECT_EQ(opened->newImage->size, QSize(40, 30));
 
   // The picture window takes it as it is and marks it changed.
-  Opened w = openFile(file);
+  Opened w = openWindow(*opened);
   ASSERT_TRUE(w.shown);
-  w.window->FormActivate();
   EXPECT_FALSE(AppGlobals.NewImagePending);
   EXPECT_TRUE(w.window->Modified);
   EXPECT_TRUE(samePixels(w.window->Document->picture(), r.image));
@@ -201,6 +204,34 @@ TEST_F(NewImageDialog, SecondOkWritesThePictureAndOpensIt) {
   ASSERT_TRUE(again.open(QIODevice::ReadOnly));
   EXPECT_EQ(again.readAll(), before);
   dialog.close();
+}
+
+// A capture with a border to lose: trimX off the left and the right edge,
+// trimY off the top and the bottom, then the size asked for; one snapshot,
+// of the finished picture.
+TEST_F(NewImageDialog, TheNewWindowTrimsThenResamples) {
+  const QString file = pictures(QStringLiteral("capture.png"));
+  QDir().mkpath(QFileInfo(file).absolutePath());
+  const QImage capture = pattern(60, 40);
+  ASSERT_TRUE(writePicture(capture, file));
+  AppGlobals.OpenFromFile = true;
+  windows::PictureRequest request{file, true, false, -1, file};
+  request.newImage = windows::NewImageFinish{10, 5, QSize()};
+  Opened trimmed = openWindow(request);
+  ASSERT_TRUE(trimmed.shown);
+  EXPECT_TRUE(samePixels(trimmed.window->Document->picture(), capture.copy(10, 5, 40, 30)));
+  EXPECT_TRUE(trimmed.window->Modified);
+  EXPECT_EQ(trimmed.window->Document->snapshots().LastSnapshot, 1);
+  trimmed.window->Modified = false;
+  closeWindow(trimmed.window);
+
+  request.newImage = windows::NewImageFinish{10, 5, QSize(20, 12)};
+  AppGlobals.OpenFromFile = true;
+  Opened sized = openWindow(request);
+  ASSERT_TRUE(sized.shown);
+  EXPECT_EQ(sized.window->Document->size(), QSize(20, 12));
+  sized.window->Modified = false;
+  closeWindow(sized.window);
 }
 
 }  // namespace

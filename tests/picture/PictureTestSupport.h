@@ -8,11 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace picture_test {
@@ -67,6 +71,23 @@ inline void closeWindow(QPointer<TMDIChild1>& w) {
   if (!w) return;
   w->close();
   EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 30000));
+}
+
+// The user's answer to the next modal dialog, given once it shows. The
+// returned timer is the pending answer (deleted once given).
+using Answer = std::function<void(QDialog&)>;
+inline QPointer<QTimer> answerNextDialog(Answer answer, QString* seen = nullptr) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, answer = std::move(answer), seen] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!d) return;
+    timer->stop();
+    timer->deleteLater();
+    if (seen) *seen = d->objectName();
+    answer(*d);
+  });
+  timer->start(2);
+  return timer;
 }
 
 // Writes picture to path in the format of its extension; false on failure.

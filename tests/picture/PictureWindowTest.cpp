@@ -1,6 +1,7 @@
 // The picture window opened from files, records and internet addresses;
 // its view commands, saving and closing.
 #include "HttpTestServer.h"
+#include "JpegProbe.h"
 #include "PictureTestSupport.h"
 #include "core/CatalogDb.h"
 #include "picture/PictureView.h"
@@ -359,6 +360,35 @@ TEST_F(PictureWindow, SavingARecordStoresThePictureOnScreen) {
   EXPECT_TRUE(notices->saw(QStringLiteral("no longer in the catalogue")));
   EXPECT_EQ(storedPicture(next), QByteArray("x"));
   notices->answers = {notices::Answer::No};
+  closeWindow(o.window);
+}
+
+// The option runs the other way from the encoder: 1 is the best picture,
+// 99 the smallest file ("0 High Quality / Large Size"); the default 9.
+TEST_F(PictureWindow, SavedRecordJpegsTakeTheQualityTheOptionMeans) {
+  QByteArray original;
+  {
+    QBuffer b(&original);
+    b.open(QIODevice::WriteOnly);
+    QImageWriter writer(&b, "jpeg");
+    writer.setQuality(95);
+    ASSERT_TRUE(writer.write(pattern(64, 48)));
+  }
+  ASSERT_EQ(testing_support::jpegQuality(original), 95);
+  const qint64 id = addRecord(QStringLiteral("Sea"), QStringLiteral("Beach"), QStringLiteral("/p/beach.jpg"), original);
+  Opened o = openRecord(id);
+  ASSERT_TRUE(o.shown);
+  TMDIChild1& w = *o.window;
+  const std::pair<int, int> settings[] = {{9, 91}, {1, 99}, {99, 1}, {40, 60}};
+  for (const auto& [option, quality] : settings) {
+    SCOPED_TRACE(option);
+    AppGlobals.JpegQuality = option;
+    w.Action(QStringLiteral("FlipImage1"))->trigger();
+    notices->answers = {notices::Answer::Yes};
+    QTest::mouseClick(w.Button(QStringLiteral("TSaveBtn")), Qt::LeftButton);
+    EXPECT_FALSE(w.Modified);
+    EXPECT_EQ(testing_support::jpegQuality(storedPicture(id)), quality);
+  }
   closeWindow(o.window);
 }
 

@@ -111,7 +111,7 @@ TEST_F(SelectionWindow, RightButtonFreehandAndCrop) {
   EXPECT_EQ(w->Document->size(), QSize(50, 40));
   EXPECT_TRUE(samePixels(w->Document->picture(), picture.copy(10, 10, 50, 40)));
   EXPECT_TRUE(w->Modified);
-  EXPECT_EQ(w->Document->snapshots().LastSnapshot, snapshots) << "crop takes no snapshot";
+  EXPECT_EQ(w->Document->snapshots().LastSnapshot, snapshots + 1) << "a crop is an undo step of its own";
 
   // The right button ends the selection mode.
   w->ChooseShape(selection::Shape::Rectangle);

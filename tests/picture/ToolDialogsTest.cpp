@@ -29,32 +29,33 @@ class ToolDialogs : public ::testing::Test {
   TGlobals saved_ = AppGlobals;
 };
 
-TEST(KeepAspect, OtherSideFollowsTheOpenedRatio) {
+TEST(KeepAspect, OtherSideFollowsTheRatio) {
   struct Case {
-    int typed, typedOpened, otherOpened;
+    int typed, typedSide, otherSide;
     std::optional<int> other;
   } cases[] = {
       {240, 480, 640, 320},  // height 240 of 640 x 480
       {100, 640, 480, 75},   // width 100
       {1, 3, 2, 1},          // 0.67 rounds up
       {5, 4, 2, 3},          // 2.5 rounds away from zero
-      {300, 0, 480, std::nullopt},  // nothing opened yet
+      {300, 0, 480, std::nullopt},  // no picture
   };
   for (const Case& c : cases)
-    EXPECT_EQ(KeepAspect(c.typed, c.typedOpened, c.otherOpened), c.other) << c.typed << " of " << c.typedOpened;
+    EXPECT_EQ(KeepAspect(c.typed, c.typedSide, c.otherSide), c.other) << c.typed << " of " << c.typedSide;
 }
 
-TEST_F(ToolDialogs, ResizeKeepsTheOpenedAspectWithoutLoopingAndHandsBackOnOk) {
+TEST_F(ToolDialogs, ResizeKeepsTheAspectOfThePictureWithoutLoopingAndHandsBackOnOk) {
   TReSize1 d;
-  AppGlobals.OpenedWidth = 640;
-  AppGlobals.OpenedHeight = 480;
-  // A picture already resized once: the ratio is still the opened one.
-  AppGlobals.PictureWidth = 320;
-  AppGlobals.PictureHeight = 100;
+  // A picture opened 480 wide and 640 high, then turned: the ratio is the
+  // one it has now.
+  AppGlobals.OpenedWidth = 480;
+  AppGlobals.OpenedHeight = 640;
+  AppGlobals.PictureWidth = 640;
+  AppGlobals.PictureHeight = 480;
   d.show();
   EXPECT_EQ(d.windowTitle(), "ReSize Picture or Image");
-  EXPECT_EQ(d.SpinHeight1->value(), 100);
-  EXPECT_EQ(d.SpinWidth1->value(), 320);
+  EXPECT_EQ(d.SpinHeight1->value(), 480);
+  EXPECT_EQ(d.SpinWidth1->value(), 640);
   EXPECT_EQ(d.CHKASPECT->text(), "Maintain Picture Aspect Ratio (Width / Height) Relative Positions");
   EXPECT_EQ(d.CHKRESAMPLE->text(), "Resample Picture (Smooth Edges)");
   EXPECT_TRUE(d.CHKASPECT->isChecked());
@@ -76,12 +77,11 @@ TEST_F(ToolDialogs, ResizeKeepsTheOpenedAspectWithoutLoopingAndHandsBackOnOk) {
   EXPECT_FALSE(AppGlobals.Cancelled);
 }
 
-TEST_F(ToolDialogs, ResizeRefusesZeroAndLeavesTheOtherBoxWithoutAnOpenedSize) {
+TEST_F(ToolDialogs, ResizeRefusesZeroAndLeavesTheOtherBoxWithoutAPicture) {
   TReSize1 d;
-  AppGlobals.PictureWidth = 50;
-  AppGlobals.PictureHeight = 40;
   d.show();
-  // Nothing opened: the other box stays.
+  // No picture (size 0): the other box stays.
+  d.SpinWidth1->setValue(50);
   d.SpinHeight1->setValue(80);
   EXPECT_EQ(d.SpinWidth1->value(), 50);
   // A typed 0 is refused: the box keeps its last size.
@@ -92,6 +92,7 @@ TEST_F(ToolDialogs, ResizeRefusesZeroAndLeavesTheOtherBoxWithoutAnOpenedSize) {
   EXPECT_EQ(AppGlobals.PictureHeight, 80);
   // Nor can a value set from outside go below 1 or above 9999.
   d.show();
+  d.CHKASPECT->setChecked(false);
   d.SpinHeight1->setValue(0);
   d.SpinWidth1->setValue(12000);
   EXPECT_EQ(d.SpinHeight1->value(), 1);

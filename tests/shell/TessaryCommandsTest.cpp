@@ -1,3 +1,4 @@
+#include "JpegProbe.h"
 #include "MainWindowFixture.h"
 
 #include "browse/BrowseWindows.h"
@@ -525,6 +526,8 @@ TEST_F(MainWindowCommands, ScanningSavesEveryPageUnderItsOwnNameAndOpensIt) {
   EXPECT_EQ(pages.size(), 20);
   EXPECT_EQ(pages.filter(QStringLiteral(".9.JPG")).size(), 2);
   EXPECT_EQ(QImageReader(pictures.filePath(pages.front())).format(), QByteArray("jpeg"));
+  // The option's default 9 means quality 91.
+  EXPECT_EQ(testing_support::jpegQuality(readBytes(pictures.filePath(pages.front()))), 91);
 
   int thumbnails = 0;
   std::set<QString> opened;

@@ -13,6 +13,7 @@ namespace imagefiles {
 bool CanWrite(const QString& extension);
 // Written atomically: false when the picture could not be written, and an
 // existing file of that name is then left as it was. error: why, for the user.
+// jpegQuality is the encoder's own scale, 1..100, higher is better.
 bool WriteImage(const QImage& image, const QString& path, int jpegQuality = 90, QString* error = nullptr);
 // The bytes WriteImage would write for a file with this extension (for a
 // catalogue record's stored picture); empty on failure.

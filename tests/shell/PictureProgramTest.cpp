@@ -1,0 +1,191 @@
+// Picture windows in the whole program: every form made by the registry, the
+// main window shown, pictures opened with its Open command, and windows
+// activated in the order the event loop gives them.
+
+#include "FileBytes.h"
+#include "JpegProbe.h"
+#include "MainWindowFixture.h"
+
+#include "picture/ChildWin1.h"
+#include "picture/NewImage.h"
+#include "picture/PictureView.h"
+#include "shell/Startup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QImageWriter>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabBar>
+#include <QPointer>
+#include <QtTest/QTest>
+
+#include "platform/StyledWidgets.h"
+
+using namespace mainwindow_test;
+using testing_support::InstalledNotices;
+using testing_support::TempProgramFolder;
+
+namespace {
+
+class PictureProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterWindows();
+    windows::createForms();
+    ASSERT_NE(Tessary1, nullptr);
+    Tessary1->resize(1000, 700);
+    Tessary1->show();
+    ASSERT_TRUE(waitFor([] { return !Tessary1->Trees->anyLoaderRunning(); }));
+    AppGlobals.ShowStartTips = false;
+  }
+  void TearDown() override {
+    notices->answers.clear();
+    notices->fallback = notices::Answer::No;  // edits left are not saved
+    windows::destroyForms();
+    SetLoginPrompt({});
+    StartingUp = false;
+    AppGlobals = TGlobals{};
+  }
+
+  // A picture file of the size asked for, JPEG at quality 95 when its name says so.
+  QString pictureFile(const QString& name, QSize size) {
+    QImage img(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x) img.setPixel(x, y, qRgb(x & 255, y & 255, (x * y) & 255));
+    const QString path = folder.path() + QLatin1Char('/') + name;
+    QImageWriter writer(path);
+    writer.setQuality(95);
+    EXPECT_TRUE(writer.write(img)) << writer.errorString().toStdString();
+    return path;
+  }
+  // The picture window on file, once its picture is shown.
+  static TMDIChild1* pictureWindowOf(const QString& file) {
+    TMDIChild1* found = nullptr;
+    waitFor([&] {
+      for (QMdiSubWindow* sub : Tessary1->MdiArea()->subWindowList())
+        if (auto* w = qobject_cast<TMDIChild1*>(sub->widget()); w && w->Caption() == file && !w->Document->isNull())
+          found = w;
+      return found != nullptr;
+    });
+    return found;
+  }
+  // The main window's Open command, the file picked in its chooser.
+  TMDIChild1* open(const QString& file) {
+    notices->fileNames = {file};
+    Tessary1->Action(QStringLiteral("mnuOpenFile1"))->trigger();
+    return pictureWindowOf(file);
+  }
+  static QMdiSubWindow* active() { return Tessary1->MdiArea()->activeSubWindow(); }
+
+  TempProgramFolder folder;
+  InstalledNotices notices;
+};
+
+}  // namespace
+
+// The dialog closes and the new picture comes; the user goes back to the
+// first picture and then to the new one: only the new window is brought to
+// the size asked for, and the status bar shows each window's own size.
+TEST_F(PictureProgram, NewImageFinishesOnlyItsOwnWindow) {
+  TMDIChild1* first = open(pictureFile(QStringLiteral("harbour.png"), {400, 300}));
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(waitFor([&] { return active() && active()->widget() == first; }));
+  const QImage before = first->Document->picture();
+
+  first->Action(QStringLiteral("CreateImageColorGradient1"))->trigger();
+  ASSERT_TRUE(NewImage1->isVisible());
+  testing_support::typeInto(NewImage1->Text3, QStringLiteral("Frame"));
+  testing_support::typeInto(NewImage1->Text1, QStringLiteral("200"));
+  testing_support::typeInto(NewImage1->Text2, QStringLiteral("640"));
+  QTest::mouseClick(NewImage1->OKBtn1, Qt::LeftButton);
+  ASSERT_TRUE(NewImage1->OKBtn2->isVisible());
+  QTest::mouseClick(NewImage1->OKBtn2, Qt::LeftButton);
+
+  const QString made = QDir(folder.path()).filePath(QStringLiteral("Pictures/Frame.JPG"));
+  TMDIChild1* created = pictureWindowOf(made);
+  ASSERT_NE(created, nullptr);
+  EXPECT_FALSE(NewImage1->isVisible());
+  ASSERT_TRUE(waitFor([] { return QApplication::activeWindow() == Tessary1; }));
+  EXPECT_EQ(created->Document->size(), QSize(640, 200));
+  EXPECT_TRUE(created->Modified);
+  EXPECT_EQ(Tessary1->StatusPanels[1]->text(), QStringLiteral("200 x 640"));
+  EXPECT_EQ(testing_support::jpegQuality(testing_support::fileBytes(made)), 91) << "the option's default 9";
+
+  QTabBar* tabs = Tessary1->AdvOfficeMDITabSet1;
+  const auto clickTab = [&](const QString& caption) {
+    for (int i = 0; i < tabs->count(); ++i)
+      if (tabs->tabText(i) == caption) QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+  };
+  clickTab(first->Caption());
+  ASSERT_TRUE(waitFor([&] { return active() && active()->widget() == first; }));
+  EXPECT_TRUE(first->Document->picture() == before) << "the other picture is untouched";
+  EXPECT_FALSE(first->Modified);
+  EXPECT_EQ(Tessary1->StatusPanels[1]->text(), QStringLiteral("300 x 400"));
+
+  clickTab(created->Caption());
+  ASSERT_TRUE(waitFor([&] { return active() && active()->widget() == created; }));
+  EXPECT_EQ(created->Document->size(), QSize(640, 200));
+  EXPECT_EQ(Tessary1->StatusPanels[1]->text(), QStringLiteral("200 x 640"));
+}
+
+// A JPEG opened, turned over and saved with the picture window's Save
+// button: written at 91 with the option at its default 9, whatever the
+// quality the file had.
+TEST_F(PictureProgram, SavedJpegFilesTakeTheQualityTheOptionMeans) {
+  const QString file = pictureFile(QStringLiteral("photo.jpg"), {320, 240});
+  ASSERT_EQ(testing_support::jpegQuality(testing_support::fileBytes(file)), 95);
+  ASSERT_EQ(AppGlobals.JpegQuality, 9);
+  TMDIChild1* w = open(file);
+  ASSERT_NE(w, nullptr);
+  w->Action(QStringLiteral("FlipImage1"))->trigger();
+  ASSERT_TRUE(w->Modified);
+
+  const QString saved = folder.path() + QStringLiteral("/flipped.jpg");
+  notices->answers = {notices::Answer::Yes};
+  notices->fileNames = {saved};
+  QTest::mouseClick(w->Button(QStringLiteral("TSaveBtn")), Qt::LeftButton);
+  EXPECT_TRUE(notices->saw(QStringLiteral("Do You want to Save the Picture - ") + file));
+  EXPECT_EQ(testing_support::jpegQuality(testing_support::fileBytes(saved)), 91);
+  EXPECT_FALSE(w->Modified);
+}
+
+// A crop is one edit among the others: one Undo takes back the crop alone,
+// Redo brings it back, and the status bar follows the size.
+TEST_F(PictureProgram, CropIsOneUndoStep) {
+  TMDIChild1* w = open(pictureFile(QStringLiteral("shore.png"), {200, 150}));
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(waitFor([&] { return active() && active()->widget() == w; }));
+  QTest::mouseClick(w->Button(QStringLiteral("TFlipBtn")), Qt::LeftButton);
+  const QImage flipped = w->Document->picture();
+
+  // A rectangle drawn with the mouse, then Crop Image by its key.
+  QTest::keyClick(w->Image1, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+  ASSERT_TRUE(w->SelectRectangle);
+  QWidget* vp = w->Image1->viewport();
+  const QPoint from = w->Image1->pictureToView(QPointF(30, 20)).toPoint();
+  const QPoint to = w->Image1->pictureToView(QPointF(130, 100)).toPoint();
+  QTest::mousePress(vp, Qt::LeftButton, {}, from);
+  QMouseEvent move(QEvent::MouseMove, to, vp->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(vp, &move);
+  QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
+  const QSize area = w->Document->SelectedArea.size();
+  ASSERT_GT(area.width(), 50);
+  ASSERT_GT(area.height(), 50);
+  QTest::keyClick(w->Image1, Qt::Key_G, Qt::ControlModifier);
+  ASSERT_EQ(w->Document->size(), area);
+  const QImage cropped = w->Document->picture();
+  const auto sizeText = [](QSize s) { return QStringLiteral("%1 x %2").arg(s.height()).arg(s.width()); };
+  EXPECT_EQ(Tessary1->StatusPanels[1]->text(), sizeText(area));
+
+  const auto press = [&](const char* button, const QImage& expected) {
+    QTest::mouseClick(w->Button(QString::fromLatin1(button)), Qt::LeftButton);
+    return waitFor([&] { return !w->Document->busy() && w->Document->picture() == expected; }, 5000);
+  };
+  EXPECT_TRUE(press("TUndoBtn", flipped)) << "one Undo takes back the crop alone";
+  EXPECT_EQ(Tessary1->StatusPanels[1]->text(), QStringLiteral("150 x 200"));
+  EXPECT_TRUE(press("TRedoBtn", cropped)) << "Redo brings the crop back";
+  EXPECT_EQ(Tessary1->StatusPanels[1]->text(), sizeText(area));
+}
