@@ -9,6 +9,7 @@
 #include "core/Globals.h"
 #include "core/Help.h"
 #include "core/ItemKinds.h"
+#include "platform/MemberSlot.h"
 #include "platform/Notices.h"
 #include "platform/Paths.h"
 #include "platform/Strings.h"
@@ -78,15 +79,15 @@ void TMDIChild2::buildMenu() {
   AdvMainMenu1 = new QMenuBar(this);
   AdvMainMenu1->setObjectName(QStringLiteral("AdvMainMenu1"));
   auto add = [this](QMenu* menu, QAction*& action, const char* name, const QString& caption,
-                    const QKeySequence& keys, void (TMDIChild2::*slot)()) {
+                    const QKeySequence& keys, MemberSlot<TMDIChild2> slot) {
     action = AddChildCommand(this, menu, name, caption, keys);
-    if (slot) connect(action, &QAction::triggered, this, slot);
+    connect(action, &QAction::triggered, this, slot.get());
   };
   QMenu* edit = AdvMainMenu1->addMenu(QStringLiteral("&Edit"));
   // The text view is read-only: only Copy has something to do.
-  add(edit, Cut1, "Cut1", QStringLiteral("Cut"), QKeySequence(QStringLiteral("Ctrl+X")), nullptr);
-  add(edit, Copy1, "Copy1", QStringLiteral("Copy"), QKeySequence(QStringLiteral("Ctrl+C")), nullptr);
-  add(edit, Paste1, "Paste1", QStringLiteral("Paste"), QKeySequence(QStringLiteral("Ctrl+V")), nullptr);
+  Cut1 = AddChildCommand(this, edit, "Cut1", QStringLiteral("Cut"), QKeySequence(QStringLiteral("Ctrl+X")));
+  Copy1 = AddChildCommand(this, edit, "Copy1", QStringLiteral("Copy"), QKeySequence(QStringLiteral("Ctrl+C")));
+  Paste1 = AddChildCommand(this, edit, "Paste1", QStringLiteral("Paste"), QKeySequence(QStringLiteral("Ctrl+V")));
   connect(Copy1, &QAction::triggered, this, [this] {
     if (RichEdit1->hasFocus()) RichEdit1->copy();
   });
@@ -111,8 +112,8 @@ void TMDIChild2::buildMenu() {
   add(view, mnuFontSize, "mnuFontSize", QStringLiteral("Set Font and Size for Text File View"), {},
       &TMDIChild2::mnuFontSizeClick);
   view->addSeparator();
-  add(view, LeftTabControlVisible1, "LeftTabControlVisible1", QStringLiteral("Left Tab Control Visible"), {},
-      nullptr);
+  LeftTabControlVisible1 =
+      AddChildCommand(this, view, "LeftTabControlVisible1", QStringLiteral("Left Tab Control Visible"));
   connect(LeftTabControlVisible1, &QAction::triggered, this, [] {
     if (windows::Host* h = windows::host()) h->showPager();
   });
@@ -138,7 +139,7 @@ void TMDIChild2::buildAddressBar() {
   h->addWidget(Label1);
   h->addWidget(AdvEdit1, 1);
   auto button = [this, h](GlowButton*& b, const char* name, const QString& hint, QStyle::StandardPixmap icon,
-                          void (TMDIChild2::*slot)()) {
+                          MemberSlot<TMDIChild2> slot) {
     b = new GlowButton(Frame1);
     b->setObjectName(QLatin1String(name));
     b->setToolTip(hint);
@@ -147,7 +148,7 @@ void TMDIChild2::buildAddressBar() {
     b->setFixedSize(26, 26);
     b->setFocusPolicy(Qt::NoFocus);
     h->addWidget(b);
-    connect(b, &QPushButton::clicked, this, slot);
+    connect(b, &QPushButton::clicked, this, slot.get());
   };
   button(TBackBtn, "TBackBtn", QStringLiteral("Previous Web Page"), QStyle::SP_ArrowBack, &TMDIChild2::TBackBtnClick);
   button(TNextBtn, "TNextBtn", QStringLiteral("Next Page"), QStyle::SP_ArrowForward, &TMDIChild2::TNextBtnClick);
@@ -159,9 +160,7 @@ void TMDIChild2::buildAddressBar() {
   button(TFavBtn, "TFavBtn", QStringLiteral("Display Favorites"), QStyle::SP_DirOpenIcon, &TMDIChild2::TFavBtnClick);
   button(TURLADDBTN, "TURLADDBTN", QStringLiteral("Add Current URL to Favorites"), QStyle::SP_FileDialogNewFolder,
          &TMDIChild2::TURLADDBTNClick);
-  button(THelpBtn, "THelpBtn", QStringLiteral("Help"), QStyle::SP_DialogHelpButton, nullptr);
-  connect(THelpBtn, &QPushButton::clicked, this,
-          [] { ShowHelpPage(QStringLiteral("organizing_text_and_documents.htm")); });
+  button(THelpBtn, "THelpBtn", QStringLiteral("Help"), QStyle::SP_DialogHelpButton, &TMDIChild2::THelpBtnClick);
   connect(AdvEdit1, &QLineEdit::returnPressed, this, &TMDIChild2::AdvEdit1Enter);
   Frame1->hide();
 }
@@ -309,6 +308,8 @@ void TMDIChild2::TSearchBtnClick() { navigate(SearchPage()); }
 void TMDIChild2::TRefreshBtnClick() {
   if (WebBrowser1) WebBrowser1->reload();
 }
+
+void TMDIChild2::THelpBtnClick() { ShowHelpPage(QStringLiteral("organizing_text_and_documents.htm")); }
 
 void TMDIChild2::EnterURL1Click() {
   Frame1->show();

@@ -103,6 +103,7 @@ class TMDIChild2 : public QWidget {
   void TSearchBtnClick();
   void TRefreshBtnClick();
   void EnterURL1Click();
+  void THelpBtnClick();
   void AdvEdit1Enter();
   void TFavBtnClick();
   void PTShellList1DblClick();
