@@ -315,6 +315,13 @@ TEST_F(DocumentViewer, PdfShowsItsPagesAndScrollsToTheSecond) {
   EXPECT_TRUE(w->RichEdit1->text().startsWith("%PDF"));
   w->TogglebetweenDocumentandSource1Click();
   EXPECT_EQ(w->Views->currentWidget(), pdf);
+  // Home leaves the pages for the browser; Back brings them back, Next the page again.
+  QTest::mouseClick(w->THomeBtn, Qt::LeftButton);
+  EXPECT_TRUE(w->browserShown());
+  QTest::mouseClick(w->TBackBtn, Qt::LeftButton);
+  EXPECT_EQ(w->Views->currentWidget(), pdf);
+  QTest::mouseClick(w->TNextBtn, Qt::LeftButton);
+  EXPECT_TRUE(w->browserShown());
   EXPECT_TRUE(notes->messages.empty());
 
   // A file that only claims to be a PDF says so; its window stays.
