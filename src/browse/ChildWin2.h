@@ -1,9 +1,9 @@
 #pragma once
 // The document viewer: one MDI child per text file, document, web page or
 // internet address. Browser files show in a web view with an address bar
-// and favourites (unless the option to show the source is set); everything
-// else shows read-only in a text view, which for browser files also holds
-// the page's source for the toggle.
+// and favourites (unless the option to show the source is set), a PDF's
+// pages in a page view beside it; everything else shows read-only in a text
+// view, which for browser files also holds the page's source for the toggle.
 
 #include "core/FileTypes.h"
 #include "core/Windows.h"

@@ -416,7 +416,8 @@ TEST_F(BulkAddRun, FilesPickedWithTheMouseInEveryStyleAreAdded) {
     QAbstractItemView* view = w->Shell->currentView();
     for (int i = 0; i < w->count(); ++i) {
       if (w->caption(i) != caption) continue;
-      const QModelIndex item = w->Shell->item(i);
+      // Kept through a sort of the list that may still come.
+      const QPersistentModelIndex item = w->Shell->item(i);
       // Icon layouts are made in batches after the style changes.
       EXPECT_TRUE(QTest::qWaitFor([&] { return view->visualRect(item).isValid(); }, 10000)) << qPrintable(caption);
       QTest::mouseClick(view->viewport(), Qt::LeftButton, keys, view->visualRect(item).center());
@@ -432,7 +433,9 @@ TEST_F(BulkAddRun, FilesPickedWithTheMouseInEveryStyleAreAdded) {
     QTest::mouseClick(button, Qt::LeftButton);
     click("a.jpg", Qt::NoModifier);
     click("b.jpg", Qt::ControlModifier);
-    EXPECT_EQ(selected(w), QStringList({"a.jpg", "b.jpg"})) << style;
+    QStringList picked = selected(w);
+    picked.sort();  // the list may still be sorting itself
+    EXPECT_EQ(picked, QStringList({"a.jpg", "b.jpg"})) << style;
     notes->messages.clear();
     ASSERT_TRUE(add(Kind::Picture));
     EXPECT_EQ(reports(), QStringList{"2 Pictures Added to Photo Album - Holiday."}) << style;

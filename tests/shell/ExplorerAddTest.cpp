@@ -69,7 +69,8 @@ class ExplorerAdd : public ::testing::Test {
     QAbstractItemView* view = w->Shell->currentView();
     for (int i = 0; i < w->count(); ++i) {
       if (w->caption(i) != caption) continue;
-      const QModelIndex item = w->Shell->item(i);
+      // Kept through a sort of the list that may still come.
+      const QPersistentModelIndex item = w->Shell->item(i);
       ASSERT_TRUE(waitFor([&] { return view->visualRect(item).isValid(); })) << qPrintable(caption);
       QTest::mouseClick(view->viewport(), Qt::LeftButton, keys, view->visualRect(item).center());
       return;
@@ -89,6 +90,7 @@ class ExplorerAdd : public ::testing::Test {
     QTreeWidgetItem* album = Tessary1->TreeView1->topLevelItem(0);
     FillListNode(album);
     for (int i = 0; i < album->childCount(); ++i) out << NodeTextListName(album->child(i)->text(0));
+    out.sort();  // in the order the explorer listed them, which may still be sorting itself
     return out;
   }
 
