@@ -9,6 +9,7 @@
 #include "core/Globals.h"
 #include "core/Help.h"
 #include "core/ItemKinds.h"
+#include "platform/MemberSlot.h"
 #include "platform/Notices.h"
 #include "platform/Paths.h"
 #include "platform/Strings.h"
@@ -27,6 +28,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPdfDocument>
+#include <QPdfView>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -78,15 +81,15 @@ void TMDIChild2::buildMenu() {
   AdvMainMenu1 = new QMenuBar(this);
   AdvMainMenu1->setObjectName(QStringLiteral("AdvMainMenu1"));
   auto add = [this](QMenu* menu, QAction*& action, const char* name, const QString& caption,
-                    const QKeySequence& keys, void (TMDIChild2::*slot)()) {
+                    const QKeySequence& keys, MemberSlot<TMDIChild2> slot) {
     action = AddChildCommand(this, menu, name, caption, keys);
-    if (slot) connect(action, &QAction::triggered, this, slot);
+    connect(action, &QAction::triggered, this, slot.get());
   };
   QMenu* edit = AdvMainMenu1->addMenu(QStringLiteral("&Edit"));
   // The text view is read-only: only Copy has something to do.
-  add(edit, Cut1, "Cut1", QStringLiteral("Cut"), QKeySequence(QStringLiteral("Ctrl+X")), nullptr);
-  add(edit, Copy1, "Copy1", QStringLiteral("Copy"), QKeySequence(QStringLiteral("Ctrl+C")), nullptr);
-  add(edit, Paste1, "Paste1", QStringLiteral("Paste"), QKeySequence(QStringLiteral("Ctrl+V")), nullptr);
+  Cut1 = AddChildCommand(this, edit, "Cut1", QStringLiteral("Cut"), QKeySequence(QStringLiteral("Ctrl+X")));
+  Copy1 = AddChildCommand(this, edit, "Copy1", QStringLiteral("Copy"), QKeySequence(QStringLiteral("Ctrl+C")));
+  Paste1 = AddChildCommand(this, edit, "Paste1", QStringLiteral("Paste"), QKeySequence(QStringLiteral("Ctrl+V")));
   connect(Copy1, &QAction::triggered, this, [this] {
     if (RichEdit1->hasFocus()) RichEdit1->copy();
   });
@@ -111,8 +114,8 @@ void TMDIChild2::buildMenu() {
   add(view, mnuFontSize, "mnuFontSize", QStringLiteral("Set Font and Size for Text File View"), {},
       &TMDIChild2::mnuFontSizeClick);
   view->addSeparator();
-  add(view, LeftTabControlVisible1, "LeftTabControlVisible1", QStringLiteral("Left Tab Control Visible"), {},
-      nullptr);
+  LeftTabControlVisible1 =
+      AddChildCommand(this, view, "LeftTabControlVisible1", QStringLiteral("Left Tab Control Visible"));
   connect(LeftTabControlVisible1, &QAction::triggered, this, [] {
     if (windows::Host* h = windows::host()) h->showPager();
   });
@@ -138,7 +141,7 @@ void TMDIChild2::buildAddressBar() {
   h->addWidget(Label1);
   h->addWidget(AdvEdit1, 1);
   auto button = [this, h](GlowButton*& b, const char* name, const QString& hint, QStyle::StandardPixmap icon,
-                          void (TMDIChild2::*slot)()) {
+                          MemberSlot<TMDIChild2> slot) {
     b = new GlowButton(Frame1);
     b->setObjectName(QLatin1String(name));
     b->setToolTip(hint);
@@ -147,7 +150,7 @@ void TMDIChild2::buildAddressBar() {
     b->setFixedSize(26, 26);
     b->setFocusPolicy(Qt::NoFocus);
     h->addWidget(b);
-    connect(b, &QPushButton::clicked, this, slot);
+    connect(b, &QPushButton::clicked, this, slot.get());
   };
   button(TBackBtn, "TBackBtn", QStringLiteral("Previous Web Page"), QStyle::SP_ArrowBack, &TMDIChild2::TBackBtnClick);
   button(TNextBtn, "TNextBtn", QStringLiteral("Next Page"), QStyle::SP_ArrowForward, &TMDIChild2::TNextBtnClick);
@@ -159,9 +162,7 @@ void TMDIChild2::buildAddressBar() {
   button(TFavBtn, "TFavBtn", QStringLiteral("Display Favorites"), QStyle::SP_DirOpenIcon, &TMDIChild2::TFavBtnClick);
   button(TURLADDBTN, "TURLADDBTN", QStringLiteral("Add Current URL to Favorites"), QStyle::SP_FileDialogNewFolder,
          &TMDIChild2::TURLADDBTNClick);
-  button(THelpBtn, "THelpBtn", QStringLiteral("Help"), QStyle::SP_DialogHelpButton, nullptr);
-  connect(THelpBtn, &QPushButton::clicked, this,
-          [] { ShowHelpPage(QStringLiteral("organizing_text_and_documents.htm")); });
+  button(THelpBtn, "THelpBtn", QStringLiteral("Help"), QStyle::SP_DialogHelpButton, &TMDIChild2::THelpBtnClick);
   connect(AdvEdit1, &QLineEdit::returnPressed, this, &TMDIChild2::AdvEdit1Enter);
   Frame1->hide();
 }
@@ -190,7 +191,7 @@ void TMDIChild2::FormShow() {
   const ViewChoice choice = ChooseView(DocumentPath, BrowserFile, AppGlobals.ShowSource);
   IsDoc = choice.isDoc;
   if (choice.browser)
-    showBrowser();
+    showDocument();
   else
     Views->setCurrentWidget(RichEdit1);
   if (choice.loadText) loadText();
@@ -204,25 +205,77 @@ void TMDIChild2::FormShow() {
     windows::open(windows::QuikTipsRequest{QLatin1Char('T')});
 }
 
-void TMDIChild2::showBrowser() {
+void TMDIChild2::showDocument() {
+  const QUrl url = DocumentUrl(DocumentPath);
+  AdvEdit1->setText(url.toString());
+  open(url);
+  EnterURL1->setEnabled(true);
+  Frame1->show();
+  AdvEdit1->setFocus();
+}
+
+void TMDIChild2::makeBrowser() {
+  if (WebBrowser1) return;
   WebBrowser1 = MakeWebView(Views);
   Views->addWidget(WebBrowser1->widget());
-  Views->setCurrentWidget(WebBrowser1->widget());
   connect(WebBrowser1.get(), &WebView::navigating, this, [this](const QUrl& url) {
     LocationAddress = url.toString();
   });
   connect(WebBrowser1.get(), &WebView::navigated, this, [this] {
     LocationName = WebBrowser1->title();
     LocationAddress = WebBrowser1->url().toString();
-    // What the user is typing stays.
-    if (!AdvEdit1->isModified()) AdvEdit1->setText(LocationAddress);
+    showAddress();
   });
-  const QUrl url = DocumentUrl(DocumentPath);
-  AdvEdit1->setText(url.toString());
-  navigate(url);
-  EnterURL1->setEnabled(true);
-  Frame1->show();
-  AdvEdit1->setFocus();
+}
+
+void TMDIChild2::showAddress() {
+  // What the user is typing stays.
+  if (!AdvEdit1->isModified()) AdvEdit1->setText(LocationAddress);
+}
+
+void TMDIChild2::showView(QWidget* view) {
+  documentView_ = view;
+  Views->setCurrentWidget(view);
+}
+
+namespace {
+
+QString PdfFailure(QPdfDocument::Error e) {
+  switch (e) {
+    case QPdfDocument::Error::IncorrectPassword:
+      return QStringLiteral("it is protected by a password");
+    case QPdfDocument::Error::UnsupportedSecurityScheme:
+      return QStringLiteral("its protection is of a kind that cannot be opened");
+    case QPdfDocument::Error::FileNotFound:
+      return QStringLiteral("it cannot be found or read");
+    default:
+      return QStringLiteral("it is not a readable PDF document");
+  }
+}
+
+}  // namespace
+
+void TMDIChild2::showPages(const QUrl& url) {
+  if (!PdfView1) {
+    PdfView1 = new QPdfView(Views);
+    PdfView1->setObjectName(QStringLiteral("PdfView1"));
+    // The document goes after the view (the window's later child): closed
+    // under a view being freed, it would tell the half-freed view.
+    PdfView1->setDocument(new QPdfDocument(this));
+    PdfView1->setPageMode(QPdfView::PageMode::MultiPage);
+    PdfView1->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    Views->addWidget(PdfView1);
+  }
+  QPdfDocument* pages = PdfView1->document();
+  const QString path = url.toLocalFile();
+  const QPdfDocument::Error e = pages->load(path);
+  LocationAddress = url.toString();
+  LocationName = pages->metaData(QPdfDocument::MetaDataField::Title).toString().trimmed();
+  if (LocationName.isEmpty()) LocationName = QFileInfo(path).fileName();
+  showAddress();
+  showView(PdfView1);
+  if (e != QPdfDocument::Error::None)
+    notices::error(QStringLiteral("The file \"%1\" cannot be shown: %2.").arg(path, PdfFailure(e)), this);
 }
 
 void TMDIChild2::loadText() {
@@ -231,7 +284,7 @@ void TMDIChild2::loadText() {
   if (!text) {
     RichEdit1->clear();
     // A page the browser shows (an address without "http") has no file to read.
-    if (!browserShown()) notices::error(QStringLiteral("The file \"%1\" cannot be read.").arg(DocumentPath), this);
+    if (!documentView_) notices::error(QStringLiteral("The file \"%1\" cannot be read.").arg(DocumentPath), this);
     return;
   }
   RichEdit1->setPlainText(IsDoc ? KeepAllowedChars(*text) : *text);
@@ -277,6 +330,8 @@ void TMDIChild2::closeEvent(QCloseEvent* e) {
 
 bool TMDIChild2::browserShown() const { return WebBrowser1 && Views->currentWidget() == WebBrowser1->widget(); }
 
+bool TMDIChild2::pagesShown() const { return PdfView1 && Views->currentWidget() == PdfView1; }
+
 // ------------------------------------------------------------------ the web view
 
 QUrl TMDIChild2::HomePage() {
@@ -286,20 +341,38 @@ QUrl TMDIChild2::HomePage() {
 QUrl TMDIChild2::SearchPage() { return QUrl(QStringLiteral("https://duckduckgo.com/")); }
 
 void TMDIChild2::navigate(const QUrl& url) {
-  if (WebBrowser1 && url.isValid()) WebBrowser1->navigate(url);
+  // Only a document shown as a page goes elsewhere; text stays text.
+  if (documentView_) open(url);
+}
+
+void TMDIChild2::open(const QUrl& url) {
+  if (!url.isValid()) return;
+  // PDF pages are drawn here: a browser shows them blank where its own
+  // viewer cannot run.
+  if (IsPdfDocument(url)) return showPages(url);
+  makeBrowser();
+  showView(WebBrowser1->widget());
+  WebBrowser1->navigate(url);
 }
 
 void TMDIChild2::TogglebetweenDocumentandSource1Click() {
-  if (!WebBrowser1) return;  // only a page shown in the browser has a source to show
-  Views->setCurrentWidget(browserShown() ? static_cast<QWidget*>(RichEdit1) : WebBrowser1->widget());
+  if (!documentView_) return;  // only a document shown as a page has a source to show
+  Views->setCurrentWidget(Views->currentWidget() == RichEdit1 ? documentView_ : static_cast<QWidget*>(RichEdit1));
 }
 
 void TMDIChild2::TBackBtnClick() {
-  if (WebBrowser1) WebBrowser1->back();
+  if (!browserShown()) return;
+  if (WebBrowser1->canGoBack())
+    WebBrowser1->back();
+  else if (PdfView1)
+    showView(PdfView1);  // the pages the browser was left for
 }
 
 void TMDIChild2::TNextBtnClick() {
-  if (WebBrowser1) WebBrowser1->forward();
+  if (pagesShown() && WebBrowser1)
+    showView(WebBrowser1->widget());
+  else if (browserShown())
+    WebBrowser1->forward();
 }
 
 void TMDIChild2::THomeBtnClick() { navigate(HomePage()); }
@@ -307,8 +380,13 @@ void TMDIChild2::THomeBtnClick() { navigate(HomePage()); }
 void TMDIChild2::TSearchBtnClick() { navigate(SearchPage()); }
 
 void TMDIChild2::TRefreshBtnClick() {
-  if (WebBrowser1) WebBrowser1->reload();
+  if (pagesShown())
+    showPages(QUrl(LocationAddress));
+  else if (browserShown())
+    WebBrowser1->reload();
 }
+
+void TMDIChild2::THelpBtnClick() { ShowHelpPage(QStringLiteral("organizing_text_and_documents.htm")); }
 
 void TMDIChild2::EnterURL1Click() {
   Frame1->show();

@@ -1,9 +1,9 @@
 #pragma once
 // The document viewer: one MDI child per text file, document, web page or
 // internet address. Browser files show in a web view with an address bar
-// and favourites (unless the option to show the source is set); everything
-// else shows read-only in a text view, which for browser files also holds
-// the page's source for the toggle.
+// and favourites (unless the option to show the source is set), a PDF's
+// pages in a page view beside it; everything else shows read-only in a text
+// view, which for browser files also holds the page's source for the toggle.
 
 #include "core/FileTypes.h"
 #include "core/Windows.h"
@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
+class QPdfView;
 class QSplitter;
 class QStackedWidget;
 class QTreeView;
@@ -52,10 +53,12 @@ class TMDIChild2 : public QWidget {
   GlowButton* THelpBtn = nullptr;
   QSplitter* Splitter1 = nullptr;
   QTreeView* PTShellList1 = nullptr;  // the favourites
-  QStackedWidget* Views = nullptr;    // RichEdit1 or the web view
+  QStackedWidget* Views = nullptr;    // RichEdit1, the PDF pages or the web view
   TextView* RichEdit1 = nullptr;
   // Made only for the browser view: the web engine is not started for text.
   std::unique_ptr<WebView> WebBrowser1;
+  // A PDF document's pages, shown in the browser view in place of the web view.
+  QPdfView* PdfView1 = nullptr;
 
   QAction* Cut1 = nullptr;
   QAction* Copy1 = nullptr;
@@ -89,6 +92,7 @@ class TMDIChild2 : public QWidget {
   void FormActivate();
   void ApplyColors();
   bool browserShown() const;
+  bool pagesShown() const;
   // Searches the text view from start for text, ignoring case, and selects
   // what it finds; FindPosition then points just after its start.
   void FindInText(qsizetype start, const QString& text);
@@ -103,6 +107,7 @@ class TMDIChild2 : public QWidget {
   void TSearchBtnClick();
   void TRefreshBtnClick();
   void EnterURL1Click();
+  void THelpBtnClick();
   void AdvEdit1Enter();
   void TFavBtnClick();
   void PTShellList1DblClick();
@@ -123,12 +128,20 @@ class TMDIChild2 : public QWidget {
  private:
   void buildMenu();
   void buildAddressBar();
-  void showBrowser();
+  void showDocument();
+  void makeBrowser();
+  void showPages(const QUrl& url);
+  void showView(QWidget* view);
+  void showAddress();
   void loadText();
+  // navigate: only where a document is shown as a page; open: always.
   void navigate(const QUrl& url);
+  void open(const QUrl& url);
   QString favoritesShown() const;
 
   QFileSystemModel* favorites_ = nullptr;
+  // The pages or the web view: what the toggle from the source goes back to.
+  QWidget* documentView_ = nullptr;
   bool shown_ = false;
 };
 

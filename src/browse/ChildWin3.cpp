@@ -9,6 +9,7 @@
 #include "core/Settings.h"
 #include "core/Help.h"
 #include "core/TessaryImages.h"
+#include "platform/MemberSlot.h"
 #include "platform/Notices.h"
 #include "platform/Paths.h"
 #include "platform/Strings.h"
@@ -196,7 +197,7 @@ void TMDIChild3::buildToolBar() {
   h->setSpacing(2);
   v->addLayout(h);
   auto button = [this, h](GlowButton*& b, const char* name, const QString& hint, const QString& glyph,
-                          void (TMDIChild3::*slot)()) {
+                          MemberSlot<TMDIChild3> slot) {
     b = new GlowButton(AdvToolBar1);
     b->setObjectName(QLatin1String(name));
     b->setToolTip(hint);
@@ -205,7 +206,7 @@ void TMDIChild3::buildToolBar() {
     b->setMinimumSize(32, 30);
     b->setFocusPolicy(Qt::NoFocus);
     h->addWidget(b);
-    connect(b, &QPushButton::clicked, this, slot);
+    connect(b, &QPushButton::clicked, this, slot.get());
   };
   button(PlayBtn, "PlayBtn", QStringLiteral("Play Music or Video"), QStringLiteral("play"), &TMDIChild3::PlayBtnClick);
   button(PauseBtn, "PauseBtn", QStringLiteral("Pause Media File Play"), QStringLiteral("pause"),
@@ -249,9 +250,11 @@ void TMDIChild3::buildToolBar() {
   TrackBar1->setFixedWidth(140);
   connect(TrackBar1, &QSlider::valueChanged, this, &TMDIChild3::TrackBar1Change);
   h->addWidget(TrackBar1);
-  button(THelpBtn, "THelpBtn", QStringLiteral("Help with Multimedia File Options"), QStringLiteral("help"), nullptr);
-  connect(THelpBtn, &QPushButton::clicked, this, [] { ShowHelpPage(QStringLiteral("Playing Multimedia Files.htm")); });
+  button(THelpBtn, "THelpBtn", QStringLiteral("Help with Multimedia File Options"), QStringLiteral("help"),
+         &TMDIChild3::THelpBtnClick);
 }
+
+void TMDIChild3::THelpBtnClick() { ShowHelpPage(QStringLiteral("Playing Multimedia Files.htm")); }
 
 QString TMDIChild3::SourceFile() const {
   const QUrl source = Media->source();

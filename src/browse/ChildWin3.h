@@ -146,6 +146,7 @@ class TMDIChild3 : public QWidget {
   void CaptureBtnClick();
   void MedBtnSaveClick();
   void AddMedBtnClick();
+  void THelpBtnClick();
   void TrackBar1Change(int value);
   void TrackBar2Change(int value);
 

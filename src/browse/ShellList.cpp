@@ -21,6 +21,8 @@
 #include <QSet>
 #include <QUrl>
 
+#include <algorithm>
+
 FileFilterProxy::FileFilterProxy(QObject* parent) : QSortFilterProxyModel(parent) {
   // The file system model sorts; this model only filters.
   setDynamicSortFilter(true);
@@ -61,8 +63,9 @@ QMimeData* FileFilterProxy::mimeData(const QModelIndexList& indexes) const {
   QStringList paths;
   QSet<QString> seen;
   for (const QModelIndex& i : indexes) {
-    if (i.column() != 0 || !fs_) continue;
-    const QString path = fs_->filePath(mapToSource(i));
+    if (!fs_) break;
+    // A row may come with all its cells or only with the one clicked.
+    const QString path = fs_->filePath(mapToSource(i.siblingAtColumn(0)));
     if (seen.contains(path)) continue;
     seen.insert(path);
     paths << path;
@@ -318,9 +321,25 @@ void ShellPane::showInTree(const QString& folder) {
 }
 
 void ShellPane::setMasks(const QString& masks) {
+  // What was picked stays picked where the new filter still lists it (a
+  // folder always is): a filter chosen after the pick must not lose it.
+  QStringList picked;
+  for (int row : selectedRowNumbers()) picked << path(item(row));
+  const QModelIndex was = selection()->currentIndex();
+  const QString current = was.isValid() ? path(was) : QString();
+
   proxy_->setMasks(masks);
   // Filtering drops and rebuilds the rows, the root's among them.
   listRootChanged();
+
+  QItemSelection keep;
+  for (const QString& p : picked) {
+    const QModelIndex i = proxy_->mapFromSource(listModel_->index(p));
+    if (i.isValid()) keep.select(i, i);
+  }
+  if (!current.isEmpty())
+    selection()->setCurrentIndex(proxy_->mapFromSource(listModel_->index(current)), QItemSelectionModel::NoUpdate);
+  if (!keep.isEmpty()) selection()->select(keep, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 QString ShellPane::masks() const { return proxy_->masks(); }
@@ -373,7 +392,26 @@ bool ShellPane::isFolder(const QModelIndex& item) const {
   return listModel_->isDir(proxy_->mapToSource(item.siblingAtColumn(0)));
 }
 
-bool ShellPane::isSelected(int row) const { return selection()->isRowSelected(row, list_->rootIndex()); }
+// A click in the icon and list styles selects the name's cell only, one in
+// the details style the whole row: a row is picked when any cell of it is.
+std::vector<int> ShellPane::selectedRowNumbers() const {
+  const QModelIndex root = list_->rootIndex();
+  std::vector<int> rows;
+  for (const QItemSelectionRange& r : selection()->selection()) {
+    if (r.parent() != root) continue;
+    for (int row = r.top(); row <= r.bottom(); ++row) rows.push_back(row);
+  }
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  return rows;
+}
+
+bool ShellPane::isSelected(int row) const {
+  const QModelIndex root = list_->rootIndex();
+  for (const QItemSelectionRange& r : selection()->selection())
+    if (r.parent() == root && r.top() <= row && row <= r.bottom()) return true;
+  return false;
+}
 
 void ShellPane::setSelected(int row, bool selected) {
   const QModelIndex i = item(row);
@@ -400,8 +438,8 @@ void ShellPane::selectOnly(const std::function<bool(const QModelIndex&)>& pick) 
 QString ShellPane::selectedPath() const {
   const QModelIndex current = selection()->currentIndex();
   if (current.isValid() && selection()->isSelected(current)) return path(current);
-  const QModelIndexList rows = selection()->selectedRows();
-  return rows.isEmpty() ? QString() : path(rows.first());
+  const std::vector<int> rows = selectedRowNumbers();
+  return rows.empty() ? QString() : path(item(rows.front()));
 }
 
 void ShellPane::makeCurrent(const QString& p) {

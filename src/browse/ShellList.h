@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QMimeData;
 
@@ -127,6 +128,7 @@ class ShellPane : public QWidget {
  private:
   void showInTree(const QString& folder);
   void listRootChanged();
+  std::vector<int> selectedRowNumbers() const;
 
   QFileSystemModel* treeModel_ = nullptr;
   QFileSystemModel* listModel_ = nullptr;

@@ -27,6 +27,10 @@ QUrl DocumentUrl(const QString& path) {
   return QUrl::fromUserInput(path);
 }
 
+bool IsPdfDocument(const QUrl& url) {
+  return url.isLocalFile() && FileExtension(url.toLocalFile()) == QLatin1String(".PDF");
+}
+
 std::optional<QString> ReadDocumentText(const QString& path, bool* cut, qint64 limit) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return std::nullopt;

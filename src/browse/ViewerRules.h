@@ -30,6 +30,10 @@ bool BeginsWithHttp(const QString& path);
 // anything else as the address a user would mean by it.
 QUrl DocumentUrl(const QString& path);
 
+// A local file whose extension reads ".PDF" in any case: its pages are drawn
+// by the viewer itself.
+bool IsPdfDocument(const QUrl& url);
+
 // The text of a document file: UTF-8, or else Windows-1252. At most
 // MaxDocumentBytes are read: a longer file shows its beginning (*cut set).
 // Nothing when the file cannot be read.

@@ -36,6 +36,7 @@ class EngineWebView : public WebView {
   void back() override {
     if (view_) view_->back();
   }
+  bool canGoBack() const override { return view_ && view_->history()->canGoBack(); }
   void forward() override {
     if (view_) view_->forward();
   }
@@ -77,6 +78,7 @@ class TextWebView : public WebView {
   void back() override {
     if (view_) view_->backward();
   }
+  bool canGoBack() const override { return view_ && view_->isBackwardAvailable(); }
   void forward() override {
     if (view_) view_->forward();
   }

@@ -23,6 +23,7 @@ class WebView : public QObject {
   virtual QWidget* widget() const = 0;
   virtual void navigate(const QUrl& url) = 0;
   virtual void back() = 0;
+  virtual bool canGoBack() const = 0;
   virtual void forward() = 0;
   virtual void reload() = 0;
   virtual QUrl url() const = 0;

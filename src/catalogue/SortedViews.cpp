@@ -6,6 +6,7 @@
 #include "core/TreeNodes.h"
 #include "core/Windows.h"
 #include "platform/DateText.h"
+#include "platform/MemberSlot.h"
 #include "platform/Notices.h"
 #include "platform/Strings.h"
 #include "platform/db/Database.h"
@@ -400,8 +401,8 @@ class SortRun : public QObject {
   }
 
  private:
-  void next(void (SortRun::*step)()) {
-    QTimer::singleShot(0, this, [this, step] { (this->*step)(); });
+  void next(MemberSlot<SortRun> step) {
+    QTimer::singleShot(0, this, [this, step = step.get()] { (this->*step)(); });
   }
   // Ends the run; the cursor stays with whoever holds the tree now.
   void end() {

@@ -7,6 +7,7 @@
 #include "core/Help.h"
 #include "output/PrintJobs.h"
 #include "platform/DateText.h"
+#include "platform/MemberSlot.h"
 #include "platform/Notices.h"
 #include "platform/StyledWidgets.h"
 #include "platform/db/Database.h"
@@ -262,8 +263,8 @@ TPrintImg1::TPrintImg1(QWidget* parent) : QDialog(parent) {
   // The edits' own menu: copy, cut and paste in the edit it was opened on.
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-  const auto addItem = [this](const QString& text, const QKeySequence& keys, void (TPrintImg1::*slot)()) {
-    QAction* a = PopupMenu1->addAction(text, this, slot);
+  const auto addItem = [this](const QString& text, const QKeySequence& keys, MemberSlot<TPrintImg1> slot) {
+    QAction* a = PopupMenu1->addAction(text, this, slot.get());
     a->setShortcut(keys);
   };
   addItem(QStringLiteral("Copy"), QKeySequence(QStringLiteral("Ctrl+C")), &TPrintImg1::Copy1Click);

@@ -12,6 +12,7 @@ namespace {
 
 template <void (TMDIChild1::*M)()>
 Handler call() {
+  static_assert(M != nullptr, "a command needs a handler");
   return [](TMDIChild1& w) { (w.*M)(); };
 }
 

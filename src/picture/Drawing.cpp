@@ -97,6 +97,7 @@ std::optional<QColor> chooseColour(TMDIChild1& w, TColor current) {
 
 template <void (PictureDrawing::*M)()>
 picturecommands::Handler call() {
+  static_assert(M != nullptr, "a command needs a handler");
   return [](TMDIChild1& w) { (w.Drawing->*M)(); };
 }
 

@@ -3,6 +3,7 @@
 #include "core/ColorScheme.h"
 #include "core/Globals.h"
 #include "core/Windows.h"
+#include "platform/MemberSlot.h"
 #include "platform/Notices.h"
 #include "platform/StyledWidgets.h"
 
@@ -299,7 +300,7 @@ TAddText1::TAddText1(QWidget* parent)
     QLabel** label;
     const char* labelName;
     const char* caption;
-    void (TAddText1::*click)();
+    MemberSlot<TAddText1> click;
   } choosers[] = {
       {&FontBtn, "FontBtn", "Select Font", &Label1, "Label1", "Set Text Font", &TAddText1::FontBtnClick},
       {&TextClrBtn, "TextClrBtn", "Select Font Primary Color", &Label2, "Label2", "Set Text Color",
@@ -318,7 +319,7 @@ TAddText1::TAddText1(QWidget* parent)
     (*c.button)->setMaximumWidth(40);
     *c.label = makeLabel(Frame1, c.labelName, QString::fromLatin1(c.caption));
     (*c.label)->installEventFilter(this);
-    connect(*c.button, &QPushButton::clicked, this, c.click);
+    connect(*c.button, &QPushButton::clicked, this, c.click.get());
     side->addWidget(*c.button, r, 0);
     side->addWidget(*c.label, r, 1);
     ++r;

@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "core/TessaryImages.h"
 #include "core/Windows.h"
+#include "platform/MemberSlot.h"
 #include "platform/Notices.h"
 #include "platform/Strings.h"
 #include "platform/db/DataSet.h"
@@ -127,7 +128,7 @@ class TreeLoader : public QObject {
 
   void LoadLists();
   // Puts a step in line to run from the event loop.
-  void queue(void (TreeLoader::*step)());
+  void queue(MemberSlot<TreeLoader> step);
 
  private:
   void LoadItems();
@@ -186,8 +187,8 @@ bool TreeLoader::current() const {
   return trees_.loading_->generations[size_t(kind_.kind)] == generation_ && HoldsTree(tree(), claim_);
 }
 
-void TreeLoader::queue(void (TreeLoader::*step)()) {
-  trees_.loading_->pending.push_back({this, step});
+void TreeLoader::queue(MemberSlot<TreeLoader> step) {
+  trees_.loading_->pending.push_back({this, step.get()});
   trees_.schedulePump();
 }
 

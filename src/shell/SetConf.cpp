@@ -5,6 +5,7 @@
 #include "core/Help.h"
 #include "core/Settings.h"
 #include "core/TreeNodes.h"
+#include "platform/MemberSlot.h"
 #include "platform/Notices.h"
 #include "platform/Paths.h"
 #include "platform/StyledWidgets.h"
@@ -173,12 +174,12 @@ TSetConf1::TSetConf1(QWidget* parent) : QDialog(parent) {
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  const auto button = [&](GlowButton*& b, const char* name, const char* caption, void (TSetConf1::*handler)()) {
+  const auto button = [&](GlowButton*& b, const char* name, const char* caption, MemberSlot<TSetConf1> handler) {
     b = new GlowButton(QString::fromLatin1(caption), this);
     b->setObjectName(QString::fromLatin1(name));
     b->setGlowColors(fixedButtonColours());
     b->setMinimumWidth(80);
-    connect(b, &QPushButton::clicked, this, handler);
+    connect(b, &QPushButton::clicked, this, handler.get());
     buttons->addWidget(b);
   };
   button(OKBtn1, "OKBtn1", "OK", &TSetConf1::OKBtn1Click);

@@ -10,6 +10,7 @@
 #include "core/TreeNodes.h"
 #include "platform/db/Database.h"
 
+#include <QAbstractItemView>
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -399,6 +400,47 @@ TEST_F(BulkAddRun, SelectedPicturesBecomeRecordsAndNodesWithTheirIds) {
   select(w, {"notes.txt"});
   ASSERT_TRUE(add(Kind::Picture));
   EXPECT_EQ(reports(), QStringList{"0 Pictures Added to Photo Album - Holiday."});
+}
+
+// A click selects the name's cell in the icon and list styles, the whole row
+// in the details style: either way the file is picked.
+TEST_F(BulkAddRun, FilesPickedWithTheMouseInEveryStyleAreAdded) {
+  writeFile(data.filePath("a.jpg"), jpegBytes(Qt::red));
+  writeFile(data.filePath("b.jpg"), jpegBytes(Qt::green));
+  TMDIChild8* w = openShown();
+  ASSERT_TRUE(w);
+  w->resize(900, 600);
+  QTest::mouseClick(w->FAllBtn, Qt::LeftButton);
+  ASSERT_TRUE(settle(w));
+  const auto click = [w](const QString& caption, Qt::KeyboardModifiers keys) {
+    QAbstractItemView* view = w->Shell->currentView();
+    for (int i = 0; i < w->count(); ++i) {
+      if (w->caption(i) != caption) continue;
+      // Kept through a sort of the list that may still come.
+      const QPersistentModelIndex item = w->Shell->item(i);
+      // Icon layouts are made in batches after the style changes.
+      EXPECT_TRUE(QTest::qWaitFor([&] { return view->visualRect(item).isValid(); }, 10000)) << qPrintable(caption);
+      QTest::mouseClick(view->viewport(), Qt::LeftButton, keys, view->visualRect(item).center());
+      return;
+    }
+    ADD_FAILURE() << "not listed: " << qPrintable(caption);
+  };
+  const std::pair<GlowButton*, const char*> styles[] = {{w->IconsLargBtn, "large icons"},
+                                                        {w->IconsSmallBtn, "small icons"},
+                                                        {w->IconListBtn, "list"},
+                                                        {w->IconReportBtn, "details"}};
+  for (const auto& [button, style] : styles) {
+    QTest::mouseClick(button, Qt::LeftButton);
+    click("a.jpg", Qt::NoModifier);
+    click("b.jpg", Qt::ControlModifier);
+    QStringList picked = selected(w);
+    picked.sort();  // the list may still be sorting itself
+    EXPECT_EQ(picked, QStringList({"a.jpg", "b.jpg"})) << style;
+    notes->messages.clear();
+    ASSERT_TRUE(add(Kind::Picture));
+    EXPECT_EQ(reports(), QStringList{"2 Pictures Added to Photo Album - Holiday."}) << style;
+  }
+  EXPECT_EQ(catalogue()->scalar("SELECT COUNT(*) FROM Pictures").toInt(), 8);
 }
 
 TEST_F(BulkAddRun, AListNotOpenedYetShowsEveryRecordOnceWhenOpened) {

@@ -5,17 +5,25 @@
 #include "browse/ViewerRules.h"
 #include "browse/WebView.h"
 #include "core/FileTypes.h"
+#include "platform/Paths.h"
 #include "platform/StyledWidgets.h"
 #include "platform/TextView.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfPageNavigator>
+#include <QPdfView>
+#include <QPdfWriter>
+#include <QScrollBar>
 #include <QRandomGenerator>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -25,6 +33,7 @@
 #include <optional>
 
 using namespace browse_test;
+using testing_support::RecordedRequests;
 
 namespace {
 
@@ -228,6 +237,100 @@ TEST_F(DocumentViewer, AddDocumentLeavesAnUnsavedRecordInTheDocumentForm) {
   EXPECT_EQ(count(Kind::Document), before);
   ds.cancel();
   DocInfo1->hide();
+}
+
+TEST_F(DocumentViewer, EveryAddressBarButtonAnswersAClickAndHelpShowsItsPage) {
+  TMDIChild2* w = open(write("page.htm", "<html><head><title>T</title></head><body>x</body></html>"));
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  ASSERT_TRUE(w->THelpBtn->isVisible());
+  RecordedRequests requests;
+  for (GlowButton* b : w->Frame1->findChildren<GlowButton*>()) QTest::mouseClick(b, Qt::LeftButton);
+  const auto help = requests.of<windows::HelpRequest>();
+  ASSERT_EQ(help.size(), 1u);
+  EXPECT_EQ(help[0].page, paths::join(AppGlobals.ProgramFolder, "\\Help\\organizing_text_and_documents.htm"));
+}
+
+namespace {
+
+// A PDF of two pages, the first filled red, the second blue.
+void writeTwoPagePdf(const QString& path) {
+  QPdfWriter pdf(path);
+  pdf.setPageSize(QPageSize(QPageSize::A5));
+  pdf.setResolution(72);
+  pdf.setTitle(QStringLiteral("Two Pages"));
+  QPainter p(&pdf);
+  const QRect page(0, 0, pdf.width(), pdf.height());
+  p.fillRect(page.adjusted(20, 20, -20, -20), Qt::red);
+  pdf.newPage();
+  p.fillRect(page.adjusted(20, 20, -20, -20), Qt::blue);
+}
+
+// How many pixels of the widget are (near) the colour.
+int pixelsOf(QWidget* w, QColor colour) {
+  const QImage image = w->grab().toImage();
+  int n = 0;
+  for (int y = 0; y < image.height(); y += 2)
+    for (int x = 0; x < image.width(); x += 2) {
+      const QColor c = image.pixelColor(x, y);
+      if (qAbs(c.red() - colour.red()) < 40 && qAbs(c.green() - colour.green()) < 40 &&
+          qAbs(c.blue() - colour.blue()) < 40)
+        ++n;
+    }
+  return n;
+}
+
+}  // namespace
+
+TEST_F(DocumentViewer, PdfShowsItsPagesAndScrollsToTheSecond) {
+  const QString path = files.filePath("two.pdf");
+  writeTwoPagePdf(path);
+  TMDIChild2* w = open(path);
+  ASSERT_TRUE(w);
+  w->resize(700, 500);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  EXPECT_TRUE(w->Frame1->isVisible());
+  auto* shown = qobject_cast<QAbstractScrollArea*>(w->Views->currentWidget());
+  ASSERT_TRUE(shown);
+  QWidget* pages = shown->viewport();
+  // Pages are drawn on a thread of their own.
+  ASSERT_TRUE(waitUntil([&] { return pixelsOf(pages, Qt::red) > 500; })) << "page 1 is not drawn";
+  auto* pdf = qobject_cast<QPdfView*>(shown);
+  ASSERT_TRUE(pdf);
+  EXPECT_EQ(pdf->document()->pageCount(), 2);
+  EXPECT_EQ(w->LocationName, "Two Pages");
+  EXPECT_EQ(w->LocationAddress, QUrl::fromLocalFile(path).toString());
+
+  // The user clicks into the pages and pages down to the second one.
+  QTest::mouseClick(pages, Qt::LeftButton, {}, pages->rect().center());
+  QScrollBar* bar = pdf->verticalScrollBar();
+  for (int i = 0; i < 20 && bar->value() < bar->maximum(); ++i) QTest::keyClick(pdf, Qt::Key_PageDown);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  EXPECT_EQ(pdf->pageNavigator()->currentPage(), 1);
+  EXPECT_TRUE(waitUntil([&] { return pixelsOf(pages, Qt::blue) > 500; })) << "page 2 is not drawn";
+
+  // The source is there for the toggle, and the pages come back.
+  w->TogglebetweenDocumentandSource1Click();
+  EXPECT_EQ(w->Views->currentWidget(), w->RichEdit1);
+  EXPECT_TRUE(w->RichEdit1->text().startsWith("%PDF"));
+  w->TogglebetweenDocumentandSource1Click();
+  EXPECT_EQ(w->Views->currentWidget(), pdf);
+  // Home leaves the pages for the browser; Back brings them back, Next the page again.
+  QTest::mouseClick(w->THomeBtn, Qt::LeftButton);
+  EXPECT_TRUE(w->browserShown());
+  QTest::mouseClick(w->TBackBtn, Qt::LeftButton);
+  EXPECT_EQ(w->Views->currentWidget(), pdf);
+  QTest::mouseClick(w->TNextBtn, Qt::LeftButton);
+  EXPECT_TRUE(w->browserShown());
+  EXPECT_TRUE(notes->messages.empty());
+
+  // A file that only claims to be a PDF says so; its window stays.
+  const QString fake = write("fake.PDF", "not a pdf at all");
+  TMDIChild2* bad = open(fake);
+  ASSERT_TRUE(bad);
+  ASSERT_EQ(notes->messages.size(), 1u);
+  EXPECT_EQ(notes->messages[0].text, "The file \"" + fake + "\" cannot be shown: it is not a readable PDF document.");
+  EXPECT_TRUE(qobject_cast<QPdfView*>(bad->Views->currentWidget()));
 }
 
 // Run by root, the browser engine ends the whole program unless its sandbox

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -167,4 +168,25 @@ TEST_F(SetFolderDialog, AFileThatCannotBeWrittenKeepsTheDialogOpen) {
   ASSERT_EQ(notes->messages.size(), 1u);
   EXPECT_EQ(notes->messages[0].caption, "Error! ");
   EXPECT_EQ(dialog->ListBox1->count(), 1);
+}
+
+TEST_F(SetFolderDialog, AFolderPickedWithTheMouseSurvivesAFilterChosenAfterIt) {
+  QTreeView* list = dialog->Shell->detailsView();
+  QModelIndex folder;
+  for (int i = 0; i < dialog->Shell->count(); ++i)
+    if (dialog->Shell->name(dialog->Shell->item(i)) == QLatin1String("trip.2019")) folder = dialog->Shell->item(i);
+  ASSERT_TRUE(folder.isValid());
+  QApplication::setActiveWindow(dialog.get());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(folder).center());
+  ASSERT_TRUE(QTest::qWaitFor([this] { return dialog->LastFocus == QLatin1String("L"); }, 10000));
+
+  // Then the filter: the first one, by the keyboard.
+  dialog->CMBFILTER->setFocus();
+  QTest::keyClick(dialog->CMBFILTER, Qt::Key_Home);
+  ASSERT_EQ(dialog->CMBFILTER->currentIndex(), 0);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !dialog->Shell->loading(); }, 10000));
+  EXPECT_EQ(dialog->Shell->count(), 1);  // photo.bmp is filtered out, the folder stays
+
+  QTest::mouseClick(dialog->SSAddFileBtn, Qt::LeftButton);
+  EXPECT_EQ(dialog->Lines(), QStringList({data.filePath("trip.2019") + " - JPEG and JPEG2000 (JPG, JP2 and J2K) - 0"}));
 }

@@ -3,6 +3,7 @@
 
 #include "browse/ChildWin3.h"
 #include "core/FileTypes.h"
+#include "platform/Paths.h"
 #include "platform/StyledWidgets.h"
 #include "platform/media/Player.h"
 #include "platform/media/Timing.h"
@@ -216,6 +217,16 @@ TEST_F(PlayerWindow, MusicCyclesTheFrameColoursAndVideoNever) {
   QObject::connect(video->Timer1, &QTimer::timeout, video, [&] { ++ticks; });
   ASSERT_TRUE(waitUntil([&] { return ticks >= 5; }));
   EXPECT_EQ(video->FrameColorStep, 0);
+}
+
+TEST_F(PlayerWindow, HelpButtonShowsItsPage) {
+  TMDIChild3* w = play(mediaFile("tone.wav"));
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  QTest::mouseClick(w->THelpBtn, Qt::LeftButton);
+  const auto help = requests.of<windows::HelpRequest>();
+  ASSERT_EQ(help.size(), 1u);
+  EXPECT_EQ(help[0].page, paths::join(AppGlobals.ProgramFolder, "\\Help\\Playing Multimedia Files.htm"));
 }
 
 TEST_F(PlayerWindow, TogglesAndTheVolumeTheNextPlayerStartsWith) {
