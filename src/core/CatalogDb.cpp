@@ -178,3 +178,8 @@ QString ItemPathById(Kind k, qint64 id) {
                {id})
       .toString();
 }
+
+void RemovePasswordChangeLeftovers() {
+  for (const QString& name : {files::Catalog, files::PackageTemplate, files::MailConfig})
+    db::Database::removeLeftovers(ProgramFile(name));
+}

@@ -40,6 +40,11 @@ std::shared_ptr<db::Database> CatalogDatabase(bool quiet = false);
 // The same, telling a cancelled login from a failure.
 OpenResult OpenCatalogDatabase(std::shared_ptr<db::Database>& out, bool quiet = false);
 
+// Removes what a password change of one of the program folder's databases
+// left when it was cut short (its hidden copy and journal), unless a change
+// of that file is running now.
+void RemovePasswordChangeLeftovers();
+
 // The stored path of an item record (VideoPathById ...); empty when there is
 // none or the catalogue cannot be opened.
 QString ItemPathById(Kind k, qint64 id);

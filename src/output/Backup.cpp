@@ -22,13 +22,14 @@ QString bare(const QString& windowsStyleName) {
 }
 
 // Opens the file with the first of its keys that fits.
-std::unique_ptr<db::Database> openWithKeys(const FileJob& job, QString* why) {
+std::unique_ptr<db::Database> openWithKeys(const FileJob& job, QString* why, db::ErrorKind* kind = nullptr) {
   db::Error e;
   const QStringList keys = job.keys.isEmpty() ? QStringList{QString()} : job.keys;
   for (const QString& key : keys) {
     auto d = db::Database::openPrivate(job.source, key, &e);
     if (d) return d;
   }
+  if (kind) *kind = e.kind;
   switch (e.kind) {
     case db::ErrorKind::NeedsPassword:
     case db::ErrorKind::WrongPassword:
@@ -55,6 +56,15 @@ qint64 totalSize(const std::vector<FileJob>& jobs) {
 QString nameOf(const FileJob& job) { return QFileInfo(job.target).fileName(); }
 
 }  // namespace
+
+KeyCheck checkKeys(const QString& path, const QStringList& keys) {
+  QString why;
+  db::ErrorKind kind = db::ErrorKind::None;
+  if (openWithKeys({path, {}, keys}, &why, &kind)) return KeyCheck::Opens;
+  // A plain file that does not open is damaged: no password helps.
+  const bool password = kind == db::ErrorKind::NeedsPassword || kind == db::ErrorKind::WrongPassword;
+  return password && !db::isPlainDatabaseFile(path) ? KeyCheck::WantsPassword : KeyCheck::Refused;
+}
 
 QStringList fileNames() { return {bare(files::Catalog), bare(files::PackageTemplate)}; }
 

@@ -31,6 +31,12 @@ struct FileJob {
   QStringList keys;
 };
 
+// Whether a database file opens with one of the keys ("" for none), wants
+// a password other than these, or cannot be opened at all (not a database,
+// missing, damaged).
+enum class KeyCheck { Opens, WantsPassword, Refused };
+KeyCheck checkKeys(const QString& path, const QStringList& keys);
+
 struct FileOutcome {
   QString name;  // the file's name, for the report
   bool done = false;

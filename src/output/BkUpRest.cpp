@@ -31,9 +31,9 @@ namespace {
 
 QString programFile(const QString& windowsStyleName) { return paths::join(AppGlobals.ProgramFolder, windowsStyleName); }
 
-QString catalogPath() {
-  return programFile(AppGlobals.CatalogFile.isEmpty() ? files::Catalog : AppGlobals.CatalogFile);
-}
+QString catalogFileName() { return AppGlobals.CatalogFile.isEmpty() ? files::Catalog : AppGlobals.CatalogFile; }
+
+QString catalogPath() { return programFile(catalogFileName()); }
 
 // The passwords the program's databases may open with: none, or the one
 // remembered for this run.
@@ -41,6 +41,19 @@ QStringList knownKeys() {
   QStringList keys{QString()};
   if (!AppGlobals.DBPassword.isEmpty()) keys << AppGlobals.DBPassword;
   return keys;
+}
+
+// Asks for a password through the catalogue's login, whatever password this
+// run remembers (which stays remembered). Empty when the user cancelled.
+std::optional<QString> askPassword() {
+  const QString remembered = AppGlobals.DBPassword, connection = AppGlobals.DBConnectionString;
+  AppGlobals.DBPassword.clear();
+  const bool given = ConnectWithLogin(catalogFileName());
+  const QString typed = AppGlobals.DBPassword;
+  AppGlobals.DBPassword = remembered;
+  AppGlobals.DBConnectionString = connection;
+  if (!given) return std::nullopt;
+  return typed;
 }
 
 void reportFailures(QWidget* parent, const QString& heading, const QStringList& failures) {
@@ -231,19 +244,20 @@ bool TBkUpRest1::RestorePelmora() {
                              .arg(QDir::toNativeSeparators(folder)),
                          this))
     return false;
-  // The backup must open with the catalogue's password: log in first when
-  // the catalogue wants one and none is remembered yet.
-  if (!catalogCopy.isEmpty() && AppGlobals.DBPassword.isEmpty() && QFileInfo::exists(catalogPath()) &&
-      !db::isPlainDatabaseFile(catalogPath()) &&
-      !ConnectWithLogin(AppGlobals.CatalogFile.isEmpty() ? files::Catalog : AppGlobals.CatalogFile))
-    return false;
+  QStringList keys = knownKeys();
+  std::optional<QString> backupKey;
+  if (!catalogCopy.isEmpty() && backup::checkKeys(catalogCopy, keys) == backup::KeyCheck::WantsPassword) {
+    backupKey = AskBackupPassword(catalogCopy);
+    if (!backupKey) return false;
+    keys << *backupKey;
+  }
   std::vector<backup::FileJob> jobs;
-  jobs.push_back({catalogCopy, catalogPath(), knownKeys()});
-  jobs.push_back({templateCopy, programFile(files::PackageTemplate), knownKeys()});
+  jobs.push_back({catalogCopy, catalogPath(), keys});
+  jobs.push_back({templateCopy, programFile(files::PackageTemplate), keys});
   pending_ = std::make_shared<backup::PreparedRestore>();
   auto prepared = pending_;
   auto* task = work::run(this, [jobs, prepared](work::Control& c) { *prepared = backup::prepareRestore(jobs, c); });
-  StartRun(task, QStringLiteral("Checking and copying the backup ..."), [this, prepared](bool cancelled) {
+  StartRun(task, QStringLiteral("Checking and copying the backup ..."), [this, prepared, backupKey](bool cancelled) {
     pending_.reset();
     if (cancelled || prepared->outcome.cancelled) {
       backup::discard(*prepared);
@@ -258,6 +272,12 @@ bool TBkUpRest1::RestorePelmora() {
     for (const backup::FileOutcome& f : prepared->outcome.files)
       if (f.done && f.name == catalogueName) catalogueRestored = true;
     const QStringList failures = prepared->outcome.failures();
+    // The catalogue now has the backup's password, not the one this run
+    // remembers: the next open asks for it.
+    if (catalogueRestored && backupKey) {
+      AppGlobals.DBPassword.clear();
+      AppGlobals.DBConnectionString.clear();
+    }
     EndRun();
     if (catalogueRestored)
       if (windows::Host* h = windows::host())
@@ -265,4 +285,20 @@ bool TBkUpRest1::RestorePelmora() {
     reportFailures(this, QStringLiteral("These files were not restored:"), failures);
   });
   return true;
+}
+
+std::optional<QString> TBkUpRest1::AskBackupPassword(const QString& copy) {
+  // A catalogue saved before its password was changed (or set) opens only
+  // with the password it had then.
+  notices::show(notices::ApplicationTitle,
+                QStringLiteral("The catalogue saved in %1 is protected by a password. Enter that password to check "
+                               "the catalogue and put it back.")
+                    .arg(QDir::toNativeSeparators(QFileInfo(copy).absolutePath())),
+                notices::Icon::Information, this);
+  for (;;) {
+    const std::optional<QString> typed = askPassword();
+    if (!typed) return std::nullopt;
+    if (!typed->isEmpty() && backup::checkKeys(copy, {*typed}) == backup::KeyCheck::Opens) return typed;
+    notices::error(QStringLiteral("The password is not correct. Please enter it again."), this);
+  }
 }

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/work/Background.h"
 
@@ -55,6 +56,9 @@ class TBkUpRest1 : public QDialog {
 
  private:
   void InitColors();
+  // The password of a backed-up catalogue that opens with none this run
+  // knows, asked until it opens the copy; nothing when the user cancelled.
+  std::optional<QString> AskBackupPassword(const QString& copy);
   void StartRun(work::Job* task, const QString& what, std::function<void(bool cancelled)> ended);
   void EndRun();
   QPointer<work::Job> task_;

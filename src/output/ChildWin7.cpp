@@ -552,6 +552,10 @@ void TMDIChild7::SetStatus(const QString& text) {
 
 void TMDIChild7::ResetSelection() {
   TreeView3->clear();
+  // No package is listed any more; what they unpacked stays (as after an
+  // import), no longer tied to an import of this selection.
+  listed_ = {};
+  unpacked_.clear();
   const QList<QIcon> images = MakeTreeImages();
   for (const ItemKind& k : ItemKinds()) {
     auto* root = new QTreeWidgetItem(TreeView3, QStringList{k.kindRoot});
@@ -1063,8 +1067,8 @@ void TMDIChild7::PackageFileDialog() {
   if (!importing) return;
   if (QFileInfo(path).suffix().compare(QLatin1String("ZIP"), Qt::CaseInsensitive) == 0)
     UnzipPackage();
-  else
-    LoadPackageTree();
+  else if (!LoadPackageTree())
+    DropPackage({});
 }
 
 void TMDIChild7::DSText1DblClick() {
@@ -1085,43 +1089,60 @@ void TMDIChild7::UnzipPackage() {
   StartTask<packages::UnzipResult>(
       [zip](work::Control& c) { return packages::unzipPackage(zip, c); },
       [this](const packages::UnzipResult& r) {
-        if (r.cancelled) return;
+        // A refused or cancelled unpacking has removed what it wrote.
         if (!r.ok) {
-          notices::error(
-              r.error + (r.problems.isEmpty() ? QString() : QStringLiteral("\n\n") + r.problems.mid(0, 25).join(u'\n')),
-              this);
+          if (!r.cancelled && !r.error.isEmpty())
+            notices::error(r.error + (r.problems.isEmpty() ? QString()
+                                                           : QStringLiteral("\n\n") + r.problems.mid(0, 25).join(u'\n')),
+                           this);
+          DropPackage({});
           return;
         }
         ShowProblems(QStringLiteral("These entries of the package were not unpacked:"), r.problems);
         ImportFolder = r.folder;
         PackagePath = r.database;
         DSText1->setText(PackagePath);
-        LoadPackageTree();
+        if (LoadPackageTree())
+          unpacked_.push_back(r.unpacked);
+        else
+          DropPackage(r.unpacked);
       });
 }
 
-void TMDIChild7::LoadPackageTree() {
+void TMDIChild7::DropPackage(const packages::Unpacked& unpacked) {
+  packages::removeUnpacked(unpacked);
+  PackagePath = listed_.path;
+  ImportFolder = listed_.importFolder;
+  packageKey_ = listed_.key;
+  DSText1->setText(listed_.path);
+}
+
+bool TMDIChild7::LoadPackageTree() {
   QString error;
   const auto key = packageKey(PackagePath, &error);
   if (!key) {
     if (!error.isEmpty()) notices::error(error, this);
-    return;
+    return false;
   }
   packageKey_ = key;
   const auto catalogue = CatalogDatabase();
-  if (!catalogue) return;
-  db::Error e;
-  auto package = db::Database::openPrivate(PackagePath, *key, &e);
-  if (!package) {
-    notices::error(db::errorText(e), this);
-    return;
-  }
-  const packages::PackageContents contents = packages::readPackage(*catalogue, *package);
+  if (!catalogue) return false;
+  std::optional<packages::PackageContents> read;
+  {
+    db::Error e;
+    auto package = db::Database::openPrivate(PackagePath, *key, &e);
+    if (!package) {
+      notices::error(db::errorText(e), this);
+      return false;
+    }
+    read = packages::readPackage(*catalogue, *package);
+  }  // closed: a refused package's file may go
+  const packages::PackageContents& contents = *read;
   if (!contents.ok) {
     notices::error(
         QStringLiteral("\"%1\" cannot be imported. %2").arg(QDir::toNativeSeparators(PackagePath), contents.error),
         this);
-    return;
+    return false;
   }
   const QList<QIcon> images = MakeTreeImages();
   for (const ItemKind& k : ItemKinds()) {
@@ -1162,6 +1183,8 @@ void TMDIChild7::LoadPackageTree() {
     }
     if (!lists.empty()) root->setExpanded(true);
   }
+  listed_ = {PackagePath, ImportFolder, packageKey_};
+  return true;
 }
 
 bool TMDIChild7::ConfirmImport() {
@@ -1204,10 +1227,16 @@ void TMDIChild7::ImportPackage() {
       [job](work::Control& c) { return packages::importPackage(job, c); },
       [this](const packages::RunResult& r) {
         if (!r.ok) {
-          if (!r.cancelled) notices::error(r.error, this);
           SetStatus(QStringLiteral("Import Unsuccessful"));
+          if (r.cancelled) return;  // nothing was added; the package can be imported again
+          notices::error(r.error, this);
+          // Nothing of the packages is left to import.
+          for (const packages::Unpacked& u : unpacked_) packages::removeUnpacked(u);
+          ResetSelection();
+          DropPackage({});
           return;
         }
+        unpacked_.clear();  // the imported items point at these files now
         FinishRun(r.lines, QString::number(r.count) + QStringLiteral(" Files Imported On ") + nowText(),
                   QStringLiteral("ImportLog.Txt"));
         ShowProblems(QStringLiteral("These items of the package were not imported:"), r.problems);

@@ -131,7 +131,9 @@ class TMDIChild7 : public QWidget {
   bool LoadDistributionLog(const QString& name);
   // The package file dialog of modes 'E' and 'I'.
   void PackageFileDialog();
-  void LoadPackageTree();
+  // Lists the package at PackagePath in the selection; false (said) when it
+  // is refused or cannot be opened.
+  bool LoadPackageTree();
 
   // The selection in tree order: lists and items, catalogue entries or
   // entries of the loaded package.
@@ -168,6 +170,9 @@ class TMDIChild7 : public QWidget {
   void ExportPackage(const packages::PackageNames& names);
   // Mode 'I'
   void UnzipPackage();
+  // A package that was refused or failed leaves nothing to import: what it
+  // unpacked goes, and the location goes back to the package listed last.
+  void DropPackage(const packages::Unpacked& unpacked);
   bool ConfirmImport();
   void ImportPackage();
   // Modes 'C' and 'D', one picture per step through the event loop.
@@ -182,6 +187,16 @@ class TMDIChild7 : public QWidget {
   bool dialogUsed_ = false;
   QString dialogFolder_;
   std::optional<QString> packageKey_;  // the key PackagePath opened with
+  // The package listed last in the selection, to go back to when a later
+  // one is refused.
+  struct Listed {
+    QString path, importFolder;
+    std::optional<QString> key;
+  };
+  Listed listed_;
+  // What the packages listed in the selection unpacked: removed when their
+  // import fails, kept once imported (the items point at them).
+  std::vector<packages::Unpacked> unpacked_;
   QPointer<work::Job> task_;
   struct PictureRun;
   std::unique_ptr<PictureRun> pictureRun_;

@@ -681,7 +681,10 @@ void TEMail2::GetMessage(const mailwork::OpenedMessage& opened) {
   Text4->setPlainText(opened.text);
   WebBrowser1->showMessage(&opened.message, opened.text, opened.html);
   ListBox1->addItems(opened.attachments);
-  if (!opened.lastSaved.isEmpty()) Text5->setText(opened.lastSaved);
+  if (!opened.lastSaved.isEmpty()) {
+    Text5->setText(opened.lastSaved);
+    zipTextPutByProgram_ = opened.lastSaved;
+  }
   if (opened.text.isEmpty()) showPlain();
   QString status = m.date.isValid() ? m.date.toString(QStringLiteral("dd MMM yyyy hh:mm:ss")) : QString();
   if (!opened.problems.isEmpty()) status += QLatin1Char('\n') + opened.problems.join(QLatin1Char('\n'));

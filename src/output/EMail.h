@@ -216,6 +216,13 @@ class TEMail2 : public QWidget, public AddressTarget {
   bool logWritten_ = false;
   bool logUnreadable_ = false;
   std::shared_ptr<mailwork::OpenedMessage> shown_;
+  // The zip path box's text as the program last put it there (a received
+  // attachment, or the zip made for the last message): not the user's
+  // choice of a zip name.
+  QString zipTextPutByProgram_;
+  // The zip a Send builds: the box's path when the user gave it, else a
+  // name from the message's first attachment that takes no file's place.
+  QString OutgoingZipName(const QStringList& attachmentLines, bool* userChosen) const;
   // The Send under way.
   struct Sending {
     QStringList addresses;

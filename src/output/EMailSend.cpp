@@ -13,6 +13,7 @@
 #include "platform/TextFiles.h"
 #include "platform/mail/SmtpSender.h"
 #include "platform/work/Background.h"
+#include "platform/zip/ZipArchive.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,6 +43,19 @@ QStringList lines(const QListWidget* list) {
   return out;
 }
 
+// A file that came in by mail: saved in the attachments folder, or unpacked
+// into a folder of it.
+bool isReceivedFile(const QString& path) {
+  const QString file = QFileInfo(path).canonicalFilePath();
+  const QString folder = QFileInfo(paths::join(AppGlobals.ProgramFolder, files::MailAttachments)).canonicalFilePath();
+  return !file.isEmpty() && !folder.isEmpty() && file.startsWith(folder + QLatin1Char('/'));
+}
+
+bool pathTaken(const QString& path) {
+  const QFileInfo fi(path);
+  return fi.exists() || fi.isSymLink();
+}
+
 }  // namespace
 
 QString TEMail2::logFileName() { return paths::join(AppGlobals.ProgramFolder, files::MailLog); }
@@ -51,6 +65,7 @@ void TEMail2::PreparetoSend() {
   Text3->clear();
   Text4->clear();
   Text5->clear();
+  zipTextPutByProgram_.clear();
   CMBTOADR->setEditText(QString());
   CMBTOADR->setFocus();
   showPlain();
@@ -108,6 +123,19 @@ void TEMail2::Text5DblClick() {
   if (chosen.isEmpty()) return;
   if (QFileInfo(chosen).suffix().toUpper() != QLatin1String("ZIP")) chosen += QStringLiteral(".Zip");
   Text5->setText(chosen);
+  zipTextPutByProgram_.clear();
+}
+
+QString TEMail2::OutgoingZipName(const QStringList& attachmentLines, bool* userChosen) const {
+  const QString typed = Text5->text().trimmed();
+  // Never over a file that came in by mail, nor over a file being sent.
+  *userChosen = !typed.isEmpty() && Text5->text() != zipTextPutByProgram_ && !isReceivedFile(typed) &&
+                !attachmentLines.contains(typed);
+  if (*userChosen) return typed;
+  const QString name = mailtext::defaultZipName(attachmentLines.first());
+  if (!pathTaken(name)) return name;
+  const QFileInfo fi(name);
+  return QDir(fi.path()).filePath(ziparchive::uniqueName(fi.path(), fi.fileName()));
 }
 
 void TEMail2::EMLogBtnClick() {
@@ -145,12 +173,12 @@ void TEMail2::SendBtnClick() {
     if (CHKOMITZIP->isChecked()) {
       s->files = s->attachmentLines;
     } else {
-      ZipFileName = Text5->text().trimmed();
-      if (ZipFileName.isEmpty()) ZipFileName = mailtext::defaultZipName(s->attachmentLines.first());
+      bool userChosen = false;
+      ZipFileName = OutgoingZipName(s->attachmentLines, &userChosen);
       Text5->setText(ZipFileName);
-      // A file of the zip's name is the user's: replaced only when they say so.
-      const QFileInfo existing(ZipFileName);
-      if (existing.exists() || existing.isSymLink()) {
+      zipTextPutByProgram_ = userChosen ? QString() : ZipFileName;
+      // A file of the name the user gave is theirs: replaced only when they say so.
+      if (userChosen && pathTaken(ZipFileName)) {
         if (!notices::question(QStringLiteral("Do You want to Replace the File - ") + ZipFileName + QStringLiteral("?"),
                                this)) {
           emit sendFinished();

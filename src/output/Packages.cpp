@@ -499,39 +499,75 @@ PackageContents readPackage(db::Database& catalogue, db::Database& package) {
 
 // ------------------------------------------------------------ unzip
 
+void removeUnpacked(const Unpacked& unpacked) {
+  for (const QString& file : unpacked.created) QFile::remove(file);
+  // Only when empty: a file put there meanwhile is not ours to remove.
+  if (unpacked.madeFolder) QDir().rmdir(unpacked.folder);
+}
+
 UnzipResult unzipPackage(const QString& zipPath, work::Control& control) {
   UnzipResult r;
   r.folder = extractionFolderFor(zipPath);
-  if (!QFileInfo(r.folder).isDir() && !QDir().mkpath(r.folder)) {
+  // The database is base.Mdb; a package made elsewhere may spell it in
+  // other letter case. Without it nothing is unpacked.
+  const ziparchive::ListResult listed = ziparchive::listZip(zipPath);
+  if (!listed.ok) {
+    r.error = QStringLiteral("The package \"%1\" cannot be unpacked: %2").arg(nativePath(zipPath), listed.error);
+    return r;
+  }
+  const QString wanted = databaseNameFor(zipPath);
+  QString databaseEntry;
+  for (const ziparchive::Entry& e : listed.entries) {
+    if (e.kind != ziparchive::Entry::Kind::File) continue;
+    const QString name = ziparchive::flatName(e.name);
+    if (name == wanted) {
+      databaseEntry = e.name;
+      break;
+    }
+    if (databaseEntry.isEmpty() && name.compare(wanted, Qt::CaseInsensitive) == 0) databaseEntry = e.name;
+  }
+  if (databaseEntry.isEmpty()) {
+    r.error = QStringLiteral("The package \"%1\" holds no package database \"%2\".").arg(nativePath(zipPath), wanted);
+    return r;
+  }
+
+  r.unpacked.folder = r.folder;
+  r.unpacked.madeFolder = !QFileInfo(r.folder).isDir();
+  if (r.unpacked.madeFolder && !QDir().mkpath(r.folder)) {
     r.error = QStringLiteral("The folder \"%1\" cannot be made.").arg(nativePath(r.folder));
+    r.unpacked = {};
     return r;
   }
   ziparchive::ExtractOptions options;
   options.existing = ziparchive::Existing::Replace;
   const ziparchive::ExtractResult x = ziparchive::extractZip(zipPath, r.folder, options, control);
-  if (x.cancelled) {
-    r.cancelled = true;
-    return r;
+  for (const ziparchive::ExtractedFile& f : x.files) {
+    if (f.status == ziparchive::ExtractedFile::Status::Extracted ||
+        f.status == ziparchive::ExtractedFile::Status::Renamed)
+      r.unpacked.created << f.path;
+    if (f.entryName == databaseEntry && r.database.isEmpty() && !f.path.isEmpty() &&
+        f.status != ziparchive::ExtractedFile::Status::Skipped && f.status != ziparchive::ExtractedFile::Status::Failed)
+      r.database = f.path;
   }
   r.problems = x.problems();
+  const auto refuse = [&r] {
+    removeUnpacked(r.unpacked);
+    r.unpacked = {};
+    r.database.clear();
+    return r;
+  };
+  if (x.cancelled) {
+    r.cancelled = true;
+    return refuse();
+  }
   if (!x.error.isEmpty()) {
     r.error = QStringLiteral("The package \"%1\" cannot be unpacked: %2").arg(nativePath(zipPath), x.error);
-    return r;
-  }
-  // The database is base.Mdb; a package made elsewhere may spell it in
-  // other letter case.
-  const QString wanted = databaseNameFor(zipPath);
-  for (const QString& written : x.writtenPaths()) {
-    const QString name = QFileInfo(written).fileName();
-    if (name == wanted) {
-      r.database = written;
-      break;
-    }
-    if (r.database.isEmpty() && name.compare(wanted, Qt::CaseInsensitive) == 0) r.database = written;
+    return refuse();
   }
   if (r.database.isEmpty()) {
-    r.error = QStringLiteral("The package \"%1\" holds no package database \"%2\".").arg(nativePath(zipPath), wanted);
-    return r;
+    r.error = QStringLiteral("The package database \"%1\" of \"%2\" cannot be unpacked.")
+                  .arg(wanted, nativePath(zipPath));
+    return refuse();
   }
   r.ok = true;
   return r;

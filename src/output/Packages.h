@@ -125,6 +125,16 @@ struct PackageContents {
 };
 PackageContents readPackage(db::Database& catalogue, db::Database& package);
 
+// What one unpacking wrote: the files it made (not those of an earlier
+// import it replaced) and the folder, when it made that too.
+struct Unpacked {
+  QString folder;
+  bool madeFolder = false;
+  QStringList created;
+};
+// Removes what an unpacking wrote, its folder included when it made it.
+void removeUnpacked(const Unpacked& unpacked);
+
 struct UnzipResult {
   bool ok = false;
   bool cancelled = false;
@@ -132,10 +142,13 @@ struct UnzipResult {
   QString folder;        // where the files went
   QString database;      // the package database there
   QStringList problems;  // entries skipped or failed: "name: reason"
+  Unpacked unpacked;     // what it wrote (nothing is left when !ok)
 };
 // Unpacks a package flat into its extraction folder (made when missing),
-// replacing files of earlier imports of the same name. Unsafe entries are
-// skipped and reported; a damaged or oversized archive is refused whole.
+// replacing files of earlier imports of the same name. An archive without
+// the package database is refused before anything is written. Unsafe
+// entries are skipped and reported; a damaged or oversized archive is
+// refused whole. A refused, failed or cancelled unpacking leaves nothing.
 UnzipResult unzipPackage(const QString& zipPath, work::Control& control);
 
 }  // namespace packages

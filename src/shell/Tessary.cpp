@@ -669,6 +669,7 @@ void TTessary1::FormShow() {
     RemoveSettingsLeftovers();
     backup::removeRestoreLeftovers(AppGlobals.ProgramFolder);
   }
+  RemovePasswordChangeLeftovers();
 
   LoadColors();
   ApplyColors();

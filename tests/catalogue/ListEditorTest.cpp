@@ -261,6 +261,44 @@ TEST_P(ListEditorTest, CreateDescribeSaveAndTheNameLock) {
   EXPECT_EQ(loadersStarted.size(), table == ListTable::Groups ? 0u : 1u);
 }
 
+// Two programs on one catalogue: a save keeps the other program's change to
+// a field this user left alone, and refuses to overwrite one both changed.
+TEST_P(ListEditorTest, SavingOverAnotherProgramsChangeIsRefused) {
+  const qint64 id = addRow(QStringLiteral("Holiday"));
+  TListEditor form(table);
+  form.show();
+  OtherProgram other(folder.catalog());
+  const auto otherSets = [&](const char* field, const char* value) {
+    ASSERT_TRUE(other.run(QStringLiteral("UPDATE \"%1\" SET \"%2\" = '%3' WHERE ID = %4;")
+                              .arg(S(k.listTable), S(field), S(value))
+                              .arg(id)))
+        << other.errors.toStdString();
+  };
+  const auto stored = [&](const char* field) {
+    return database->scalar(QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE ID = ?").arg(S(field), S(k.listTable)), {id})
+        .toString();
+  };
+
+  otherSets(k.nameColumn, "Renamed");
+  type(form.DBEdit2, QStringLiteral("mine"));
+  QTest::mouseClick(form.TSaveBtn, Qt::LeftButton);
+  ASSERT_TRUE(notes->messages.empty()) << notes->messages[0].text.toStdString();
+  EXPECT_EQ(stored(k.descColumn), QStringLiteral("mine"));
+  EXPECT_EQ(stored(k.nameColumn), QStringLiteral("Renamed"));
+
+  type(form.DBEdit2, QStringLiteral("mine again"));
+  otherSets(k.descColumn, "theirs");
+  QTest::mouseClick(form.TSaveBtn, Qt::LeftButton);
+  ASSERT_EQ(notes->messages.size(), 1u);
+  EXPECT_TRUE(notes->messages[0].text.contains(QStringLiteral("another program has changed it since it was read")))
+      << notes->messages[0].text.toStdString();
+  EXPECT_EQ(form.ADODataSet1->state(), db::DataSetState::Edit);
+  EXPECT_EQ(form.DBEdit2->text(), QStringLiteral("mine again"));
+  EXPECT_EQ(stored(k.descColumn), QStringLiteral("theirs"));
+  QTest::mouseClick(form.TCancelBtn, Qt::LeftButton);
+  EXPECT_EQ(form.DBEdit2->text(), QStringLiteral("theirs"));
+}
+
 TEST_P(ListEditorTest, RowsStillNamedByItemsAreNotDeleted) {
   addRow(QStringLiteral("Holiday"));
   addRow(QStringLiteral("Work"));

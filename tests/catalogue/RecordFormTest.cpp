@@ -419,6 +419,48 @@ TEST_P(RecordFormTest, OtherWindowsAppendThroughTheDataSet) {
   EXPECT_EQ(column(kind, ds.id(), item.itemSizeField).toLongLong(), 3);
 }
 
+// Two programs on one catalogue: a save keeps what the other program changed
+// in fields this user left alone, and refuses to overwrite a field both
+// changed, keeping the user's text until Cancel shows the other value.
+TEST_P(RecordFormTest, SavingOverAnotherProgramsChangeIsRefused) {
+  const QString path = makeFile(QStringLiteral("a.dat"), "x");
+  const qint64 id = addItem(kind, QStringLiteral("L"), QStringLiteral("Alpha"), path);
+  TRecordForm form(kind);
+  form.show();
+  OtherProgram other(folder.catalog());
+  const auto otherSets = [&](const QString& field, const char* value) {
+    ASSERT_TRUE(other.run(QStringLiteral("UPDATE \"%1\" SET \"%2\" = '%3' WHERE ID = %4;")
+                              .arg(item.itemTable, field, QString::fromLatin1(value))
+                              .arg(id)))
+        << other.errors.toStdString();
+  };
+
+  otherSets(item.itemSearchField, "their word");
+  type(form.DBEdit4, QStringLiteral("mine"));
+  QTest::mouseClick(form.TSaveBtn, Qt::LeftButton);
+  ASSERT_TRUE(notes->messages.empty()) << notes->messages[0].text.toStdString();
+  EXPECT_EQ(column(kind, id, item.itemDescField).toString(), QStringLiteral("mine"));
+  EXPECT_EQ(column(kind, id, item.itemSearchField).toString(), QStringLiteral("their word"));
+
+  type(form.DBEdit4, QStringLiteral("mine again"));
+  otherSets(item.itemDescField, "theirs");
+  QTest::mouseClick(form.TSaveBtn, Qt::LeftButton);
+  ASSERT_EQ(notes->messages.size(), 1u);
+  EXPECT_EQ(notes->messages[0].caption, notices::ErrorCaption);
+  EXPECT_TRUE(notes->messages[0].text.contains(QStringLiteral("another program has changed it since it was read")))
+      << notes->messages[0].text.toStdString();
+  EXPECT_EQ(form.ADODataSet1->state(), db::DataSetState::Edit);
+  EXPECT_EQ(form.DBEdit4->text(), QStringLiteral("mine again"));
+  EXPECT_EQ(column(kind, id, item.itemDescField).toString(), QStringLiteral("theirs"));
+
+  QTest::mouseClick(form.TCancelBtn, Qt::LeftButton);
+  EXPECT_EQ(form.DBEdit4->text(), QStringLiteral("theirs"));
+  type(form.DBEdit4, QStringLiteral("mine at last"));
+  QTest::mouseClick(form.TSaveBtn, Qt::LeftButton);
+  EXPECT_EQ(notes->messages.size(), 1u);
+  EXPECT_EQ(column(kind, id, item.itemDescField).toString(), QStringLiteral("mine at last"));
+}
+
 TEST(RecordFormPaths, FileNameIsTheTextAfterTheLastSeparator) {
   const std::pair<const char*, const char*> cases[] = {
       {"C:\\Photos\\Beach.jpg", "Beach.jpg"}, {"Beach.jpg", "Beach.jpg"}, {"C:\\Photos\\", ""},

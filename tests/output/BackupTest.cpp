@@ -8,16 +8,19 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "CatalogueFixture.h"
 #include "FileBytes.h"
 #include "TestSupport.h"
+#include "core/CatalogDb.h"
 #include "core/Globals.h"
 #include "core/ItemKinds.h"
 #include "output/Backup.h"
 #include "output/BkUpRest.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
+#include "platform/StyledWidgets.h"
 
 using testing_support::CatalogueFixture;
 using testing_support::fileBytes;
@@ -182,7 +185,9 @@ TEST_F(BackupTest, BadBackupsLeaveTheCatalogueWholeAndUsable) {
   }
 }
 
-TEST_F(BackupTest, RestoredCatalogueMustOpenWithTheCataloguesPassword) {
+// The copy is checked with the keys it is given, its own among them once
+// the dialog has asked for it; one that opens with none is left out.
+TEST_F(BackupTest, ARestoredCatalogueIsCheckedWithTheKeysGiven) {
   f.catalogue.reset();
   ASSERT_TRUE(testing_support::encryptFile(catalog(), "pw"));
   const QString folder = makeBackup("other");
@@ -192,13 +197,11 @@ TEST_F(BackupTest, RestoredCatalogueMustOpenWithTheCataloguesPassword) {
   EXPECT_FALSE(r->done);
   EXPECT_TRUE(r->message.contains("password")) << r->message.toStdString();
   EXPECT_EQ(albums("pw"), QStringList{"Current"});
+  EXPECT_EQ(backup::checkKeys(folder + "/Kesmere.MDB", {QString(), "pw"}), backup::KeyCheck::WantsPassword);
 
-  QFile::remove(folder + "/Kesmere.MDB");
-  QFile::remove(folder + "/PackFile.MDB");
-  makeBackup("pw");
-  o = restore(restoreJobs(folder, {QString(), "pw"}));
+  o = restore(restoreJobs(folder, {QString(), "pw", "other"}));
   EXPECT_TRUE(o.allDone()) << o.failures().join("\n").toStdString();
-  EXPECT_EQ(albums("pw"), QStringList{"Backed up"});
+  EXPECT_EQ(albums("other"), QStringList{"Backed up"});
 }
 
 TEST_F(BackupTest, RestoreFromAFolderWithOnlyTheCatalogueKeepsTheTemplate) {
@@ -305,6 +308,76 @@ TEST_F(BackupDialogTest, BackupThenRestoreAsksFirstAndReloadsTheTrees) {
   EXPECT_EQ(albums(), QStringList{"Current"});
   EXPECT_EQ(host.reloaded.size(), 5u);
   EXPECT_FALSE(dialog.isVisible());
+}
+
+// A backup saved before the catalogue's password was changed is put back:
+// its own password is asked for (again when wrong) and checked with the
+// copy; the next open of the catalogue asks for it. A copy that is no
+// catalogue is refused without a question, and a cancelled login restores
+// nothing.
+TEST_F(BackupDialogTest, ABackupWithAnotherPasswordIsPutBackWithItsOwn) {
+  f.catalogue.reset();
+  db::Database::closeAll();
+  ASSERT_TRUE(testing_support::encryptFile(catalog(), "pw"));
+  AppGlobals.DBPassword = "pw";  // given at this run's first open
+  const QString folder = makeBackup("old");
+  QStringList typed{"wrong", "old"};
+  int asked = 0;
+  SetLoginPrompt([&] {
+    ++asked;
+    if (typed.isEmpty()) {
+      AppGlobals.Cancelled = true;
+      return;
+    }
+    AppGlobals.DBUserID = "Admin";
+    AppGlobals.DBPassword = typed.takeFirst();
+  });
+  const auto restoreByOk = [&] {
+    notices->fileNames = {folder};
+    notices->answers = {notices::Answer::Yes};
+    dialog.RDOPTION2->setChecked(true);
+    dialog.show();
+    QSignalSpy ended(&dialog, &TBkUpRest1::runFinished);
+    QTest::mouseClick(dialog.OKBtn1, Qt::LeftButton);
+    if (dialog.Busy()) ASSERT_TRUE(ended.wait(20000));
+  };
+
+  restoreByOk();
+  EXPECT_EQ(asked, 2);
+  QStringList texts;
+  for (const auto& m : notices->messages) texts << m.text;
+  ASSERT_EQ(texts.size(), 3) << texts.join("\n").toStdString();
+  EXPECT_TRUE(texts[1].contains("protected by a password")) << texts[1].toStdString();
+  EXPECT_EQ(texts[2], "The password is not correct. Please enter it again.");
+  EXPECT_EQ(albums("old"), QStringList{"Backed up"});
+  EXPECT_EQ(host.reloaded.size(), 5u);
+  EXPECT_TRUE(AppGlobals.DBPassword.isEmpty());
+  typed = {"old"};
+  EXPECT_TRUE(CatalogDatabase(true));
+  EXPECT_EQ(asked, 3);
+
+  // Cancelled: nothing is put back. (No password remembered now, so the
+  // backup's is asked for again.)
+  AppGlobals.DBPassword.clear();
+  db::Database::closeAll();
+  f.addList(Kind::Picture, "Added after the restore", {}, db::Database::openPrivate(catalog(), "old", nullptr).get());
+  notices->messages.clear();
+  host.reloaded.clear();
+  restoreByOk();
+  EXPECT_EQ(asked, 4);
+  EXPECT_EQ(notices->messages.size(), 2u);
+  EXPECT_EQ(albums("old"), (QStringList{"Added after the restore", "Backed up"}));
+  EXPECT_TRUE(host.reloaded.empty());
+
+  // No catalogue at all: refused, nothing asked.
+  ASSERT_TRUE(testing_support::putFileBytes(folder + "/Kesmere.MDB", "not a catalogue at all, only text"));
+  notices->messages.clear();
+  restoreByOk();
+  EXPECT_EQ(asked, 4);
+  ASSERT_EQ(notices->messages.size(), 2u);
+  EXPECT_TRUE(notices->messages[1].text.contains("Kesmere.MDB: it is not a database; the file was left as it was"))
+      << notices->messages[1].text.toStdString();
+  EXPECT_EQ(albums("old"), (QStringList{"Added after the restore", "Backed up"}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "core/TreeNodes.h"
 #include "output/ChildWin7.h"
 #include "output/DistributionWindows.h"
+#include "platform/StyledWidgets.h"
 #include "platform/zip/ZipArchive.h"
 
 using testing_support::CatalogueFixture;
@@ -424,6 +426,93 @@ TEST_F(DistributionWindowTest, ExportAndImportThroughTheWindow) {
   EXPECT_EQ(f.catalogue->scalar("SELECT \"VideoPathName\" FROM \"Videos\" ORDER BY \"ID\" DESC").toString(),
             out.filePath("Trip/clip.mp4"));
   EXPECT_EQ(host.reloaded, (std::vector<Kind>{Kind::Picture, Kind::Video}));
+}
+
+// A package that is refused leaves nothing behind: not what it unpacked,
+// not its folder, not an offer to import it. An archive without its package
+// database is not unpacked at all. A package listed before stays importable,
+// and an import that fails removes what its package unpacked.
+TEST_F(DistributionWindowTest, ARefusedOrFailedPackageLeavesNothingToImport) {
+  f.addList(Kind::Video, "Trip");
+  auto* films = host.addList(Kind::Video, "Trip");
+  host.addItem(films, "Clip", f.addItem(Kind::Video, "Trip", "Clip", f.makeMedia("clip.mp4", "film")));
+  host.active = Kind::Video;
+  TMDIChild7& w = open('E');
+  const auto clickOk = [&] {
+    QSignalSpy ended(&w, &TMDIChild7::runFinished);
+    QTest::mouseClick(w.OKBtn1, Qt::LeftButton);
+    if (w.Busy()) ASSERT_TRUE(ended.wait(20000));
+  };
+  QTest::mouseClick(w.ORAddAllBtn, Qt::LeftButton);
+  w.DSText1->setText(out.filePath("Trip"));
+  clickOk();
+  ASSERT_TRUE(w.StatusText().startsWith("1 Files Exported On ")) << w.StatusText().toStdString();
+
+  // Two packages to refuse: one without a database, one whose database is
+  // not a package database.
+  const QString media = f.makeMedia("big.mp4", QByteArray(300000, 'm'));
+  const QString notPackage = out.filePath("Odd.Mdb");
+  db::Error e;
+  ASSERT_TRUE(db::Database::createFromSchema(notPackage, "CREATE TABLE Notes (Text TEXT);", &e));
+  work::SimpleControl control;
+  ASSERT_TRUE(ziparchive::createZip(out.filePath("NoBase.ZIP"), {{media, {}}}, {}, control).ok);
+  ASSERT_TRUE(ziparchive::createZip(out.filePath("Odd.ZIP"), {{notPackage, {}}, {media, {}}}, {}, control).ok);
+  const auto choose = [&](QWidget* by, const QString& zip) {
+    notices->fileNames = {zip};
+    QSignalSpy ended(&w, &TMDIChild7::runFinished);
+    if (by == w.DSText1)
+      QTest::mouseDClick(w.DSText1, Qt::LeftButton);
+    else
+      QTest::mouseClick(w.DSImportBtn, Qt::LeftButton);
+    if (w.Busy() || ended.isEmpty()) ASSERT_TRUE(ended.wait(20000));
+  };
+  const QString mustEnter = "You must Enter a Location to Export, Import, Copy, or Delete Files";
+
+  notices->messages.clear();
+  choose(w.DSImportBtn, out.filePath("NoBase.ZIP"));
+  ASSERT_EQ(notices->messages.size(), 1u);
+  EXPECT_TRUE(notices->messages[0].text.contains("holds no package database")) << notices->messages[0].text.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(out.filePath("NoBase")));
+  EXPECT_TRUE(w.DSText1->text().isEmpty());
+  clickOk();
+  ASSERT_EQ(notices->messages.size(), 2u);
+  EXPECT_EQ(notices->messages[1].text, mustEnter);
+
+  notices->messages.clear();
+  choose(w.DSImportBtn, out.filePath("Odd.ZIP"));
+  ASSERT_EQ(notices->messages.size(), 1u);
+  EXPECT_TRUE(notices->messages[0].text.contains("The package database has no table \"PhotoAlbum\"."))
+      << notices->messages[0].text.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(out.filePath("Odd")));
+  clickOk();
+  ASSERT_EQ(notices->messages.size(), 2u);
+  EXPECT_EQ(notices->messages[1].text, mustEnter);
+
+  // The catalogue refuses the import: the package's files go with it.
+  ASSERT_TRUE(f.catalogue->exec("CREATE TRIGGER refuse BEFORE INSERT ON Videos BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  choose(w.DSImportBtn, out.filePath("Trip.ZIP"));
+  ASSERT_TRUE(QFileInfo::exists(out.filePath("Trip/clip.mp4")));
+  notices->messages.clear();
+  notices->answers = {notices::Answer::Yes};
+  clickOk();
+  ASSERT_EQ(notices->messages.size(), 2u);
+  EXPECT_TRUE(notices->messages[1].text.contains("refused")) << notices->messages[1].text.toStdString();
+  EXPECT_EQ(w.StatusText(), "Import Unsuccessful");
+  EXPECT_FALSE(QFileInfo::exists(out.filePath("Trip")));
+  EXPECT_EQ(w.TreeView3->topLevelItem(1)->childCount(), 0);
+  EXPECT_TRUE(w.DSText1->text().isEmpty());
+
+  // Listed, then another package refused: the listed one is still what OK imports.
+  ASSERT_TRUE(f.catalogue->exec("DROP TRIGGER refuse"));
+  choose(w.DSImportBtn, out.filePath("Trip.ZIP"));
+  choose(w.DSText1, out.filePath("Odd.ZIP"));
+  EXPECT_FALSE(QFileInfo::exists(out.filePath("Odd")));
+  EXPECT_EQ(w.DSText1->text(), out.filePath("Trip/Trip.Mdb"));
+  notices->answers = {notices::Answer::Yes};
+  clickOk();
+  EXPECT_TRUE(w.StatusText().startsWith("1 Files Imported On ")) << w.StatusText().toStdString();
+  EXPECT_EQ(rowCount(*f.catalogue, "Videos"), 2);
+  EXPECT_TRUE(QFileInfo::exists(out.filePath("Trip/clip.mp4")));
 }
 
 TEST_F(DistributionWindowTest, PasswordProtectedPackagesUseTheLogin) {

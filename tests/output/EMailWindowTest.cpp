@@ -403,28 +403,83 @@ TEST_F(EMailWindow, AFailedSendIsToldAndTheLogKeepsWhatWasSent) {
   EXPECT_TRUE(window->SendBtn->isEnabled());
 }
 
-TEST_F(EMailWindow, AZipNameInUseIsReplacedOnlyWhenTheUserSaysSo) {
+// A zip made for a message never takes the place of a file unasked: its
+// default name moves on to a free one; a name the user gave serves every
+// message after, and a file of that name is replaced only on Yes.
+TEST_F(EMailWindow, AZipTakesTheNameOfAFileOnlyWhenTheUserSaysSo) {
   SmtpTestServer smtp;
   openForSending(smtp);
   const QString photo = makeFile("notes", "no extension");
   const QString theirs = makeFile("notes.Zip", "the user's own file");
   window->ListBox1->addItem(photo);
   window->CMBTOADR->setEditText("ann@example.test");
-  notes->answers = {notices::Answer::No};
   send();
-  EXPECT_EQ(smtp.received().size(), 0);
-  ASSERT_EQ(notes->messages.size(), 1u);
-  EXPECT_EQ(notes->messages[0].text, "Do You want to Replace the File - " + theirs + "?");
+  EXPECT_EQ(noticeTexts(), QStringList{kSent});
+  ASSERT_EQ(smtp.received().size(), 1);
+  ASSERT_EQ(mail::parseMessage(smtp.received()[0]).attachments.size(), 1u);
+  EXPECT_EQ(mail::parseMessage(smtp.received()[0]).attachments[0].fileName, "notes (2).Zip");
+  EXPECT_EQ(window->Text5->text(), files.filePath("notes (2).Zip"));
   EXPECT_EQ(testing_support::fileBytes(theirs), "the user's own file");
   EXPECT_EQ(testing_support::fileBytes(photo), "no extension");
 
   // A zip path of the user's choosing serves every message after.
   const QString chosen = files.filePath("chosen.Zip");
-  window->Text5->setText(chosen);
+  testing_support::typeInto(window->Text5, chosen);
   send();
-  EXPECT_EQ(smtp.received().size(), 1);
+  EXPECT_EQ(smtp.received().size(), 2);
   EXPECT_EQ(ziparchive::listZip(chosen).entries.size(), 1u);
+  notes->messages.clear();
+  notes->answers = {notices::Answer::No};
+  send();
+  EXPECT_EQ(smtp.received().size(), 2);
+  EXPECT_EQ(noticeTexts(), QStringList{"Do You want to Replace the File - " + chosen + "?"});
   EXPECT_EQ(testing_support::fileBytes(theirs), "the user's own file");
+}
+
+// Forwarding a message whose zip came in by mail: the zip path box shows the
+// received zip, and the outgoing zip must not take its place (nor ask to):
+// it is named after the message's first attachment, in that file's folder,
+// under a free name.
+TEST_F(EMailWindow, ForwardingAReceivedZipLeavesItAsItCame) {
+  const QString data = makeFile("in/data.csv", "1,2,3");
+  const QString packed = files.filePath("report.Zip");
+  work::SimpleControl control;
+  ASSERT_TRUE(ziparchive::createZip(packed, {{data, {}}}, {}, control).ok);
+  const QByteArray zipBytes = testing_support::fileBytes(packed);
+  Pop3TestServer pop;
+  pop.addUser("alice@example.test", "alicePw");
+  pop.deliver("alice@example.test", message("Zoe <zoe@example.test>", "Report", "see attached",
+                                            {filePart("report.txt", "the report", "text/plain"),
+                                             filePart("report.Zip", zipBytes, "application/zip")}));
+  ASSERT_TRUE(pop.start()) << pop.error().toStdString();
+  SmtpTestServer smtp;
+  ASSERT_TRUE(smtp.start()) << smtp.error().toStdString();
+  serverAccount("Alice", pop, "alice@example.test", "alicePw", smtp.port());
+  open();
+  ASSERT_TRUE(waitShown());
+  const QString received = folder.file("EMailAttachments/report.Zip");
+  ASSERT_EQ(window->Text5->text(), received);
+  ASSERT_EQ(window->ListBox1->count(), 2);
+  EXPECT_EQ(window->ListBox1->item(0)->text(), folder.file("EMailAttachments/report.txt"));
+
+  QTest::mouseClick(window->ForwardBtn, Qt::LeftButton);
+  testing_support::typeInto(window->CMBTOADR->lineEdit(), "ann@example.test");
+  notes->messages.clear();
+  QSignalSpy done(window.data(), &TEMail2::sendFinished);
+  QTest::mouseClick(window->SendBtn, Qt::LeftButton);
+  ASSERT_TRUE(done.count() > 0 || done.wait(30000));
+  EXPECT_EQ(noticeTexts(), QStringList{kSent});
+  EXPECT_EQ(testing_support::fileBytes(received), zipBytes);
+  const QString outgoing = folder.file("EMailAttachments/report (2).Zip");
+  EXPECT_EQ(window->Text5->text(), outgoing);
+  ASSERT_EQ(smtp.received().size(), 1);
+  const mail::ParsedMessage sent = mail::parseMessage(smtp.received()[0]);
+  ASSERT_EQ(sent.attachments.size(), 1u);
+  EXPECT_EQ(sent.attachments[0].fileName, "report (2).Zip");
+  const auto listed = ziparchive::listZip(outgoing);
+  ASSERT_EQ(listed.entries.size(), 2u);
+  EXPECT_EQ(listed.entries[0].name, "report.txt");
+  EXPECT_EQ(listed.entries[1].name, "data.csv");
 }
 
 TEST_F(EMailWindow, WithoutAccountsTheSetupMessageOpensTheAccountsDialog) {

@@ -405,8 +405,8 @@ TEST_F(PackagesTest, HostilePackagesWriteNothingOutsideTheirFolder) {
   link.mode = 0120777;
   auto lying = RawEntry::deflated("lying.mp4", "tiny");
   lying.size = 900000000;
-  std::vector<RawEntry> many;
-  for (int i = 0; i < 100001; ++i) many.push_back(RawEntry::stored(QByteArray("f") + QByteArray::number(i), ""));
+  std::vector<RawEntry> many;  // with the database, one entry more than a package may hold
+  for (int i = 0; i < 100000; ++i) many.push_back(RawEntry::stored(QByteArray("f") + QByteArray::number(i), ""));
   QByteArray corrupt = withDatabase({RawEntry::stored("a.mp4", "a")});
   corrupt.replace(QByteArray("PK\x01\x02", 4), QByteArray("PK\x07\x07", 4));
 
@@ -421,7 +421,7 @@ TEST_F(PackagesTest, HostilePackagesWriteNothingOutsideTheirFolder) {
       {"symlink", withDatabase({link}), false, "symbolic link"},
       {"duplicate", withDatabase({RawEntry::stored("a.mp4", "1"), RawEntry::stored("a.mp4", "2")}), false, "a.mp4"},
       {"lying-size", withDatabase({lying}), false, "declared size"},
-      {"too-many-entries", rawZip(many), true, "100001"},
+      {"too-many-entries", withDatabase(many), true, "100001"},
       {"corrupt-directory", corrupt, true, "cannot be unpacked"},
       {"no-database", rawZip({RawEntry::stored("a.mp4", "a")}), true, "no package database"},
   };
@@ -437,7 +437,8 @@ TEST_F(PackagesTest, HostilePackagesWriteNothingOutsideTheirFolder) {
     EXPECT_EQ(!r.ok, c.refused) << c.name << ": " << said.toStdString();
     EXPECT_TRUE(said.contains(QString::fromUtf8(c.said))) << c.name << ": " << said.toStdString();
     EXPECT_EQ(folderNames(box.path()), QStringList{"in"}) << c.name;
-    EXPECT_EQ(folderNames(folder), (QStringList{"Trip", "Trip.ZIP"})) << c.name;
+    // A refused package leaves nothing, not even its folder.
+    EXPECT_EQ(folderNames(folder), (c.refused ? QStringList{"Trip.ZIP"} : QStringList{"Trip", "Trip.ZIP"})) << c.name;
     const QStringList unpacked = folderNames(folder + "/Trip");
     for (const QString& name : unpacked) EXPECT_TRUE(QFileInfo(folder + "/Trip/" + name).isFile()) << c.name;
     if (!c.refused) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QFile>
 
 using namespace testing_support;
@@ -204,6 +205,82 @@ TEST_F(DataSetTest, UpdateOrDeleteOfARowGoneElsewhereFails) {
   EXPECT_EQ(ds->lastError().kind, db::ErrorKind::RowMissing);
   EXPECT_TRUE(ds->lastErrorText().contains(QStringLiteral("cannot be located for deleting")));
   EXPECT_EQ(database->scalar("SELECT count(*) FROM Pictures").toInt(), 0);
+}
+
+// An update checks the fields it changes against what was read, whatever
+// their kind and however the file spells the value: no false refusal of a
+// value read back as stored, and a refusal once another program changed it.
+TEST_F(DataSetTest, UpdateChecksEachKindOfFieldAgainstWhatWasRead) {
+  ASSERT_TRUE(database->exec(QStringLiteral("CREATE TABLE Kinds (ID INTEGER PRIMARY KEY AUTOINCREMENT, T TEXT, "
+                                            "I INTEGER, R REAL, D DATETIME, B BOOLEAN, P BLOB)")));
+  const struct {
+    const char* column;
+    const char* stored;  // SQL literal
+    QVariant typed;
+    const char* other;  // SQL literal another program writes
+  } cases[] = {
+      {"T", "'abc'", QStringLiteral("mine"), "'theirs'"},
+      {"I", "7", 8, "9"},
+      {"R", "0.30000000000000004", 1.5, "2.5"},
+      {"D", "'2021-03-04 05:06:07'", QDateTime(QDate(2022, 1, 2), QTime(3, 4, 5)), "'2020-01-01 00:00:00'"},
+      {"D", "'2021-03-04'", QDateTime(QDate(2022, 1, 2), QTime(3, 4, 5)), "'2020-01-01'"},
+      {"B", "-1", false, "7"},
+      {"P", "x'0102'", QByteArray("new picture"), "x'09'"},
+  };
+  OtherProgram other(folder.catalog());
+  for (const auto& c : cases) {
+    const QString column = QString::fromLatin1(c.column);
+    SCOPED_TRACE(QStringLiteral("%1 = %2").arg(column, QString::fromLatin1(c.stored)).toStdString());
+    ASSERT_TRUE(database->exec(QStringLiteral("INSERT INTO Kinds (%1) VALUES (%2)").arg(column, QString::fromLatin1(c.stored))));
+    const qint64 id = database->lastInsertId();
+    auto ds = std::make_unique<db::DataSet>();
+    ds->setDatabase(database);
+    ds->setTableName(QStringLiteral("Kinds"));
+    ASSERT_TRUE(ds->open());
+    ASSERT_TRUE(ds->locateId(id));
+    const QVariant read = ds->value(column);  // shown, so decoded
+    ASSERT_TRUE(ds->edit());
+    ds->setValue(column, c.typed);
+    ASSERT_TRUE(ds->post()) << ds->lastErrorText().toStdString();
+
+    ds->value(column);
+    ASSERT_TRUE(ds->edit());
+    ds->setValue(column, read);
+    ASSERT_TRUE(other.run(QStringLiteral("UPDATE Kinds SET %1 = %2 WHERE ID = %3;")
+                              .arg(column, QString::fromLatin1(c.other))
+                              .arg(id)))
+        << other.errors.toStdString();
+    EXPECT_FALSE(ds->post());
+    EXPECT_EQ(ds->lastError().kind, db::ErrorKind::RowChanged);
+    EXPECT_EQ(ds->state(), db::DataSetState::Edit);
+    ds->cancel();
+    EXPECT_EQ(database->scalar(QStringLiteral("SELECT %1 IS %2 FROM Kinds WHERE ID = ?").arg(column, QString::fromLatin1(c.other)), {id}).toInt(), 1);
+    EXPECT_NE(ds->value(column), c.typed);  // what the other program wrote shows
+  }
+}
+
+// A COMMIT that fails (here: another program is reading) rolls the
+// transaction back on the spot, so that the connection does not go on
+// writing into a transaction nobody will commit.
+TEST_F(DataSetTest, ACommitThatFailsRollsBackAtOnce) {
+  ASSERT_TRUE(database->exec(QStringLiteral("PRAGMA busy_timeout = 100")));
+  OtherProgram other(folder.catalog());
+  {
+    db::Transaction transaction(*database);
+    ASSERT_TRUE(transaction.ok());
+    ASSERT_TRUE(database->exec(QStringLiteral("INSERT INTO Pictures (PictureName) VALUES ('pending')")));
+    ASSERT_TRUE(other.run(QStringLiteral("BEGIN; SELECT count(*) FROM Pictures;"))) << other.errors.toStdString();
+    db::Error e;
+    EXPECT_FALSE(transaction.commit(&e));
+    EXPECT_EQ(e.kind, db::ErrorKind::Busy);
+    EXPECT_FALSE(database->inTransaction());
+  }
+  ASSERT_TRUE(other.run(QStringLiteral("COMMIT;"))) << other.errors.toStdString();
+  ASSERT_TRUE(database->exec(QStringLiteral("INSERT INTO Pictures (PictureName) VALUES ('later')")));
+  const auto reader = db::Database::openPrivate(folder.catalog(), {}, nullptr);
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(reader->scalar(QStringLiteral("SELECT group_concat(PictureName) FROM Pictures")).toString(),
+            QStringLiteral("later"));
 }
 
 // The widths the catalogue enforces, as the editors need them; characters

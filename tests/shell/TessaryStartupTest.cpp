@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "platform/TextFiles.h"
+#include "platform/db/Database.h"
 #include "platform/StyledWidgets.h"
 #include "shell/LoadForm.h"
 #include "catalogue/RecordForm.h"
@@ -121,6 +122,30 @@ TEST_F(FirstShowing, LeftoversOfCutShortSettingsWritesAreRemoved) {
   window = std::make_unique<TTessary1>();
   show();
   for (const QString& f : leftovers) EXPECT_FALSE(QFile::exists(folder.file(f))) << f.toStdString();
+  for (const QString& f : others) EXPECT_TRUE(QFile::exists(folder.file(f))) << f.toStdString();
+}
+
+// What a password change cut short (the password tool killed) left beside
+// the program's databases goes at the next start, except beside a file
+// whose change is running; files of other names stay.
+TEST_F(FirstShowing, LeftoversOfACutShortPasswordChangeAreRemoved) {
+  const QStringList catalogueLeft = {".Kesmere.MDB.aB3dEf.pwcopy", ".Kesmere.MDB.aB3dEf.pwcopy-journal"};
+  const QStringList templateLeft = {".PackFile.MDB.Zz9yX8.pwcopy"};
+  const QStringList others = {".Kesmere.MDB.backup", ".Kesmere.MDB.aB3dEf", ".Kesmere.MDB.abc.pwcopy",
+                              ".Other.MDB.aB3dEf.pwcopy", "Kesmere.MDB.aB3dEf.pwcopy"};
+  for (const QString& f : catalogueLeft + templateLeft + others) writeFile(folder.file(f));
+  {
+    // The password tool is changing the package template's password now.
+    const auto running = db::Database::openExclusive(folder.file(QStringLiteral("PackFile.MDB")), {}, nullptr);
+    ASSERT_TRUE(running);
+    show();
+    for (const QString& f : catalogueLeft) EXPECT_FALSE(QFile::exists(folder.file(f))) << f.toStdString();
+    for (const QString& f : templateLeft) EXPECT_TRUE(QFile::exists(folder.file(f))) << f.toStdString();
+  }
+  window.reset();
+  window = std::make_unique<TTessary1>();
+  show();
+  for (const QString& f : templateLeft) EXPECT_FALSE(QFile::exists(folder.file(f))) << f.toStdString();
   for (const QString& f : others) EXPECT_TRUE(QFile::exists(folder.file(f))) << f.toStdString();
 }
 

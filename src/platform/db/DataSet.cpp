@@ -82,6 +82,14 @@ Error rowMissing(const QString& what) {
           QStringLiteral("The record cannot be located for %1: another program has deleted it.").arg(what)};
 }
 
+// A field the user changed no longer holds what was read: saving would
+// silently undo another program's change.
+Error changedElsewhere() {
+  return {ErrorKind::RowChanged, 0,
+          QStringLiteral("The record cannot be located for updating: another program has changed it since it was "
+                         "read. Cancel shows the values it holds now.")};
+}
+
 }  // namespace
 
 namespace {
@@ -548,6 +556,12 @@ QVariant DataSet::fromStorage(int field, const QVariant& v) const {
   return v;
 }
 
+QVariant DataSet::storedValue(int field, const QVariant& v) const {
+  // A date stays as it was read, text or decoded (see post); a flag was
+  // decoded when read.
+  return columns_[size_t(field)].boolean ? toStorage(field, v) : v;
+}
+
 QVariant DataSet::toStorage(int field, const QVariant& v) const {
   if (!v.isValid() || v.isNull()) return QVariant();
   const ColumnInfo& c = columns_[size_t(field)];
@@ -600,6 +614,8 @@ const QVariant& DataSet::valueAt(int f) {
       if (state_ == DataSetState::Edit) {
         buffer_[size_t(f)] = database_->scalar(
             QStringLiteral("SELECT %1 FROM %2 WHERE \"ID\"=?").arg(quoted(c.name), quoted(table_)), {id()});
+        original_[size_t(f)] = buffer_[size_t(f)];
+        originalKnown_[size_t(f)] = true;
       }
       blobLoaded_[size_t(f)] = true;
     }
@@ -836,11 +852,29 @@ bool DataSet::edit() {
   if (ids_.empty()) return append();
   if (beforeEdit && !beforeEdit(*this)) return false;
   QVariant* r = rowAt(pos_);
-  buffer_.assign(columns_.size(), QVariant());
-  if (r)
-    for (int f = 0; f < int(columns_.size()); ++f) buffer_[size_t(f)] = cell(r, f);
-  dirty_.assign(columns_.size(), false);
-  blobLoaded_.assign(columns_.size(), false);
+  const size_t width = columns_.size();
+  buffer_.assign(width, QVariant());
+  original_.assign(width, QVariant());
+  originalKnown_.assign(width, false);
+  // A picture already read for this record is the one the user saw: it is
+  // kept, not read again.
+  const bool blobsRead = r && currentBlobsId_ == ids_[size_t(pos_)];
+  std::vector<bool> loaded(width, false);
+  for (int f = 0; r && f < int(width); ++f) {
+    const size_t i = size_t(f);
+    if (columns_[i].blob) {
+      if (blobsRead && blobLoaded_[i]) {
+        buffer_[i] = original_[i] = currentBlobs_[i];
+        originalKnown_[i] = loaded[i] = true;
+      }
+      continue;
+    }
+    original_[i] = storedValue(f, r[f]);  // before cell() decodes a date in place
+    originalKnown_[i] = true;
+    buffer_[i] = cell(r, f);
+  }
+  dirty_.assign(width, false);
+  blobLoaded_ = std::move(loaded);
   currentBlobsId_ = 0;
   modified_ = false;
   setState(DataSetState::Edit);
@@ -851,6 +885,9 @@ bool DataSet::edit() {
 bool DataSet::post() {
   if (!editing()) return true;
   lastError_ = {};
+  // What the caller changed, before BeforePost stamps its own bookkeeping
+  // (dates, sizes): only these fields are checked against other programs.
+  const std::vector<bool> changedBefore = dirty_;
   if (beforePost && !beforePost(*this)) {
     if (!lastError_) lastError_ = {ErrorKind::Other, 0, QStringLiteral("Operation aborted.")};
     return false;
@@ -899,14 +936,40 @@ bool DataSet::post() {
     QStringList sets;
     for (const QString& n : names) sets << n + QStringLiteral("=?");
     params << id();
+    // Another program's change to a field the user did not touch is kept
+    // by writing only the changed fields; one to a field the user changed
+    // makes the update find no row.
+    QString where = QStringLiteral("\"ID\"=?");
+    for (int f = 0; f < int(columns_.size()); ++f) {
+      const size_t i = size_t(f);
+      if (f == idField_ || !changedBefore[i] || !dirty_[i] || !originalKnown_[i]) continue;
+      const QString column = quoted(columns_[i].name);
+      // A flag reads as true for any non-zero number.
+      where += columns_[i].boolean ? QStringLiteral(" AND (%1<>0) IS ?").arg(column)
+                                   : QStringLiteral(" AND %1 IS ?").arg(column);
+      QVariant read = original_[i];
+      if (columns_[i].dateTime && read.typeId() != QMetaType::QString) {
+        // Decoded when it was read, its text is gone: the text stored now
+        // stands for it when it means the same date.
+        const QVariant now =
+            database_->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE \"ID\"=?").arg(column, quoted(table_)), {id()});
+        if (fromStorage(f, now) == read) read = now;
+      }
+      params << read;
+    }
     int changed = 0;
-    if (!database_->exec(QStringLiteral("UPDATE %1 SET %2 WHERE \"ID\"=?").arg(quoted(table_), sets.join(QLatin1Char(','))),
-                         params, &e, &changed)) {
+    if (!database_->exec(
+            QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quoted(table_), sets.join(QLatin1Char(',')), where), params,
+            &e, &changed)) {
       fail(e);
       return false;
     }
     if (changed == 0) {
-      fail(rowMissing(QStringLiteral("updating")));
+      const bool stillThere =
+          database_->scalar(QStringLiteral("SELECT 1 FROM %1 WHERE \"ID\"=?").arg(quoted(table_)), {id()}).isValid();
+      fail(stillThere ? changedElsewhere() : rowMissing(QStringLiteral("updating")));
+      // The edit stays; what the record holds now shows once it is cancelled.
+      invalidateCache();
       return false;
     }
   }

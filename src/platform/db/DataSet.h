@@ -169,6 +169,9 @@ class DataSet : public QObject {
   void invalidateCache();
   QVariant fromStorage(int field, const QVariant& v) const;
   QVariant toStorage(int field, const QVariant& v) const;
+  // The value of a cell as the file holds it (a date not yet decoded stays
+  // the text read).
+  QVariant storedValue(int field, const QVariant& cellValue) const;
   QString quoted(const QString& identifier) const;
   void setPos(int pos);
   int positionOf(qint64 id);
@@ -217,6 +220,11 @@ class DataSet : public QObject {
   Row buffer_;
   std::vector<bool> dirty_;
   std::vector<bool> blobLoaded_;
+  // While editing a stored record: each field as it was read (as stored;
+  // a blob only once it was read), so that an update can tell whether
+  // another program changed what the user changed.
+  Row original_;
+  std::vector<bool> originalKnown_;
   Row currentBlobs_;  // blob values read for the current browse record
   qint64 currentBlobsId_ = 0;
   Error lastError_;

@@ -176,6 +176,7 @@ QString errorText(const Error& e) {
       return QStringLiteral("The database file is in use by another program.");
     case ErrorKind::Constraint:
     case ErrorKind::RowMissing:
+    case ErrorKind::RowChanged:
     case ErrorKind::Other:
       break;
   }
@@ -190,7 +191,8 @@ bool isPlainDatabaseFile(const QString& path) {
 
 // ---------------------------------------------------------------- Statement
 
-Statement::Statement(sqlite3* handle, const QString& sql, Error* err) : db_(handle) {
+Statement::Statement(sqlite3* handle, const QString& sql, Error* err, Database* owner)
+    : db_(handle), owner_(owner) {
   const QByteArray utf8 = sql.toUtf8();
   const int rc = sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &stmt_, nullptr);
   if (rc != SQLITE_OK) {
@@ -202,13 +204,14 @@ Statement::Statement(sqlite3* handle, const QString& sql, Error* err) : db_(hand
 
 Statement::~Statement() { sqlite3_finalize(stmt_); }
 
-Statement::Statement(Statement&& o) noexcept : stmt_(o.stmt_), db_(o.db_) { o.stmt_ = nullptr; }
+Statement::Statement(Statement&& o) noexcept : stmt_(o.stmt_), db_(o.db_), owner_(o.owner_) { o.stmt_ = nullptr; }
 
 Statement& Statement::operator=(Statement&& o) noexcept {
   if (this != &o) {
     sqlite3_finalize(stmt_);
     stmt_ = o.stmt_;
     db_ = o.db_;
+    owner_ = o.owner_;
     o.stmt_ = nullptr;
   }
   return *this;
@@ -271,7 +274,10 @@ bool Statement::step(Error* err) {
   if (!stmt_) return false;
   const int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
-  if (rc != SQLITE_DONE && err) *err = errorFrom(db_, rc);
+  if (rc != SQLITE_DONE) {
+    if (err) *err = errorFrom(db_, rc);  // before the settling runs statements of its own
+    if (owner_) owner_->afterFailedStep(stmt_, rc);
+  }
   return false;
 }
 
@@ -333,6 +339,7 @@ QVariant Statement::value(int i) const {
 // ----------------------------------------------------------------- Database
 
 Database::~Database() {
+  if (db_ && settlePending_) settle();
   if (db_) sqlite3_close_v2(db_);
   if (locked_) releaseUse(path_);
 }
@@ -673,12 +680,13 @@ bool Database::createFromSchema(const QString& path, const QString& schemaSql, E
 }
 
 bool Database::exec(const QString& sql, const QVariantList& params, Error* err, int* changed, qint64* insertedId) {
+  settleIfPending();
   // The connection's own (recursive) mutex: the shared connection serves
   // several threads, and the change count belongs to the last statement.
   sqlite3_mutex* mutex = sqlite3_db_mutex(db_);
   sqlite3_mutex_enter(mutex);
   Error e;
-  Statement st(db_, sql, &e);
+  Statement st(db_, sql, &e, this);
   if (st.valid()) {
     st.bindAll(params);
     while (st.step(&e)) {
@@ -691,11 +699,15 @@ bool Database::exec(const QString& sql, const QVariantList& params, Error* err, 
   return !e;
 }
 
-Statement Database::prepare(const QString& sql, Error* err) { return Statement(db_, sql, err); }
+Statement Database::prepare(const QString& sql, Error* err) {
+  settleIfPending();
+  return Statement(db_, sql, err, this);
+}
 
 QVariant Database::scalar(const QString& sql, const QVariantList& params, Error* err) {
+  settleIfPending();
   Error e;
-  Statement st(db_, sql, &e);
+  Statement st(db_, sql, &e, this);
   QVariant v;
   if (st.valid()) {
     st.bindAll(params);
@@ -712,6 +724,33 @@ void Database::interrupt() {
 qint64 Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
 
 bool Database::inTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
+
+void Database::afterFailedStep(sqlite3_stmt* failed, int rc) {
+  const int primary = rc & 0xff;
+  const bool diskTrouble = primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_NOMEM;
+  bool commit = false;
+  if (const char* sql = sqlite3_sql(failed)) {
+    const QByteArray word = QByteArray(sql).trimmed().left(6).toUpper();
+    commit = word == "COMMIT" || word.startsWith("END");
+  }
+  if (!diskTrouble && !commit) return;
+  sqlite3_reset(failed);  // a statement left in its failed step holds off the playback
+  settle();
+}
+
+void Database::settle() {
+  sqlite3_mutex* mutex = sqlite3_db_mutex(db_);
+  sqlite3_mutex_enter(mutex);
+  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  // A read plays back a journal SQLite left hot when it dropped the
+  // transaction itself: the file shrinks back and the journal goes.
+  settlePending_ = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK;
+  sqlite3_mutex_leave(mutex);
+}
+
+void Database::settleIfPending() {
+  if (settlePending_) settle();
+}
 
 void Database::locked(const std::function<void()>& fn) {
   struct Hold {
@@ -750,6 +789,7 @@ Transaction::~Transaction() {
 bool Transaction::commit(Error* err) {
   if (!ok_ || done_) return false;
   done_ = true;
+  // A COMMIT that fails rolls back on the spot (see afterFailedStep).
   return db_.exec(QStringLiteral("COMMIT"), {}, err);
 }
 

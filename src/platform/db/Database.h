@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -16,6 +17,8 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace db {
+
+class Database;
 
 enum class ErrorKind {
   None,
@@ -29,6 +32,7 @@ enum class ErrorKind {
   InUse,          // another program holds the file open (exclusive open refused)
   Constraint,     // a value broke a column rule (too long, not null, unique)
   RowMissing,     // an update or delete found no row: deleted by another program
+  RowChanged,     // an update found the row changed by another program since it was read
   Other
 };
 
@@ -44,7 +48,8 @@ struct Error {
 class Statement {
  public:
   Statement() = default;
-  Statement(sqlite3* db, const QString& sql, Error* err);
+  // owner, when given, settles its connection after a failed write.
+  Statement(sqlite3* db, const QString& sql, Error* err, Database* owner = nullptr);
   ~Statement();
   Statement(Statement&& o) noexcept;
   Statement& operator=(Statement&& o) noexcept;
@@ -77,6 +82,7 @@ class Statement {
  private:
   sqlite3_stmt* stmt_ = nullptr;
   sqlite3* db_ = nullptr;
+  Database* owner_ = nullptr;
 };
 
 class Database {
@@ -156,12 +162,22 @@ class Database {
   QList<Column> columns(const QString& table);
 
  private:
+  friend class Statement;
   Database() = default;
   static std::unique_ptr<Database> connect(const QString& path, const QString& key, bool exclusive,
                                            Error* err);
+  // After a statement failed: a full disk, an I/O error or a failed COMMIT
+  // leaves the transaction in doubt, or dropped by SQLite with the file
+  // still grown and its journal hot. Rolls back at once and plays the
+  // journal back; when a running statement of this connection holds that
+  // off, the next statement tries again.
+  void afterFailedStep(sqlite3_stmt* failed, int rc);
+  void settle();
+  void settleIfPending();
   sqlite3* db_ = nullptr;
   QString path_;
   bool locked_ = false;
+  std::atomic<bool> settlePending_{false};
 };
 
 // Holds a file against every connection of this layer, in this process and
