@@ -70,6 +70,8 @@ const KnownFault kKnownFaults[] = {
 
 QStringList knownFaultsFor(const QString& window) {
   QStringList out;
+  // PELMORA_SWEEP_ALL=1 uses them all the same, to see whether a fix holds.
+  if (qEnvironmentVariableIsSet("PELMORA_SWEEP_ALL")) return out;
   for (const KnownFault& f : kKnownFaults)
     if (window.contains(QLatin1String(f.window))) out << QString::fromLatin1(f.command);
   return out;

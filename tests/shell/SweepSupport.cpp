@@ -220,6 +220,7 @@ notices::Answer SweepNotices::message(QWidget*, const QString& caption, const QS
     case notices::Buttons::YesNoCancel: a = yesToQuestions ? notices::Answer::Yes : notices::Answer::No; break;
   }
   if (log) log(QStringLiteral("notice [%1] %2").arg(caption, text));
+  if (shown) shown(caption, text);
   return a;
 }
 
@@ -351,9 +352,10 @@ struct Sweeper::Guarded {
 Sweeper::Sweeper(const QString& fixtureDir, const QString& outDir) {
   auto n = std::make_unique<SweepNotices>(fixtureDir, outDir);
   notices = n.get();
-  notices->log = [this](const QString& line) {
-    note(line);
-    checkShownText(QStringLiteral("notice"), line);
+  notices->log = [this](const QString& line) { note(line); };
+  notices->shown = [this](const QString& caption, const QString& text) {
+    checkShownText(QStringLiteral("notice \"%1\"").arg(caption), text);
+    if (text.trimmed().isEmpty()) problem(QStringLiteral("a notice \"%1\" with no text in step %2").arg(caption, currentWindow_));
   };
   previousNotices_ = notices::setService(std::move(n));
   {

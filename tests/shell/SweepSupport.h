@@ -47,6 +47,7 @@ class SweepNotices : public notices::Service {
   // Questions answered Yes (the user confirming that the program may end).
   bool yesToQuestions = false;
   std::function<void(const QString&)> log;  // every notice and choice
+  std::function<void(const QString& caption, const QString& text)> shown;  // every message shown
 
  private:
   QString fixtureFor(const QString& filter) const;
