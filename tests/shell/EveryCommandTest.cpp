@@ -324,7 +324,9 @@ class EveryCommand : public ::testing::Test {
 
   // Starts the program as main does, runs the script once the trees are
   // loaded, then closes every window and exits with F12.
-  std::deque<sweep::Exercised> runProgram(const std::function<void(sweep::Sweeper&)>& script) {
+  // closeFirst: every window is closed before the exit; otherwise the
+  // program ends with what the script left open.
+  std::deque<sweep::Exercised> runProgram(const std::function<void(sweep::Sweeper&)>& script, bool closeFirst = true) {
     QApplication::setApplicationName(QStringLiteral("Pelmora"));
     QApplication::setOrganizationName(QStringLiteral("Pelmora"));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -347,7 +349,7 @@ class EveryCommand : public ::testing::Test {
         s.step(QStringLiteral("select the first %1 item").arg(k.pageCaption), [&] { clickItem(k.kind, false); });
       showPage(Kind::Picture);
       script(s);
-      s.closeAllButMain();
+      if (closeFirst) s.closeAllButMain();
       EXPECT_TRUE(s.waitForBackgroundWork());
       // Ending the program may lose picture edits: the user agrees.
       s.notices->yesToQuestions = true;
@@ -669,7 +671,7 @@ TEST_F(EveryCommand, InternetPicture) {
   server.route(QStringLiteral("/photo.jpg"), {200, photo.readAll(), "image/jpeg"});
   const QString url = server.url(QStringLiteral("/photo.jpg"));
   runProgram([&](sweep::Sweeper& s) {
-    s.sweepWindow(QStringLiteral("internet picture"), [&]() -> QWidget* {
+    const auto reach = [&]() -> QWidget* {
       command("mnuOpenPictureorMultimediaFileontheInternet1");
       QWidget* dialog = shownForm(Form::GetURL1);
       auto* address = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("Text1")) : nullptr;
@@ -679,6 +681,9 @@ TEST_F(EveryCommand, InternetPicture) {
       QTest::mouseClick(ok, Qt::LeftButton);
       testing_support::waitUntil([] { return opened<windows::PictureRequest>() != nullptr; }, 10000);
       return opened<windows::PictureRequest>();
-    });
-  });
+    };
+    s.sweepWindow(QStringLiteral("internet picture"), reach);
+    // Then the program ends with one still shown.
+    s.step(QStringLiteral("internet picture, open again"), [&] { EXPECT_NE(reach(), nullptr); });
+  }, false);
 }
