@@ -355,7 +355,7 @@ Sweeper::Sweeper(const QString& fixtureDir, const QString& outDir) {
   notices->log = [this](const QString& line) { note(line); };
   notices->shown = [this](const QString& caption, const QString& text) {
     checkShownText(QStringLiteral("notice \"%1\"").arg(caption), text);
-    if (text.trimmed().isEmpty()) problem(QStringLiteral("a notice \"%1\" with no text in step %2").arg(caption, currentWindow_));
+    if (text.trimmed().isEmpty()) problem(QStringLiteral("a notice \"%1\" with no text in step %2").arg(caption, currentStep_));
   };
   previousNotices_ = notices::setService(std::move(n));
   {
@@ -403,7 +403,7 @@ void Sweeper::checkShownText(const QString& where, const QString& text) {
   const auto m = internalWords().match(text);
   if (m.hasMatch())
     problem(QStringLiteral("%1 shows an internal error (\"%2\") in step %3: %4")
-                .arg(where, m.captured(0), currentWindow_, text.simplified()));
+                .arg(where, m.captured(0), currentStep_, text.simplified()));
 }
 
 Exercised& Sweeper::entry(const QString& window) {
@@ -415,7 +415,7 @@ Exercised& Sweeper::entry(const QString& window) {
 
 void Sweeper::step(const QString& what, const std::function<void()>& fn) {
   std::fprintf(stderr, "sweep: %s\n", qPrintable(what));
-  currentWindow_ = what;
+  currentStep_ = what;
   watchdog_->beat = nowMs();
   watchdog_->begin(what);
   stuckReported_ = false;
@@ -473,7 +473,7 @@ void Sweeper::guardTick() {
     note(QStringLiteral("modal %1: %2").arg(g->label, texts.join(QStringLiteral(" | "))));
     checkShownText(g->label, texts.join(QLatin1Char(' ')));
     if (qobject_cast<QMessageBox*>(modal))
-      problem(QStringLiteral("%1 came up outside the notices service in step %2").arg(g->label, currentWindow_));
+      problem(QStringLiteral("%1 came up outside the notices service in step %2").arg(g->label, currentStep_));
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
       g->closer = box->escapeButton() ? box->escapeButton() : box->defaultButton();
     } else if (qobject_cast<QFileDialog*>(modal) || qobject_cast<QPrintDialog*>(modal) ||

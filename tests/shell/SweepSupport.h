@@ -129,7 +129,7 @@ class Sweeper {
   bool stuckReported_ = false;
   struct Watchdog;
   std::unique_ptr<Watchdog> watchdog_;
-  QString currentWindow_;
+  QString currentStep_;
 };
 
 // A window's commands as the sweep uses them: each a stable key to find it
