@@ -323,9 +323,8 @@ class EveryCommand : public ::testing::Test {
   // ---- the run
 
   // Starts the program as main does, runs the script once the trees are
-  // loaded, then closes every window and exits with F12.
-  // closeFirst: every window is closed before the exit; otherwise the
-  // program ends with what the script left open.
+  // loaded, then exits with F12: after closing every window (closeFirst), or
+  // with what the script left open. Returns what was used in each window.
   std::deque<sweep::Exercised> runProgram(const std::function<void(sweep::Sweeper&)>& script, bool closeFirst = true) {
     QApplication::setApplicationName(QStringLiteral("Pelmora"));
     QApplication::setOrganizationName(QStringLiteral("Pelmora"));
