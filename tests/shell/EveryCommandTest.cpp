@@ -63,8 +63,6 @@ struct KnownFault {
   const char* why;
 };
 const KnownFault kKnownFaults[] = {
-    {"document", "THelpBtn", "the Help button is connected to a null slot and ends the program"},
-    {"player", "THelpBtn", "the same null slot as the document viewer's Help button"},
     {"internet picture", "open", "the program crashes on exit after a picture from the internet was shown"},
 };
 
