@@ -374,6 +374,8 @@ void TEMailCfg1::TDeleteBtnClick() {
     ADOTable1->cancel();
     return;
   }
+  // No account at all: nothing to delete, and nothing to say about it.
+  if (ADOTable1->isEmpty()) return;
   const qint64 id = ADOTable1->id();
   if (!ADOTable1->deleteRecord()) {
     notices::error(ADOTable1->lastErrorText(), this);

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QtTest/QTest>
 
 using namespace mailtest;
 using mailaccounts::Secret;
@@ -246,4 +247,14 @@ TEST_F(AccountsDialog, AMissingFileLeavesTheTableClosedAndCommandsRefused) {
   ASSERT_EQ(notes->messages.size(), 1u);
   EXPECT_TRUE(notes->messages[0].text.contains("closed dataset"));
   EXPECT_FALSE(QFile::exists(folder.file("FileCnfg.MDB")));
+}
+
+// Delete pressed with no account at all (the new row given up first): the
+// dialog stays quiet instead of showing an error box with no words in it.
+TEST_F(AccountsDialog, DeleteWithNoAccountShowsNoEmptyError) {
+  show();
+  QTest::mouseClick(dialog.TDeleteBtn, Qt::LeftButton);  // gives up the new row
+  QTest::mouseClick(dialog.TDeleteBtn, Qt::LeftButton);  // nothing left to delete
+  for (const auto& m : notes->messages) EXPECT_FALSE(m.text.trimmed().isEmpty()) << m.caption.toStdString();
+  EXPECT_EQ(rows(), 0);
 }
