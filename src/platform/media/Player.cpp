@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <QVideoFrame>
 #include <QVideoSink>
-#include <QVideoWidget>
 
 #include <gst/gst.h>
 
@@ -71,12 +70,27 @@ void Player::LaterDelete::operator()(QObject* o) const {
 Player::Player(QObject* parent) : QObject(parent) {
   chooseBackend();
   audio_ = std::make_unique<QAudioOutput>();
-  ownSink_ = std::make_unique<QVideoSink>();
+  sink_ = std::make_unique<QVideoSink>();
+  // Qt's GStreamer sink (6.4) hands each frame over on this thread and waits
+  // only 300 ms for that; a longer hand-over becomes a fatal stream error.
+  // So the frame is only kept here and taken once the sink has moved on
+  // (frames that come faster than that are skipped).
+  connect(sink_.get(), &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
+    arrived_ = std::make_unique<QVideoFrame>(frame);
+    if (std::exchange(takeQueued_, true)) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          takeQueued_ = false;
+          if (const std::unique_ptr<QVideoFrame> f = std::move(arrived_)) onFrame(*f);
+        },
+        Qt::QueuedConnection);
+  });
   newEngine();
 }
 
 Player::~Player() {
-  QObject::disconnect(frameConnection_);
+  sink_->disconnect(this);
   retireEngine();
 }
 
@@ -95,7 +109,9 @@ void Player::newEngine() {
   player_.reset(new QMediaPlayer);
   player_->setAudioOutput(audio_.get());
   player_->setLoops(repeat_ ? QMediaPlayer::Infinite : 1);
-  attachOutput();
+  // Always this one sink, set before any source: the back end restarts
+  // nothing after a sink is replaced while a file starts.
+  player_->setVideoSink(sink_.get());
 
   QMediaPlayer* p = player_.get();
   connect(p, &QMediaPlayer::positionChanged, this, &Player::positionChanged);
@@ -145,38 +161,14 @@ void Player::newEngine() {
   });
 }
 
-void Player::attachOutput() {
-  if (view_) {
-    auto* v = static_cast<VideoView*>(view_);
-    player_->setVideoOutput(v->videoWidget());
-    attachSink(v->videoWidget()->videoSink());
-  } else {
-    player_->setVideoSink(ownSink_.get());
-    attachSink(ownSink_.get());
-  }
-}
-
-void Player::attachSink(QVideoSink* sink) {
-  QObject::disconnect(frameConnection_);
-  // Frames may be handed over on a streaming thread: queue them to ours.
-  frameConnection_ = connect(sink, &QVideoSink::videoFrameChanged, this, &Player::onFrame);
-}
-
 void Player::setVideoView(VideoView* view) {
-  if (view_) QObject::disconnect(view_, nullptr, this, nullptr);
-  if (player_) player_->setVideoOutput(nullptr);
+  if (view_ && view_ != view) view_->showFrame(QVideoFrame());
   view_ = view;
-  if (view) {
-    connect(view, &VideoView::goingAway, this, [this] {
-      player_->setVideoOutput(nullptr);
-      view_ = nullptr;
-      attachOutput();
-    });
-  }
-  attachOutput();
+  if (view) view->showFrame(frame_ ? *frame_ : QVideoFrame());
 }
 
 void Player::onFrame(const QVideoFrame& frame) {
+  if (view_) view_->showFrame(frame);
   if (!frame.isValid()) {
     // Stopped: the view is empty, so there is no current frame either.
     frame_.reset();
@@ -208,6 +200,7 @@ void Player::open(const QString& path) {
     loaded_ = false;
     error_.clear();
     pendingPosition_ = -1;
+    arrived_.reset();
     frame_.reset();
     frameStartUs_ = -1;
     source_ = QUrl::fromLocalFile(fi.absoluteFilePath());
@@ -228,6 +221,7 @@ void Player::openUrl(const QUrl& url) {
   error_.clear();
   pendingPosition_ = -1;
   stepTarget_ = -1;
+  arrived_.reset();
   frame_.reset();
   frameStartUs_ = -1;
   frameLengthUs_ = 0;

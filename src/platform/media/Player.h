@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QUrl>
@@ -94,8 +95,6 @@ class Player : public QObject {
   };
   void newEngine();
   void retireEngine();
-  void attachOutput();
-  void attachSink(QVideoSink* sink);
   void onFrame(const QVideoFrame& frame);
   void fail(const QString& reason);
   void checkStalledLoad(QMediaPlayer* engine);
@@ -106,9 +105,10 @@ class Player : public QObject {
   // (a second error, a late status) then cannot be taken for the new one.
   std::unique_ptr<QMediaPlayer, LaterDelete> player_;
   std::unique_ptr<QAudioOutput> audio_;
-  std::unique_ptr<QVideoSink> ownSink_;
-  QObject* view_ = nullptr;  // guarded by a destroyed() connection
-  QMetaObject::Connection frameConnection_;
+  std::unique_ptr<QVideoSink> sink_;
+  QPointer<VideoView> view_;
+  std::unique_ptr<QVideoFrame> arrived_;  // handed over by the sink, not yet taken
+  bool takeQueued_ = false;
   std::unique_ptr<QVideoFrame> frame_;
   qint64 frameStartUs_ = -1;
   qint64 frameLengthUs_ = 0;

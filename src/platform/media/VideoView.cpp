@@ -1,27 +1,45 @@
 #include "platform/media/VideoView.h"
 
-#include <QVBoxLayout>
-#include <QVideoWidget>
+#include <QPainter>
+#include <QStyle>
+#include <QVideoFrame>
 
 namespace media {
 
 VideoView::VideoView(QWidget* parent) : QWidget(parent) {
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, Qt::black);
-  setPalette(pal);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  video_ = new QVideoWidget(this);
-  video_->setAspectRatioMode(Qt::KeepAspectRatio);
-  layout->addWidget(video_);
+  // Every pixel is painted below: nothing to clear first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-VideoView::~VideoView() { emit goingAway(); }
+VideoView::~VideoView() = default;
 
 void VideoView::setFit(Fit fit) {
   fit_ = fit;
-  video_->setAspectRatioMode(fit == Fit::Stretch ? Qt::IgnoreAspectRatio : Qt::KeepAspectRatio);
+  update();
+}
+
+void VideoView::showFrame(const QVideoFrame& frame) {
+  if (frame.isValid())
+    frame_ = std::make_unique<QVideoFrame>(frame);
+  else
+    frame_.reset();
+  // Frames that come faster than the screen is painted are converted only
+  // when painted.
+  update();
+}
+
+void VideoView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), Qt::black);
+  // Converted as it is to be seen (turned and mirrored as the file says).
+  const QImage image = frame_ ? frame_->toImage() : QImage();
+  if (image.isNull() || width() <= 0 || height() <= 0) return;
+  const QRect target = fit_ == Fit::Stretch
+                           ? rect()
+                           : QStyle::alignedRect(layoutDirection(), Qt::AlignCenter,
+                                                 image.size().scaled(size(), Qt::KeepAspectRatio), rect());
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.drawImage(target, image);
 }
 
 }  // namespace media
