@@ -223,14 +223,14 @@ TEST_F(PlayerWindow, VideosWithoutSoundPlayOnEveryOpenOfABusyMachine) {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);
-    // The second run is ended in time by itself, so xvfb-run always gets to
-    // close its screen.
+    // The second run ends by itself if it hangs, so xvfb-run always closes
+    // its screen.
     run.start(QStringLiteral("xvfb-run"),
               {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24 -nolisten tcp"),
-               QStringLiteral("timeout"), QStringLiteral("-k"), QStringLiteral("5"), QStringLiteral("90"),
+               QStringLiteral("timeout"), QStringLiteral("-k"), QStringLiteral("5"), QStringLiteral("120"),
                QCoreApplication::applicationFilePath(),
                QStringLiteral("--gtest_filter=%1.%2").arg(self->test_suite_name(), self->name())});
-    ASSERT_TRUE(run.waitForFinished(100000));
+    ASSERT_TRUE(run.waitForFinished(130000));
     const QString out = QString::fromLocal8Bit(run.readAll());
     EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
@@ -255,7 +255,8 @@ TEST_F(PlayerWindow, VideosWithoutSoundPlayOnEveryOpenOfABusyMachine) {
                        [&] { frameTimes.insert(w->Media->currentFrameTimeMs()); });
       w->resize(480, 360);
       w->show();
-      const bool plays = waitUntil([&] { return frameTimes.size() >= 2 && w->Media->position() > 0; }, 5000);
+      // A start the player has to make again takes a few seconds more.
+      const bool plays = waitUntil([&] { return frameTimes.size() >= 2 && w->Media->position() > 0; }, 10000);
       const size_t stills = requests.of<windows::PictureRequest>().size();
       QTest::mouseClick(w->CaptureBtn, Qt::LeftButton);
       const auto taken = requests.of<windows::PictureRequest>();

@@ -59,6 +59,8 @@ constexpr qint64 kDefaultFrameUs = 40000;  // 25 frames a second
 
 // A local file normally loads, or is refused, within a fraction of this.
 constexpr int kStalledLoadMs = 3000;
+// Starts of one file after the first stalled, before it is given up.
+constexpr int kRestarts = 2;
 
 }  // namespace
 
@@ -216,6 +218,11 @@ void Player::open(const QString& path) {
 }
 
 void Player::openUrl(const QUrl& url) {
+  restarts_ = 0;
+  start(url);
+}
+
+void Player::start(const QUrl& url) {
   newEngine();
   loaded_ = false;
   error_.clear();
@@ -237,16 +244,41 @@ void Player::openUrl(const QUrl& url) {
 }
 
 void Player::checkStalledLoad(QMediaPlayer* engine) {
-  // GStreamer's decoder drops the error of a demuxer that fails while it is
-  // still starting it (a race, seen on a busy machine); loading then never
-  // ends and nothing is reported. The file is looked at on its own instead.
-  if (player_.get() != engine || loaded_ || !error_.isEmpty()) return;
+  if (player_.get() != engine || !error_.isEmpty() || engine->playbackState() == QMediaPlayer::StoppedState) return;
+  const bool pictureShown = frame_ || arrived_;
+  if (loaded_ && (pictureShown || !engine->hasVideo())) return;
+  // Qt's video sink (6.4) gives up starting when this thread is held up for
+  // about a second while a file starts (a busy machine, a first window): the
+  // pipeline then waits for ever, with no picture and no error. GStreamer's
+  // decoder also drops the error of a demuxer that fails while it is still
+  // starting it; loading then never ends. A file that is media after all is
+  // started once more; one that is not is reported.
+  if (loaded_) {
+    restart();
+    return;
+  }
   const QString file = source_.toLocalFile();
   auto* probe = work::run(this, [file](work::Control&) { return probeMedia(file, 5000).ok; });
   probe->onResult(engine, [this, engine](bool playable) {
-    if (player_.get() == engine && !loaded_ && !playable)
+    if (player_.get() != engine || loaded_ || !error_.isEmpty()) return;
+    if (playable)
+      restart();
+    else
       fail(QStringLiteral("it is not a media file this program can play."));
   });
+}
+
+void Player::restart() {
+  if (restarts_ >= kRestarts) {
+    fail(QStringLiteral("it did not start in time (the computer may be too busy); try again."));
+    return;
+  }
+  ++restarts_;
+  const bool playing = player_->playbackState() == QMediaPlayer::PlayingState;
+  const qint64 position = pendingPosition_;
+  start(source_);
+  pendingPosition_ = position;
+  if (playing) player_->play();
 }
 
 QUrl Player::source() const { return source_; }

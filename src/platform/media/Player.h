@@ -97,7 +97,9 @@ class Player : public QObject {
   void retireEngine();
   void onFrame(const QVideoFrame& frame);
   void fail(const QString& reason);
+  void start(const QUrl& url);
   void checkStalledLoad(QMediaPlayer* engine);
+  void restart();
   void stepFrames(int n);
   double frameLengthUs() const;
 
@@ -115,6 +117,7 @@ class Player : public QObject {
   QUrl source_;
   bool repeat_ = false;
   bool loaded_ = false;
+  int restarts_ = 0;  // of the file on show, after a start that stalled
   qint64 pendingPosition_ = -1;  // asked for before the file was loaded
   qint64 stepTarget_ = -1;       // frame number a step asked for, until it shows
   QString error_;
