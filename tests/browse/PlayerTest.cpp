@@ -13,16 +13,22 @@
 
 #include <QAction>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace browse_test;
 using testing_support::mediaFile;
@@ -162,6 +168,114 @@ TEST_F(PlayerWindow, StillsAreReadablePicturesThatNeverOverwriteEachOther) {
     EXPECT_EQ(reader.read().size(), QSize(320, 240)) << r.file.toStdString();
   }
   EXPECT_TRUE(notes->messages.empty());
+}
+
+namespace {
+
+// Every core kept busy for the object's life, as by a build beside the program.
+class CpuLoad {
+ public:
+  CpuLoad() {
+    for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
+      threads_.emplace_back([this] {
+        while (!stop_.load(std::memory_order_relaxed)) {
+        }
+      });
+  }
+  ~CpuLoad() {
+    stop_ = true;
+    for (std::thread& t : threads_) t.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+};
+
+// What the screen shows of a widget (a child window drawn with OpenGL too).
+QImage onScreen(QWidget* w) {
+  const QPoint at = w->mapTo(w->window(), QPoint());
+  return w->screen()->grabWindow(w->window()->winId(), at.x(), at.y(), w->width(), w->height()).toImage();
+}
+
+bool allBlack(const QImage& image) {
+  for (int y = 0; y < image.height(); y += 4)
+    for (int x = 0; x < image.width(); x += 4)
+      if (qGray(image.pixel(x, y)) > 16) return false;
+  return true;
+}
+
+}  // namespace
+
+// Screen recordings and time-lapses have no sound track. Each open, the way
+// the main window opens a file, must play: the picture moves and shows in
+// the window, the position moves on and Capture takes the frame on show.
+TEST_F(PlayerWindow, VideosWithoutSoundPlayOnEveryOpenOfABusyMachine) {
+  const QStringList files{mediaFile("silent.mp4"), mediaFile("silent.avi"), mediaFile("onekey.mp4")};
+  // They failed on screens with OpenGL (software, as on most virtual
+  // machines and remote desktops), which a headless run lacks: that run plays
+  // them in a second run of this program on a virtual X screen.
+  if (QGuiApplication::platformName() == QLatin1String("offscreen") &&
+      !QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty()) {
+    const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    // The second run ends by itself if it hangs, so xvfb-run always closes
+    // its screen.
+    run.start(QStringLiteral("xvfb-run"),
+              {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24 -nolisten tcp"),
+               QStringLiteral("timeout"), QStringLiteral("-k"), QStringLiteral("5"), QStringLiteral("120"),
+               QCoreApplication::applicationFilePath(),
+               QStringLiteral("--gtest_filter=%1.%2").arg(self->test_suite_name(), self->name())});
+    ASSERT_TRUE(run.waitForFinished(130000));
+    const QString out = QString::fromLocal8Bit(run.readAll());
+    EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+    return;
+  }
+
+  constexpr int kOpens = 6;
+  constexpr int kEnoughFailures = 3;  // proof enough; the run stays short
+  CpuLoad load;
+  QStringList failures;
+  int opened = 0;
+  for (const QString& path : files) {
+    for (int i = 0; i < kOpens && failures.size() < kEnoughFailures; ++i, ++opened) {
+      const QString which = QStringLiteral("%1, open %2").arg(QFileInfo(path).fileName()).arg(i + 1);
+      const size_t placed = host.placed.size();
+      OpenFile(path);
+      ASSERT_EQ(host.placed.size(), placed + 1) << which.toStdString();
+      QPointer<TMDIChild3> w = qobject_cast<TMDIChild3*>(host.placed.back().window);
+      ASSERT_TRUE(w);
+      QSet<qint64> frameTimes;
+      QObject::connect(w->Media, &media::Player::frameShown, w,
+                       [&] { frameTimes.insert(w->Media->currentFrameTimeMs()); });
+      w->resize(480, 360);
+      w->show();
+      // A start the player has to make again takes a few seconds more.
+      const bool plays = waitUntil([&] { return frameTimes.size() >= 2 && w->Media->position() > 0; }, 10000);
+      const size_t stills = requests.of<windows::PictureRequest>().size();
+      QTest::mouseClick(w->CaptureBtn, Qt::LeftButton);
+      const auto taken = requests.of<windows::PictureRequest>();
+      const QSize still = taken.size() > stills ? QImageReader(taken.back().file).size() : QSize();
+      const bool black = allBlack(onScreen(w->MediaPlayer1));
+      if (!plays || black || still != QSize(320, 240))
+        failures << QStringLiteral("%1: %2 frames, position %3 ms, view %4, still %5x%6")
+                        .arg(which)
+                        .arg(frameTimes.size())
+                        .arg(w->Media->position())
+                        .arg(black ? QStringLiteral("black") : QStringLiteral("shows it"))
+                        .arg(still.width())
+                        .arg(still.height());
+      w->close();
+      ASSERT_TRUE(waitUntil([&] { return w.isNull(); })) << which.toStdString();
+    }
+  }
+  EXPECT_EQ(failures, QStringList()) << failures.size() << " of " << opened << " opens did not play";
+  EXPECT_TRUE(notes->messages.empty()) << notes->messages.front().text.toStdString();
 }
 
 TEST_F(PlayerWindow, TheMarkedSelectionIsSavedAsAPlayableAviOfItsLength) {

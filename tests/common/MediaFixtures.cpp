@@ -24,15 +24,25 @@ QStringList h264WithSound(int frames) {
                      "audioconvert", "!", "avenc_aac", "!", "queue", "!", "m."};
 }
 
+// H.264 alone in MP4, 320x240 at 25 frames a second, a key frame every `gop`.
+QStringList h264Silent(int frames, int gop) {
+  return QStringList{"videotestsrc", "num-buffers=" + QString::number(frames), "pattern=ball", "!",
+                     "video/x-raw,width=320,height=240,framerate=25/1", "!", "openh264enc",
+                     "gop-size=" + QString::number(gop), "!", "h264parse", "!", "mp4mux", "!", "filesink",
+                     "location=OUT"};
+}
+
 const QList<Recipe>& recipes() {
   static const QList<Recipe> r{
       {"keys.mp4", h264WithSound(100)},  // 4 s
       {"long.mp4", h264WithSound(750)},  // 30 s, long enough to cancel halfway
-      // 4 s of H.264 whose only key frame is the first.
-      {"onekey.mp4",
-       QStringList{"videotestsrc", "num-buffers=100", "pattern=ball", "!",
-                   "video/x-raw,width=320,height=240,framerate=25/1", "!", "openh264enc", "gop-size=1000", "!",
-                   "h264parse", "!", "mp4mux", "!", "filesink", "location=OUT"}},
+      {"onekey.mp4", h264Silent(100, 1000)},  // 4 s whose only key frame is the first
+      // Videos without sound, as screen recordings and time-lapses are.
+      {"silent.mp4", h264Silent(50, 25)},
+      {"silent.avi",
+       QStringList{"videotestsrc", "num-buffers=50", "pattern=ball", "!",
+                   "video/x-raw,width=320,height=240,framerate=25/1", "!", "avenc_mpeg4", "gop-size=25", "!",
+                   "avimux", "!", "filesink", "location=OUT"}},
       // 2 s of VP8 + Vorbis: nothing AVI can hold as it is.
       {"clip.webm",
        QStringList{"videotestsrc", "num-buffers=50", "pattern=ball", "!",

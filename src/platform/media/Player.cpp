@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <QVideoFrame>
 #include <QVideoSink>
-#include <QVideoWidget>
 
 #include <gst/gst.h>
 
@@ -60,6 +59,8 @@ constexpr qint64 kDefaultFrameUs = 40000;  // 25 frames a second
 
 // A local file normally loads, or is refused, within a fraction of this.
 constexpr int kStalledLoadMs = 3000;
+// Starts of one file after the first stalled, before it is given up.
+constexpr int kRestarts = 2;
 
 }  // namespace
 
@@ -71,12 +72,27 @@ void Player::LaterDelete::operator()(QObject* o) const {
 Player::Player(QObject* parent) : QObject(parent) {
   chooseBackend();
   audio_ = std::make_unique<QAudioOutput>();
-  ownSink_ = std::make_unique<QVideoSink>();
+  sink_ = std::make_unique<QVideoSink>();
+  // Qt's GStreamer sink (6.4) hands each frame over on this thread and waits
+  // only 300 ms for that; a longer hand-over becomes a fatal stream error.
+  // So the frame is only kept here and taken once the sink has moved on
+  // (frames that come faster than that are skipped).
+  connect(sink_.get(), &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
+    arrived_ = std::make_unique<QVideoFrame>(frame);
+    if (std::exchange(takeQueued_, true)) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          takeQueued_ = false;
+          if (const std::unique_ptr<QVideoFrame> f = std::move(arrived_)) onFrame(*f);
+        },
+        Qt::QueuedConnection);
+  });
   newEngine();
 }
 
 Player::~Player() {
-  QObject::disconnect(frameConnection_);
+  sink_->disconnect(this);
   retireEngine();
 }
 
@@ -95,7 +111,9 @@ void Player::newEngine() {
   player_.reset(new QMediaPlayer);
   player_->setAudioOutput(audio_.get());
   player_->setLoops(repeat_ ? QMediaPlayer::Infinite : 1);
-  attachOutput();
+  // Always this one sink, set before any source: the back end restarts
+  // nothing after a sink is replaced while a file starts.
+  player_->setVideoSink(sink_.get());
 
   QMediaPlayer* p = player_.get();
   connect(p, &QMediaPlayer::positionChanged, this, &Player::positionChanged);
@@ -145,38 +163,14 @@ void Player::newEngine() {
   });
 }
 
-void Player::attachOutput() {
-  if (view_) {
-    auto* v = static_cast<VideoView*>(view_);
-    player_->setVideoOutput(v->videoWidget());
-    attachSink(v->videoWidget()->videoSink());
-  } else {
-    player_->setVideoSink(ownSink_.get());
-    attachSink(ownSink_.get());
-  }
-}
-
-void Player::attachSink(QVideoSink* sink) {
-  QObject::disconnect(frameConnection_);
-  // Frames may be handed over on a streaming thread: queue them to ours.
-  frameConnection_ = connect(sink, &QVideoSink::videoFrameChanged, this, &Player::onFrame);
-}
-
 void Player::setVideoView(VideoView* view) {
-  if (view_) QObject::disconnect(view_, nullptr, this, nullptr);
-  if (player_) player_->setVideoOutput(nullptr);
+  if (view_ && view_ != view) view_->showFrame(QVideoFrame());
   view_ = view;
-  if (view) {
-    connect(view, &VideoView::goingAway, this, [this] {
-      player_->setVideoOutput(nullptr);
-      view_ = nullptr;
-      attachOutput();
-    });
-  }
-  attachOutput();
+  if (view) view->showFrame(frame_ ? *frame_ : QVideoFrame());
 }
 
 void Player::onFrame(const QVideoFrame& frame) {
+  if (view_) view_->showFrame(frame);
   if (!frame.isValid()) {
     // Stopped: the view is empty, so there is no current frame either.
     frame_.reset();
@@ -208,6 +202,7 @@ void Player::open(const QString& path) {
     loaded_ = false;
     error_.clear();
     pendingPosition_ = -1;
+    arrived_.reset();
     frame_.reset();
     frameStartUs_ = -1;
     source_ = QUrl::fromLocalFile(fi.absoluteFilePath());
@@ -223,11 +218,17 @@ void Player::open(const QString& path) {
 }
 
 void Player::openUrl(const QUrl& url) {
+  restarts_ = 0;
+  start(url);
+}
+
+void Player::start(const QUrl& url) {
   newEngine();
   loaded_ = false;
   error_.clear();
   pendingPosition_ = -1;
   stepTarget_ = -1;
+  arrived_.reset();
   frame_.reset();
   frameStartUs_ = -1;
   frameLengthUs_ = 0;
@@ -243,16 +244,41 @@ void Player::openUrl(const QUrl& url) {
 }
 
 void Player::checkStalledLoad(QMediaPlayer* engine) {
-  // GStreamer's decoder drops the error of a demuxer that fails while it is
-  // still starting it (a race, seen on a busy machine); loading then never
-  // ends and nothing is reported. The file is looked at on its own instead.
-  if (player_.get() != engine || loaded_ || !error_.isEmpty()) return;
+  if (player_.get() != engine || !error_.isEmpty() || engine->playbackState() == QMediaPlayer::StoppedState) return;
+  const bool pictureShown = frame_ || arrived_;
+  if (loaded_ && (pictureShown || !engine->hasVideo())) return;
+  // Qt's video sink (6.4) gives up starting when this thread is held up for
+  // about a second while a file starts (a busy machine, a first window): the
+  // pipeline then waits for ever, with no picture and no error. GStreamer's
+  // decoder also drops the error of a demuxer that fails while it is still
+  // starting it; loading then never ends. A file that is media after all is
+  // started once more; one that is not is reported.
+  if (loaded_) {
+    restart();
+    return;
+  }
   const QString file = source_.toLocalFile();
   auto* probe = work::run(this, [file](work::Control&) { return probeMedia(file, 5000).ok; });
   probe->onResult(engine, [this, engine](bool playable) {
-    if (player_.get() == engine && !loaded_ && !playable)
+    if (player_.get() != engine || loaded_ || !error_.isEmpty()) return;
+    if (playable)
+      restart();
+    else
       fail(QStringLiteral("it is not a media file this program can play."));
   });
+}
+
+void Player::restart() {
+  if (restarts_ >= kRestarts) {
+    fail(QStringLiteral("it did not start in time (the computer may be too busy); try again."));
+    return;
+  }
+  ++restarts_;
+  const bool playing = player_->playbackState() == QMediaPlayer::PlayingState;
+  const qint64 position = pendingPosition_;
+  start(source_);
+  pendingPosition_ = position;
+  if (playing) player_->play();
 }
 
 QUrl Player::source() const { return source_; }

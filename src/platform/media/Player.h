@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QUrl>
@@ -94,11 +95,11 @@ class Player : public QObject {
   };
   void newEngine();
   void retireEngine();
-  void attachOutput();
-  void attachSink(QVideoSink* sink);
   void onFrame(const QVideoFrame& frame);
   void fail(const QString& reason);
+  void start(const QUrl& url);
   void checkStalledLoad(QMediaPlayer* engine);
+  void restart();
   void stepFrames(int n);
   double frameLengthUs() const;
 
@@ -106,15 +107,17 @@ class Player : public QObject {
   // (a second error, a late status) then cannot be taken for the new one.
   std::unique_ptr<QMediaPlayer, LaterDelete> player_;
   std::unique_ptr<QAudioOutput> audio_;
-  std::unique_ptr<QVideoSink> ownSink_;
-  QObject* view_ = nullptr;  // guarded by a destroyed() connection
-  QMetaObject::Connection frameConnection_;
+  std::unique_ptr<QVideoSink> sink_;
+  QPointer<VideoView> view_;
+  std::unique_ptr<QVideoFrame> arrived_;  // handed over by the sink, not yet taken
+  bool takeQueued_ = false;
   std::unique_ptr<QVideoFrame> frame_;
   qint64 frameStartUs_ = -1;
   qint64 frameLengthUs_ = 0;
   QUrl source_;
   bool repeat_ = false;
   bool loaded_ = false;
+  int restarts_ = 0;  // of the file on show, after a start that stalled
   qint64 pendingPosition_ = -1;  // asked for before the file was loaded
   qint64 stepTarget_ = -1;       // frame number a step asked for, until it shows
   QString error_;
