@@ -144,8 +144,11 @@ TTessary1::TTessary1(QWidget* parent) : QMainWindow(parent) {
 }
 
 TTessary1::~TTessary1() {
-  // The children going one by one must not re-merge menus already gone.
-  if (mdiArea_) mdiArea_->disconnect(this);
+  // The widgets under this window are freed after its own members, by the
+  // base class: nothing they or the application send may reach it from now
+  // on (a viewer window going, a page change, a focus change).
+  for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
+  qApp->disconnect(this);
   if (windows::host() == this) windows::setHost(nullptr);
   if (Tessary1 == this) Tessary1 = nullptr;
 }
@@ -406,11 +409,11 @@ QMdiSubWindow* TTessary1::AddChildWindow(QWidget* w, const QString& caption, boo
   if (!sub || sub->mdiArea() != mdiArea_) {
     sub = mdiArea_->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    if (noTab) noTab_.append(sub);
-    connect(sub, &QObject::destroyed, this, [this, sub] {
-      noTab_.removeAll(sub);
-      QTimer::singleShot(0, this, [this] { syncMdiTabs(); });
-    });
+    if (noTab) {
+      noTab_.removeIf([](const QPointer<QMdiSubWindow>& gone) { return gone.isNull(); });
+      noTab_.append(sub);
+    }
+    connect(sub, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, [this] { syncMdiTabs(); }); });
     connect(sub, &QWidget::windowTitleChanged, this, [this] { syncMdiTabs(); });
   }
   if (!caption.isEmpty()) sub->setWindowTitle(caption);
