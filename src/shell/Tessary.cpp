@@ -13,6 +13,7 @@
 #include "core/Globals.h"
 #include "core/TessaryImages.h"
 #include "core/Windows.h"
+#include "browse/WebView.h"
 #include "catalogue/DataForm.h"
 #include "output/Backup.h"
 #include "platform/Strings.h"
@@ -138,6 +139,8 @@ TTessary1::TTessary1(QWidget* parent) : QMainWindow(parent) {
     if (k == Kind::Picture && completed) RestoreLastItem();
   });
   FormCreate();
+  // The document viewer's pages show inside this window.
+  PrepareWindowForWebViews(this);
   // A move before the window exists makes its position the frame's for
   // good; the showing moves it to the saved place.
   move(8, 10);
