@@ -103,6 +103,7 @@ bool ProgramOnScreen::start() {
   // Run by root the browser engine starts only with its sandbox turned off,
   // as such a user has to do; the engine's pages are part of what is seen.
   if (geteuid() == 0) env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+  output_.clear();
   program_ = std::make_unique<QProcess>();
   program_->setProcessEnvironment(env);
   program_->setWorkingDirectory(home());
@@ -196,7 +197,10 @@ bool ProgramOnScreen::crashed() const { return program_ && program_->exitStatus(
 
 int ProgramOnScreen::exitCode() const { return program_ ? program_->exitCode() : -1; }
 
-QString ProgramOnScreen::log() const { return program_ ? QString::fromLocal8Bit(program_->readAll()) : QString(); }
+QString ProgramOnScreen::log() const {
+  if (program_) output_ += QString::fromLocal8Bit(program_->readAll());
+  return output_;
+}
 
 QString ProgramOnScreen::literal(const QString& text) {
   QString out;
@@ -207,31 +211,31 @@ QString ProgramOnScreen::literal(const QString& text) {
   return out;
 }
 
-double darkShare(const QImage& image) {
-  if (image.isNull()) return 1;
+namespace {
+
+double share(const QImage& image, const std::function<bool(QRgb)>& counts) {
+  if (image.isNull()) return 0;
   const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-  qint64 dark = 0;
+  qint64 counted = 0;
   for (int y = 0; y < rgb.height(); ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
     for (int x = 0; x < rgb.width(); ++x)
-      if (qRed(line[x]) < 24 && qGreen(line[x]) < 24 && qBlue(line[x]) < 24) ++dark;
+      if (counts(line[x])) ++counted;
   }
-  return double(dark) / (qint64(rgb.width()) * rgb.height());
+  return double(counted) / (qint64(rgb.width()) * rgb.height());
+}
+
+}  // namespace
+
+double darkShare(const QImage& image) {
+  if (image.isNull()) return 1;
+  return share(image, [](QRgb p) { return qRed(p) < 24 && qGreen(p) < 24 && qBlue(p) < 24; });
 }
 
 double colourShare(const QImage& image, const QColor& colour) {
-  if (image.isNull()) return 0;
-  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-  qint64 near = 0;
-  for (int y = 0; y < rgb.height(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-    for (int x = 0; x < rgb.width(); ++x)
-      if (qAbs(qRed(line[x]) - colour.red()) + qAbs(qGreen(line[x]) - colour.green()) +
-              qAbs(qBlue(line[x]) - colour.blue()) <
-          24)
-        ++near;
-  }
-  return double(near) / (qint64(rgb.width()) * rgb.height());
+  return share(image, [&](QRgb p) {
+    return qAbs(qRed(p) - colour.red()) + qAbs(qGreen(p) - colour.green()) + qAbs(qBlue(p) - colour.blue()) < 24;
+  });
 }
 
 }  // namespace testing_support

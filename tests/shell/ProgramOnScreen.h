@@ -74,6 +74,7 @@ class ProgramOnScreen {
   std::unique_ptr<QProcess> xserver_;
   std::unique_ptr<QProcess> windowManager_;
   std::unique_ptr<QProcess> program_;
+  mutable QString output_;  // the program's output read so far
 };
 
 // The share of pixels in the picture that are near black (0 to 1).

@@ -7,7 +7,6 @@
 #include "MediaFixtures.h"
 #include "ProgramOnScreen.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -16,21 +15,12 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::encodedPicture;
 using testing_support::HttpTestServer;
 using testing_support::ProgramOnScreen;
 using testing_support::waitUntil;
 
 namespace {
-
-QByteArray pngOf(const QColor& colour) {
-  QImage image(120, 90, QImage::Format_RGB32);
-  image.fill(colour);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
 
 QStringList linesOf(const QString& path) {
   QFile f(path);
@@ -65,7 +55,7 @@ QString mainWindowShowing(const ProgramOnScreen& program, const QString& item) {
 // process went down in most runs, not all, so the test ends it three times.
 TEST(ProgramRun, ExitWithAnInternetPictureOpenEndsWellAndWritesTheOptions) {
   HttpTestServer server;
-  server.route(QStringLiteral("/photo.png"), {200, pngOf(Qt::darkCyan)});
+  server.route(QStringLiteral("/photo.png"), {200, encodedPicture(Qt::darkCyan)});
   const QString address = server.url(QStringLiteral("/photo.png"));
   ProgramOnScreen program;
   if (!program.unavailable().isEmpty()) GTEST_SKIP() << program.unavailable().toStdString();
@@ -98,7 +88,7 @@ TEST(ProgramRun, WebPageAfterAPictureAndThePlayerLeavesTheMainWindowDrawnAndItsM
   {
     QFile f(picture);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(pngOf(Qt::darkCyan));
+    f.write(encodedPicture(Qt::darkCyan));
   }
   const QColor pageColour(0x20, 0xa0, 0x40);
   HttpTestServer server;
