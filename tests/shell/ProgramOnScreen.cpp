@@ -11,6 +11,9 @@
 
 #include <unistd.h>
 
+#include <functional>
+#include <utility>
+
 namespace testing_support {
 
 namespace {
@@ -170,23 +173,37 @@ void ProgramOnScreen::type(const QString& text) const {
 }
 
 void ProgramOnScreen::click(const QString& window, int x, int y) const {
+  // A window may still be moving itself to its place (dialogs do as they
+  // come up): the click waits until it stands still.
+  QRect last;
+  waitUntil(
+      [&] {
+        const QRect now = area(window);
+        return std::exchange(last, now) == now;
+      },
+      3000);
   run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
                                   QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
 }
 
-QImage ProgramOnScreen::grab(const QString& window) const {
-  // The screen where the window is: a window's own grab is black where
-  // another window stands over it.
+QRect ProgramOnScreen::area(const QString& window) const {
   const QString info = QString::fromLatin1(run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}));
   const auto value = [&](const char* label) {
     const QString key = QString::fromLatin1(label);
     return info.mid(info.indexOf(key) + key.size()).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
   };
   if (!info.contains(QLatin1String("Absolute upper-left X:"))) return {};
-  const QRect area(value("Absolute upper-left X:"), value("Absolute upper-left Y:"), value("Width:"), value("Height:"));
+  return {value("Absolute upper-left X:"), value("Absolute upper-left Y:"), value("Width:"), value("Height:")};
+}
+
+QImage ProgramOnScreen::grab(const QString& window) const {
+  // The screen where the window is: a window's own grab is black where
+  // another window stands over it.
+  const QRect where = area(window);
+  if (where.isEmpty()) return {};
   const QImage screen =
       QImage::fromData(run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")}));
-  return screen.copy(area);
+  return screen.copy(where);
 }
 
 bool ProgramOnScreen::waitForEnd(int ms) const {

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +51,8 @@ class ProgramOnScreen {
   void type(const QString& text) const;
   // A click at x, y inside the window.
   void click(const QString& window, int x, int y) const;
+  // Where the window is on the screen.
+  QRect area(const QString& window) const;
   // What the screen shows where the window is.
   QImage grab(const QString& window) const;
 
