@@ -19,6 +19,7 @@ PKGS=(
   libsane-dev sane-utils
   qtkeychain-qt6-dev gnome-keyring dbus dbus-x11
   poppler-utils xvfb xauth imagemagick fonts-dejavu-core
+  openbox xdotool x11-utils
   fonts-liberation2
 )
 

@@ -1,6 +1,8 @@
 #include "browse/WebView.h"
 
 #include <QFileInfo>
+#include <QOpenGLContext>
+#include <QOpenGLWidget>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QWebEngineHistory>
@@ -11,11 +13,15 @@
 
 namespace {
 
+bool engineUsableHere() {
+  static const bool engine = BrowserEngineUsable(geteuid() == 0, qgetenv("QTWEBENGINE_DISABLE_SANDBOX"),
+                                                 qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"));
+  return engine;
+}
+
 WebViewMaker& maker() {
   static WebViewMaker m = [](QWidget* parent) {
-    static const bool engine = BrowserEngineUsable(geteuid() == 0, qgetenv("QTWEBENGINE_DISABLE_SANDBOX"),
-                                                   qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"));
-    return engine ? MakeEngineWebView(parent) : MakeTextWebView(parent);
+    return engineUsableHere() ? MakeEngineWebView(parent) : MakeTextWebView(parent);
   };
   return m;
 }
@@ -96,6 +102,17 @@ class TextWebView : public WebView {
 }  // namespace
 
 std::unique_ptr<WebView> MakeWebView(QWidget* parent) { return maker()(parent); }
+
+void PrepareWindowForWebViews(QWidget* window) {
+  if (!window || !engineUsableHere()) return;
+  QOpenGLContext probe;
+  if (!probe.create()) return;
+  // An OpenGL widget among its children when the window is made gives the
+  // window the surface the engine's views need; hidden, it never draws.
+  auto* surface = new QOpenGLWidget(window);
+  surface->setObjectName(QStringLiteral("WebViewSurface"));
+  surface->hide();
+}
 
 WebViewMaker SetWebViewMaker(WebViewMaker m) { return std::exchange(maker(), std::move(m)); }
 

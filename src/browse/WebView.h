@@ -52,3 +52,11 @@ std::unique_ptr<WebView> MakeTextWebView(QWidget* parent);
 // is used only when the sandbox was turned off on purpose (the environment
 // variable or Chromium's flag); otherwise pages go to the text browser.
 bool BrowserEngineUsable(bool runAsRoot, const QByteArray& disableSandboxVariable, const QByteArray& chromiumFlags);
+
+// The engine's pages are drawn through OpenGL, and so is the top-level
+// window that holds them. A window first shown without it is made anew when
+// its first page opens: the dialogs kept above it fall behind it, and a
+// native window inside it (a video) can take the program down. A window
+// that may hold pages calls this before its first showing. Does nothing
+// where the engine is not used or OpenGL does not work.
+void PrepareWindowForWebViews(QWidget* window);

@@ -13,6 +13,7 @@
 #include "core/Globals.h"
 #include "core/TessaryImages.h"
 #include "core/Windows.h"
+#include "browse/WebView.h"
 #include "catalogue/DataForm.h"
 #include "output/Backup.h"
 #include "platform/Strings.h"
@@ -138,14 +139,19 @@ TTessary1::TTessary1(QWidget* parent) : QMainWindow(parent) {
     if (k == Kind::Picture && completed) RestoreLastItem();
   });
   FormCreate();
+  // The document viewer's pages show inside this window.
+  PrepareWindowForWebViews(this);
   // A move before the window exists makes its position the frame's for
   // good; the showing moves it to the saved place.
   move(8, 10);
 }
 
 TTessary1::~TTessary1() {
-  // The children going one by one must not re-merge menus already gone.
-  if (mdiArea_) mdiArea_->disconnect(this);
+  // The widgets under this window are freed after its own members, by the
+  // base class: nothing they or the application send may reach it from now
+  // on (a viewer window going, a page change, a focus change).
+  for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
+  qApp->disconnect(this);
   if (windows::host() == this) windows::setHost(nullptr);
   if (Tessary1 == this) Tessary1 = nullptr;
 }
@@ -406,11 +412,11 @@ QMdiSubWindow* TTessary1::AddChildWindow(QWidget* w, const QString& caption, boo
   if (!sub || sub->mdiArea() != mdiArea_) {
     sub = mdiArea_->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    if (noTab) noTab_.append(sub);
-    connect(sub, &QObject::destroyed, this, [this, sub] {
-      noTab_.removeAll(sub);
-      QTimer::singleShot(0, this, [this] { syncMdiTabs(); });
-    });
+    if (noTab) {
+      noTab_.removeIf([](const QPointer<QMdiSubWindow>& gone) { return gone.isNull(); });
+      noTab_.append(sub);
+    }
+    connect(sub, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, [this] { syncMdiTabs(); }); });
     connect(sub, &QWidget::windowTitleChanged, this, [this] { syncMdiTabs(); });
   }
   if (!caption.isEmpty()) sub->setWindowTitle(caption);

@@ -326,7 +326,9 @@ class TTessary1 : public QMainWindow, public windows::Host {
   QPointer<QObject> scannerListing_;  // the source listing while it runs
   QPointer<QObject> scanning_;        // a scan while it runs
   std::unique_ptr<QLockFile> instanceLock_;
-  QList<QMdiSubWindow*> noTab_;  // MDI children shown without a tab
+  // MDI children shown without a tab; a child that is gone drops out by
+  // itself, whenever and in whatever order it goes.
+  QList<QPointer<QMdiSubWindow>> noTab_;
 };
 
 extern TTessary1* Tessary1;

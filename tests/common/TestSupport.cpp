@@ -6,7 +6,9 @@
 #include "core/FileNames.h"
 #include "core/Globals.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -176,6 +178,16 @@ QStringList ScriptedNotices::openFileNames(QWidget*, const QString&, const QStri
   return n.isEmpty() ? QStringList() : n.split(QLatin1Char('\n'));
 }
 QString ScriptedNotices::folder(QWidget*, const QString&, const QString&) { return nextName(fileNames); }
+QByteArray encodedPicture(const QColor& colour, const QSize& size, const char* format) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format);
+  return bytes;
+}
+
 bool waitUntil(const std::function<bool()>& cond, int ms) {
   QElapsedTimer t;
   t.start();

@@ -5,6 +5,8 @@
 #include "core/Windows.h"
 #include "platform/Notices.h"
 
+#include <QColor>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -75,6 +77,9 @@ class AsOrdinaryUser {
 // The size a window given `wanted` at its showing ends up with: the same,
 // unless the screen's available area (less the window's frame) is smaller.
 QSize sizeOnScreen(const QWidget* window, const QSize& wanted);
+
+// A picture of one colour, encoded as a file of the format holds it.
+QByteArray encodedPicture(const QColor& colour, const QSize& size = QSize(64, 48), const char* format = "PNG");
 
 // Runs the event loop until cond holds; false after ms milliseconds.
 bool waitUntil(const std::function<bool()>& cond, int ms = 15000);
