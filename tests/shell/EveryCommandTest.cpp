@@ -62,9 +62,8 @@ struct KnownFault {
   const char* command;
   const char* why;
 };
-const KnownFault kKnownFaults[] = {
-    {"internet picture", "open", "the program crashes on exit after a picture from the internet was shown"},
-};
+// None at present; the list stays so the next one has a place to go.
+const std::vector<KnownFault> kKnownFaults;
 
 QStringList knownFaultsFor(const QString& window) {
   QStringList out;
@@ -659,8 +658,6 @@ TEST_F(EveryCommand, UtilitiesAndHelp) {
 }
 
 TEST_F(EveryCommand, InternetPicture) {
-  if (!knownFaultsFor(QStringLiteral("internet picture")).isEmpty())
-    GTEST_SKIP() << "known fault: the program crashes on exit after a picture from the internet";
   testing_support::HttpTestServer server;
   ASSERT_TRUE(server.listening());
   QFile photo(fx("photo.jpg"));
