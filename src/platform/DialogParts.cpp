@@ -2,7 +2,11 @@
 
 #include "platform/StyledWidgets.h"
 
+#include <QAction>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 GradientPanel* DialogFrame(QWidget* dialog, const char* name) {
@@ -32,4 +36,49 @@ QHBoxLayout* OkCancelHelpRow(QWidget* parent, GlowButton*& ok, GlowButton*& canc
   row->addStretch(1);
   for (GlowButton* b : {ok, cancel, help}) row->addWidget(b);
   return row;
+}
+
+namespace {
+
+template <typename Edit>
+bool runOn(QWidget* w, EditCommand c) {
+  auto* e = qobject_cast<Edit*>(w);
+  if (!e) return false;
+  switch (c) {
+    case EditCommand::Copy: e->copy(); break;
+    case EditCommand::Cut: e->cut(); break;
+    case EditCommand::CutAll:
+      e->selectAll();
+      e->cut();  // a masked password is emptied without reaching the clipboard
+      break;
+    case EditCommand::Paste: e->paste(); break;
+  }
+  return true;
+}
+
+}  // namespace
+
+void RunEditCommand(QWidget* edit, EditCommand command) {
+  runOn<QLineEdit>(edit, command) || runOn<QPlainTextEdit>(edit, command);
+}
+
+QMenu* EditPopupMenu(QWidget* owner, const QList<QWidget*>& edits, const QList<EditMenuItem>& items) {
+  auto* menu = new QMenu(owner);
+  menu->setObjectName(QStringLiteral("PopupMenu1"));
+  for (const EditMenuItem& item : items) {
+    QAction* a = menu->addAction(item.caption);
+    a->setShortcut(item.keys);
+    // The edit the menu was opened on has the focus.
+    QObject::connect(a, &QAction::triggered, owner, [owner, edits, command = item.command] {
+      if (QWidget* focused = owner->focusWidget(); edits.contains(focused)) RunEditCommand(focused, command);
+    });
+  }
+  for (QWidget* edit : edits) {
+    edit->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(edit, &QWidget::customContextMenuRequested, menu, [menu, edit](const QPoint& at) {
+      edit->setFocus(Qt::PopupFocusReason);
+      menu->popup(edit->mapToGlobal(at));
+    });
+  }
+  return menu;
 }
