@@ -38,28 +38,20 @@ QHBoxLayout* OkCancelHelpRow(QWidget* parent, GlowButton*& ok, GlowButton*& canc
   return row;
 }
 
-namespace {
-
-template <typename Edit>
-bool runOn(QWidget* w, EditCommand c) {
-  auto* e = qobject_cast<Edit*>(w);
-  if (!e) return false;
-  switch (c) {
-    case EditCommand::Copy: e->copy(); break;
-    case EditCommand::Cut: e->cut(); break;
-    case EditCommand::CutAll:
-      e->selectAll();
-      e->cut();  // a masked password is emptied without reaching the clipboard
-      break;
-    case EditCommand::Paste: e->paste(); break;
-  }
-  return true;
-}
-
-}  // namespace
-
 void RunEditCommand(QWidget* edit, EditCommand command) {
-  runOn<QLineEdit>(edit, command) || runOn<QPlainTextEdit>(edit, command);
+  const auto run = [command](auto* e) {
+    if (command == EditCommand::CutAll) e->selectAll();
+    if (command == EditCommand::Copy)
+      e->copy();
+    else if (command == EditCommand::Paste)
+      e->paste();
+    else
+      e->cut();  // a masked password is emptied without reaching the clipboard
+  };
+  if (auto* line = qobject_cast<QLineEdit*>(edit))
+    run(line);
+  else if (auto* text = qobject_cast<QPlainTextEdit*>(edit))
+    run(text);
 }
 
 QMenu* EditPopupMenu(QWidget* owner, const QList<QWidget*>& edits, const QList<EditMenuItem>& items) {

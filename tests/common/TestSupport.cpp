@@ -123,6 +123,12 @@ QMenu* rightClickMenu(QWidget* w, QPoint at) {
   return shown;
 }
 
+QStringList menuItems(const QMenu* menu) {
+  QStringList out;
+  for (const QAction* a : menu->actions()) out << a->text() + QLatin1Char(' ') + a->shortcut().toString();
+  return out;
+}
+
 bool clickMenuItem(QMenu* menu, const QString& caption) {
   for (QAction* a : menu->actions())
     if (a->text() == caption) {

@@ -87,6 +87,8 @@ void typeInto(QLineEdit* edit, const QString& text);
 
 // A right click on w at `at`: the menu it pops up, null when none shows.
 QMenu* rightClickMenu(QWidget* w, QPoint at = {5, 5});
+// A menu's items as "caption shortcut" lines.
+QStringList menuItems(const QMenu* menu);
 // Clicks the item of a shown menu by its caption; false when it has none.
 bool clickMenuItem(QMenu* menu, const QString& caption);
 

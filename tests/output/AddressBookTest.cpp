@@ -116,9 +116,7 @@ TEST_F(AddressBook, TheBoxesOwnMenuCopiesCutsAndPastes) {
   book.Text1->setSelection(0, 4);
   QMenu* menu = rightClickMenu(book.Text1);
   ASSERT_NE(menu, nullptr);
-  QStringList captions;
-  for (QAction* a : menu->actions()) captions << a->text() + QLatin1Char(' ') + a->shortcut().toString();
-  EXPECT_EQ(captions, (QStringList{"Copy Ctrl+C", "Cut Ctrl+X", "Paste Ctrl+V"}));
+  EXPECT_EQ(testing_support::menuItems(menu), (QStringList{"Copy Ctrl+C", "Cut Ctrl+X", "Paste Ctrl+V"}));
   ASSERT_TRUE(clickMenuItem(menu, "Cut"));
   EXPECT_EQ(book.Text1->text(), "-Ann");
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "Mary");

@@ -280,9 +280,7 @@ TEST_F(AccountsDialog, TheBoxesOwnMenuCutsTheWholeText) {
   dialog.Edit2->setSelection(0, 3);
   QMenu* menu = rightClickMenu(dialog.Edit2);
   ASSERT_NE(menu, nullptr);
-  QStringList captions;
-  for (QAction* a : menu->actions()) captions << a->text() + QLatin1Char(' ') + a->shortcut().toString();
-  EXPECT_EQ(captions, (QStringList{"C&ut Ctrl+X", "&Copy Ctrl+C", "Paste Ctrl+V"}));
+  EXPECT_EQ(testing_support::menuItems(menu), (QStringList{"C&ut Ctrl+X", "&Copy Ctrl+C", "Paste Ctrl+V"}));
   ASSERT_TRUE(clickMenuItem(menu, "&Copy"));
   EXPECT_EQ(clipboard->text(), "pop");
   EXPECT_EQ(dialog.Edit2->text(), "pop.example.test");
