@@ -444,6 +444,7 @@ void TEMailCfg1::ApplyColors() {
   const QList<GlowButton*> buttons = {TAddBtn,    TEditBtn,   TSaveBtn,    TPriorBtn,   TNextBtn, TDeleteBtn,
                                       TCancelBtn, THelpBtn,   POPPassBtn1, SMTPPassBtn, CpyUsrBtn};
   PaintGlowButtons(buttons);
+  PaintMenus({PopupMenu1});
   QList<QWidget*> bold = labels + edits;
   for (GlowButton* b : buttons) bold << b;
   ApplyBoldText(bold);

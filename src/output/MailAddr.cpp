@@ -179,5 +179,6 @@ void TMailAddr1::InitColors() {
   PaintListBoxes({ListBox1});
   PaintEntryFields({Text1, Text2});
   PaintGlowButtons({OKBtn1, SelectBtn, CancelBtn, HelpBtn});
+  PaintMenus({PopupMenu1});
   ApplyBoldText({ListBox1, Text1, Text2, Label1, Label2, OKBtn1, SelectBtn, CancelBtn, HelpBtn});
 }
