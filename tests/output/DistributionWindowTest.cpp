@@ -10,7 +10,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTreeWidget>
 #include <memory>
 
