@@ -13,6 +13,7 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLinearGradient>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -209,8 +210,14 @@ void TSLSRun1::FormShow() {
   setPalette(pal);
   const int border = std::clamp(s.borderWidth, 0, 20);
   layout()->setContentsMargins(border, border, border, border);
+  // The show's background until the first picture, and where its first
+  // transition starts.
   const SlideStyle style = slideStyle();
-  Image1->setBackdrop(QBrush(style.backgroundFrom));
+  QLinearGradient backdrop(0, 0, 0, 1);
+  backdrop.setCoordinateMode(QGradient::ObjectBoundingMode);
+  backdrop.setColorAt(0, style.backgroundFrom);
+  backdrop.setColorAt(1, style.backgroundTo);
+  Image1->setBackdrop(QBrush(backdrop));
   Image1->showSlide(QImage());
   if (!engine_.plan().audio.isEmpty() && !player_) {
     player_ = std::make_unique<media::Player>();
@@ -278,7 +285,10 @@ void TSLSRun1::startRotation(const QImage& picture, const SlideShowItem& entry, 
   const QRectF cardRect(QPointF((size.width() - cardSize.width()) / 2.0, (size.height() - cardSize.height()) / 2.0),
                         cardSize);
   const SlideStyle style = slideStyle();
-  const QImage background = SlideBackground(size, style);
+  // The card spins over the flat start colour of the background.
+  SlideStyle flat = style;
+  flat.backgroundTo = flat.backgroundFrom;
+  const QImage background = SlideBackground(size, flat);
   QPen outline(Qt::NoPen);
   if (style.framed && style.frameWidth > 0) outline = QPen(style.frameColor, style.frameWidth);
   // The 72 steps share the picture's time on screen with its transition.

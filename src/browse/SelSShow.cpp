@@ -7,7 +7,7 @@
 TSelSShow1* SelSShow1 = nullptr;
 
 namespace {
-constexpr int kSlideShowImage = 7;  // of the tree images
+constexpr int kSlideShowImage = 100;  // of the main window's large images
 }  // namespace
 
 TSelSShow1::TSelSShow1(QWidget* parent)
@@ -21,6 +21,6 @@ QStringList TSelSShow1::names() const {
   return {};
 }
 
-QIcon TSelSShow1::icon() const { return MakeTreeImages().value(kSlideShowImage); }
+QIcon TSelSShow1::icon() const { return ImageList1(kSlideShowImage); }
 
 void TSelSShow1::chosen(const QString& name) { AppGlobals.SlideShowName = name; }

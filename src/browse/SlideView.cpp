@@ -103,6 +103,12 @@ void SlideView::showSlide(const QImage& slide) {
 
 void SlideView::transitionTo(int number, const QImage& slide, int ms) {
   QImage from = current_;
+  if (from.isNull() && !slide.isNull()) {
+    // The first transition starts from what the view shows: its backdrop.
+    from = QImage(slide.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&from);
+    p.fillRect(from.rect(), backdrop_);
+  }
   if (!from.isNull() && from.size() != slide.size()) from = from.scaled(slide.size());
   player_.prepare(from);
   player_.run(number, slide, ms);

@@ -1,5 +1,6 @@
 #include "core/DBLogin.h"
 
+#include "platform/PasswordField.h"
 #include "platform/StyledWidgets.h"
 #include "core/ColorScheme.h"
 #include "core/Globals.h"
@@ -29,7 +30,7 @@ TDBLogin1::TDBLogin1(QWidget* parent) : QDialog(parent) {
   Label2 = new QLabel(QStringLiteral("Enter Password:"), Panel1);
   Password = new QLineEdit(Panel1);
   Password->setObjectName(QStringLiteral("Password"));
-  Password->setEchoMode(QLineEdit::Password);
+  passwordfield::MaskWithStars(Password);
   Label1->hide();
   UserID->hide();
 

@@ -217,7 +217,10 @@ QIcon PageButtonGlyph(const QString& what) {
 }
 
 QIcon ImageList1(int index) {
-  constexpr int kGroupImage = 8;  // the tree images' group picture
+  // The tree images' group and slide show pictures.
+  constexpr int kGroupImage = 8;
+  constexpr int kSlideShowImage = 7;
   if (index == 80) return MakeTreeImages().value(kGroupImage);
+  if (index == 100) return MakeTreeImages().value(kSlideShowImage);
   return {};
 }

@@ -18,5 +18,6 @@ QIcon PageButtonGlyph(const QString& what);
 
 // The main window's large images (its ImageList1), which list views take by
 // index; the program draws those it uses: 80, the group picture of the group
-// chooser. An index the program does not use gives an empty icon.
+// chooser, and 100, the slide show picture of the slide show chooser. An
+// index the program does not use gives an empty icon.
 QIcon ImageList1(int index);

@@ -454,6 +454,9 @@ class Host {
   void showPager() { setPagerWidth(260); }
   // How many child windows the MDI area holds.
   virtual int childWindowCount() const { return 0; }
+  // The Edit menu's Copy, Cut and Paste (off while a dialog with its own
+  // clipboard commands is active).
+  virtual void setClipboardCommandsEnabled(bool enabled) { Q_UNUSED(enabled); }
   // The Add Text dialog's last font (TextToolFontName, TextToolFontStyle),
   // kept here between picture windows; style bits 1 bold, 2 italic,
   // 4 underline, 8 strike-out.

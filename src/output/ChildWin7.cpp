@@ -527,6 +527,11 @@ void TMDIChild7::ChooseMode(QChar mode) {
   DSLabel3->setText(Mode == QLatin1Char('E') || Mode == QLatin1Char('I')
                         ? QStringLiteral("Select Package File Name / Path:")
                         : QStringLiteral("Select Folder / Location:"));
+  // Delete removes the files where they lie: nothing may look like a
+  // target. The box keeps its text for the other modes.
+  const bool deleting = Mode == QLatin1Char('D');
+  DSLabel3->setHidden(deleting);
+  DSText1->setHidden(deleting);
   LoadDistributionLog(m.logName);
 }
 

@@ -319,6 +319,7 @@ void TEMail2::showEvent(QShowEvent* e) {
 
 void TEMail2::FormShow() {
   HtmlView = true;
+  pageViewChosen_ = true;
   AttachmentsShowing = true;
   InitColors();
   const bool send = AppGlobals.EMailMode == QLatin1String("S");
@@ -678,14 +679,16 @@ void TEMail2::GetMessage(const mailwork::OpenedMessage& opened) {
   Text3->setText(oneLine(m.subject, 2000));
   Text4->clear();
   ListBox1->clear();
-  Text4->setPlainText(opened.text);
+  Text4->setPlainText(opened.plain);
   WebBrowser1->showMessage(&opened.message, opened.text, opened.html);
   ListBox1->addItems(opened.attachments);
   if (!opened.lastSaved.isEmpty()) {
     Text5->setText(opened.lastSaved);
     zipTextPutByProgram_ = opened.lastSaved;
   }
-  if (opened.text.isEmpty()) showPlain();
+  // A message comes in the view the user chose last (Reply and Forward
+  // turn to the plain view only for writing).
+  setHtmlView(!opened.text.isEmpty() && pageViewChosen_);
   QString status = m.date.isValid() ? m.date.toString(QStringLiteral("dd MMM yyyy hh:mm:ss")) : QString();
   if (!opened.problems.isEmpty()) status += QLatin1Char('\n') + opened.problems.join(QLatin1Char('\n'));
   Label7->setText(status);
@@ -803,7 +806,10 @@ void TEMail2::setHtmlView(bool html) {
   MessageStack->setCurrentWidget(html ? Panel1 : static_cast<QWidget*>(Text4));
 }
 
-void TEMail2::TogMsgBtnClick() { setHtmlView(!HtmlView); }
+void TEMail2::TogMsgBtnClick() {
+  setHtmlView(!HtmlView);
+  pageViewChosen_ = HtmlView;
+}
 
 void TEMail2::HelpBtnClick() {
   ShowHelpPage(SRModeBtn->isChecked() ? QStringLiteral("sending files over the internet.htm")

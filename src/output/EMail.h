@@ -197,6 +197,7 @@ class TEMail2 : public QWidget, public AddressTarget {
   void editCommand(EditCommand command);
 
   std::vector<mailaccounts::Account> accounts_;
+  bool pageViewChosen_ = true;  // the view last chosen with TogMsgBtn
   std::map<qint64, std::shared_ptr<mail::Pop3Session>> sessions_;
   QPointer<work::Job> task_;
   // What waits for the running task: one network conversation at a time.

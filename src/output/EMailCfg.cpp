@@ -7,6 +7,7 @@
 #include "core/Windows.h"
 #include "platform/FieldBinding.h"
 #include "platform/Notices.h"
+#include "platform/PasswordField.h"
 #include "platform/StyledWidgets.h"
 
 #include <QHideEvent>
@@ -120,7 +121,12 @@ TEMailCfg1::TEMailCfg1(QWidget* parent) : QDialog(parent) {
     port->setValidator(new QIntValidator(0, 65535, port));
     port->setMaximumWidth(90);
   }
-  for (QLineEdit* pw : {Edit5, Edit10}) pw->setEchoMode(QLineEdit::Password);
+  for (QLineEdit* pw : {Edit5, Edit10}) passwordfield::MaskWithStars(pw);
+  // Its Cut takes the box's whole text.
+  PopupMenu1 = EditPopupMenu(this, {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit10},
+                             {{QStringLiteral("C&ut"), QKeySequence(QStringLiteral("Ctrl+X")), EditCommand::CutAll},
+                              {QStringLiteral("&Copy"), QKeySequence(QStringLiteral("Ctrl+C")), EditCommand::Copy},
+                              {QStringLiteral("Paste"), QKeySequence(QStringLiteral("Ctrl+V")), EditCommand::Paste}});
   POPPassBtn1 = toolButton(TabItem1, "POPPassBtn1", QStringLiteral("Show"),
                            QStringLiteral("Toggle between Display and no Display of Password"));
   SMTPPassBtn = toolButton(TabItem2, "SMTPPassBtn", QStringLiteral("Show"),
@@ -438,6 +444,7 @@ void TEMailCfg1::ApplyColors() {
   const QList<GlowButton*> buttons = {TAddBtn,    TEditBtn,   TSaveBtn,    TPriorBtn,   TNextBtn, TDeleteBtn,
                                       TCancelBtn, THelpBtn,   POPPassBtn1, SMTPPassBtn, CpyUsrBtn};
   PaintGlowButtons(buttons);
+  PaintMenus({PopupMenu1});
   QList<QWidget*> bold = labels + edits;
   for (GlowButton* b : buttons) bold << b;
   ApplyBoldText(bold);

@@ -14,6 +14,7 @@ class GradientPanel;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QTabWidget;
 
 class TEMailCfg1 : public QDialog {
@@ -48,6 +49,7 @@ class TEMailCfg1 : public QDialog {
   GlowButton* TDeleteBtn = nullptr;
   GlowButton* TCancelBtn = nullptr;
   GlowButton* THelpBtn = nullptr;
+  QMenu* PopupMenu1 = nullptr;  // Cut, Copy and Paste on the ten boxes
   db::DataSet* ADOTable1 = nullptr;
   FieldBinder* Binder = nullptr;
 

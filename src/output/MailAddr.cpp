@@ -78,6 +78,10 @@ TMailAddr1::TMailAddr1(QWidget* parent) : QDialog(parent) {
   grid->addLayout(buttons, 3, 0, 1, 2);
   grid->setColumnStretch(1, 1);
   grid->setRowStretch(2, 1);
+  PopupMenu1 = EditPopupMenu(this, {Text1, Text2},
+                             {{QStringLiteral("Copy"), QKeySequence(QStringLiteral("Ctrl+C")), EditCommand::Copy},
+                              {QStringLiteral("Cut"), QKeySequence(QStringLiteral("Ctrl+X")), EditCommand::Cut},
+                              {QStringLiteral("Paste"), QKeySequence(QStringLiteral("Ctrl+V")), EditCommand::Paste}});
 
   connect(OKBtn1, &QPushButton::clicked, this, &TMailAddr1::OKBtn1Click);
   connect(SelectBtn, &QPushButton::clicked, this, &TMailAddr1::SelectBtnClick);
@@ -175,5 +179,6 @@ void TMailAddr1::InitColors() {
   PaintListBoxes({ListBox1});
   PaintEntryFields({Text1, Text2});
   PaintGlowButtons({OKBtn1, SelectBtn, CancelBtn, HelpBtn});
+  PaintMenus({PopupMenu1});
   ApplyBoldText({ListBox1, Text1, Text2, Label1, Label2, OKBtn1, SelectBtn, CancelBtn, HelpBtn});
 }

@@ -9,6 +9,7 @@ class GlowButton;
 class GradientPanel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class SmoothLabel;
 
 // What the address book uses of the e-mail window.
@@ -42,6 +43,7 @@ class TMailAddr1 : public QDialog {
   GlowButton* SelectBtn = nullptr;
   GlowButton* CancelBtn = nullptr;
   GlowButton* HelpBtn = nullptr;
+  QMenu* PopupMenu1 = nullptr;  // Copy, Cut and Paste on the two boxes
 
   static QString fileName();  // the program folder's "MailAddr.MLS"
   bool LoadEMailList();

@@ -55,9 +55,10 @@ OpenedMessage openMessage(const QByteArray& raw, const QString& folder, const QS
   OpenedMessage out;
   out.message = mail::parseMessage(raw);
   // Of text and HTML parts, a message's HTML comes last (the richer
-  // alternative), and it is what both views show.
+  // alternative): the page view shows it, the plain view the plain part.
   out.html = !out.message.html.isEmpty();
   out.text = out.html ? out.message.html : out.message.text;
+  out.plain = out.message.text.isEmpty() ? out.text : out.message.text;
   if (!pageFile.isEmpty()) {
     QFile::remove(pageFile);
     textfiles::writeText(pageFile, out.text);

@@ -13,8 +13,9 @@ namespace mailwork {
 
 struct OpenedMessage {
   mail::ParsedMessage message;
-  QString text;             // what the plain view shows: the last kind of text part
+  QString text;             // what the page view shows: the HTML part, else the plain one
   bool html = false;        // text is HTML (the page view renders it)
+  QString plain;            // what the plain view shows: the plain part, else text
   QStringList attachments;  // the attachment list: saved files, unpacked zips' files
   QString lastSaved;        // the file saved last (the zip path box)
   QStringList problems;     // files that could not be saved or unpacked, and why

@@ -5,6 +5,7 @@
 #include "core/ColorScheme.h"
 #include "core/Globals.h"
 #include "core/Help.h"
+#include "core/Windows.h"
 #include "output/PrintJobs.h"
 #include "platform/DateText.h"
 #include "platform/MemberSlot.h"
@@ -297,6 +298,23 @@ TPrintImg1::TPrintImg1(QWidget* parent) : QDialog(parent) {
 void TPrintImg1::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   if (!e->spontaneous()) FormShow();
+}
+
+void TPrintImg1::changeEvent(QEvent* e) {
+  QDialog::changeEvent(e);
+  if (e->type() != QEvent::ActivationChange) return;
+  if (isActiveWindow())
+    FormActivate();
+  else
+    FormDeactivate();
+}
+
+void TPrintImg1::FormActivate() {
+  if (windows::Host* h = windows::host()) h->setClipboardCommandsEnabled(false);
+}
+
+void TPrintImg1::FormDeactivate() {
+  if (windows::Host* h = windows::host()) h->setClipboardCommandsEnabled(true);
 }
 
 void TPrintImg1::FormShow() {

@@ -66,6 +66,10 @@ class TPrintImg1 : public QDialog {
   QMenu* PopupMenu1 = nullptr;
 
   void FormShow();
+  // The main window's Copy, Cut and Paste are off while the dialog is
+  // active: its own menu serves the title and the description.
+  void FormActivate();
+  void FormDeactivate();
   void InitColors();
   // Loads the file into the preview; a file that cannot be read leaves it
   // empty. The title and description stay.
@@ -100,6 +104,7 @@ class TPrintImg1 : public QDialog {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   void applyLayout();

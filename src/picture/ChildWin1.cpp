@@ -184,6 +184,9 @@ void TMDIChild1::buildCommands() {
     if (row.run) {
       handlers.insert(name, row.run);
       connect(a, &QAction::triggered, this, [this, run = row.run] { run(*this); });
+    } else {
+      // Offered, greyed: a live item that does nothing looks broken.
+      a->setEnabled(false);
     }
     menu->addAction(a);
     actions_.insert(name, a);
@@ -823,12 +826,18 @@ void TMDIChild1::CopyItem1Click() {
   if (Document->isNull()) return;
   Document->settle();
   QClipboard* clipboard = QGuiApplication::clipboard();
-  if (SelectionMode && Document->hasSelection()) {
-    clipboard->setImage(selection::MaskedAreaOf(Document->merged(), Document->selection()));
-    ShowCopyImage();
-  } else {
+  if (!SelectionMode) {
     clipboard->setImage(Document->merged());
+    return;
   }
+  // With a shape chosen the selection is what is copied; nothing drawn
+  // yet: the area last selected, if any. The paste window shows the
+  // clipboard either way.
+  if (Document->hasSelection())
+    clipboard->setImage(selection::MaskedAreaOf(Document->merged(), Document->selection()));
+  else if (!Document->SelectedArea.isNull())
+    clipboard->setImage(Document->SelectedArea);
+  ShowCopyImage();
 }
 
 void TMDIChild1::PasteItem1Click() {

@@ -79,9 +79,11 @@ void AddViewCommands(Table& t) {
   t.menu({"&View", "SnapImagetoWindow1", "Snap Image to Window", "", call<&TMDIChild1::SnapImagetoWindow1Click>()});
   t.menu({"&View", "PanWindow1", "Pan Window", "", call<&TMDIChild1::PanWindow1Click>(), true});
   t.menu({"&View", "CenterPicture1", "Center Picture", "", call<&TMDIChild1::CenterPicture1Click>()});
+  t.menu({"&View", "Stretched1", "Stretched", "", {}});
   t.menu({"&View", "-", "", "", {}});
   t.menu({"&View", "Toolbar1Visible1", "Toolbar Visible", "", call<&TMDIChild1::Toolbar1Visible1Click>(), true});
-  t.menu({"&View", "LeftTabControlVisible1", "Left Tab Control Visible", "",
+  // The caption's two line breaks are its own.
+  t.menu({"&View", "LeftTabControlVisible1", "Left Tab Control Visible\r\n\r\n", "",
           call<&TMDIChild1::LeftTabControlVisible1Click>()});
   // Ctrl+B is Brightness's.
   t.menu({"&View", "ViewThumbNails1", "View Thumb Nails", "", call<&TMDIChild1::ViewThumbNails1Click>()});
@@ -93,6 +95,7 @@ void AddViewCommands(Table& t) {
 
 void AddHelpCommands(Table& t) {
   t.menu({"&Help", "HelpTableofContents1", "Help Table of Contents", "F1", helpPage("Index.htm")});
+  t.menu({"&Help", "HelpIndex1", "Search for Help Topics", "", {}});
   t.menu({"&Help", "HelpwithPictureEditing1", "Help with Picture Editing", "",
           helpPage("Editing Pictures and Images.htm")});
   t.menu({"&Help", "GettingStarted1", "Getting Started", "", tips('P')});

@@ -45,7 +45,7 @@ struct MenuRow {
   const char* name;      // the item's object name ("Normal1"); "-" for a separator
   const char* caption;
   const char* shortcut;  // "Ctrl+F1"; "" none. Shortcuts act while the window has the focus.
-  Handler run;           // empty: the item has no action
+  Handler run;           // empty: the item has no action and is shown greyed
   bool checkable = false;
 };
 

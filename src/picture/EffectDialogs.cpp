@@ -245,8 +245,9 @@ void TADDBlur1::FormShow() {
     const QSignalBlocker block(Gauge1);
     Gauge1->setValue(BlurAngle);
   }
-  // The angle in use, which the gauge keeps from the last showing.
-  Label5->setNum(BlurAngle);
+  // The gauge keeps the angle of the last showing, and the preview uses
+  // it; its label starts at "0" until the gauge is turned.
+  Label5->setText(QStringLiteral("0"));
   preview();
 }
 

@@ -11,6 +11,7 @@
 #include "platform/StyledWidgets.h"
 #include "platform/image/ImageRead.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QSlider>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 TMergePic1* MergePic1 = nullptr;
@@ -44,6 +46,31 @@ class LayerBoxView : public PictureView {
 };
 
 namespace {
+
+// A thumbnail framed in the thumbnail text colour (the view's Text role),
+// on the selection colour when selected; the picture itself untinted.
+class FramedThumbDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem o = option;
+    initStyleOption(&o, index);
+    const QWidget* view = option.widget;
+    const QStyle* style = view ? view->style() : QApplication::style();
+    if (o.state & QStyle::State_Selected) painter->fillRect(o.rect, o.palette.brush(QPalette::Highlight));
+    o.state &= ~QStyle::State_Selected;
+    style->drawControl(QStyle::CE_ItemViewItem, &o, painter, view);
+    QRect picture = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &o, view);
+    const QSize shown = o.icon.actualSize(o.decorationSize);
+    picture = QRect(picture.x() + (picture.width() - shown.width()) / 2,
+                    picture.y() + (picture.height() - shown.height()) / 2, shown.width(), shown.height());
+    painter->save();
+    painter->setPen(QPen(option.palette.color(QPalette::Text), 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(picture.adjusted(-1, -1, 0, 0));
+    painter->restore();
+  }
+};
 
 QImage faded(const QImage& image, int alpha) {
   if (alpha >= 255) return image;
@@ -99,6 +126,7 @@ TMergePic1::TMergePic1(QWidget* parent)
   ImageM->setIconSize(QSize(kThumbWidth, kThumbWidth));
   ImageM->setSpacing(4);
   ImageM->setFixedWidth(kThumbWidth + 64);
+  ImageM->setItemDelegate(new FramedThumbDelegate(ImageM));
   lay->addWidget(ImageM, 0, 1);
 
   auto* slider = new QHBoxLayout;
@@ -157,7 +185,9 @@ void TMergePic1::ApplyColors() {
   PictureDialog::ApplyColors();
   PaintLabels({TrackLabel});
   Image1->setBackground(SchemeColor(AppGlobals.PictureBackColor), SchemeColor(AppGlobals.PictureBackColorTo));
+  // Thumbnail text and selection colours on the picture background.
   PaintThumbnailView(ImageM);
+  PaintPictureView(ImageM);
   PaintGlowButtons({Open1Btn, DelImage1Btn});
   ApplyBoldText({TrackLabel, Open1Btn, DelImage1Btn});
 }

@@ -451,6 +451,11 @@ void TTessary1::setPagerWidth(int width) {
 
 int TTessary1::childWindowCount() const { return int(mdiArea_->subWindowList().size()); }
 
+void TTessary1::setClipboardCommandsEnabled(bool enabled) {
+  for (const char* name : {"Copy1", "Cut1", "Paste1"})
+    if (QAction* a = Action(QString::fromLatin1(name))) a->setEnabled(enabled);
+}
+
 void TTessary1::mergeChildMenus(QMdiSubWindow* active) {
   auto* owner = active ? dynamic_cast<windows::ChildMenus*>(active->widget()) : nullptr;
   const QList<QMenu*> child = owner ? owner->childMenus() : QList<QMenu*>();

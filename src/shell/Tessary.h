@@ -305,6 +305,7 @@ class TTessary1 : public QMainWindow, public windows::Host {
   bool savePicture(QWidget* window) override { return SaveCurrentFile(window); }
   void setPagerWidth(int width) override;
   int childWindowCount() const override;
+  void setClipboardCommandsEnabled(bool enabled) override;
   QString textToolFontName() const override { return TextToolFontName; }
   int textToolFontStyle() const override { return TextToolFontStyle; }
   void setTextToolFont(const QString& name, int style) override {

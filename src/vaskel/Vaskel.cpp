@@ -1,5 +1,6 @@
 #include "vaskel/Vaskel.h"
 
+#include "platform/PasswordField.h"
 #include "platform/db/Database.h"
 #include "platform/work/Background.h"
 #include "vaskel/CommandLine.h"
@@ -27,7 +28,7 @@ QLineEdit* addField(QGridLayout* grid, int row, QLabel*& label, const QString& c
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(name);
   edit->setToolTip(tip);
-  if (masked) edit->setEchoMode(QLineEdit::Password);
+  if (masked) passwordfield::MaskWithStars(edit);
   label->setBuddy(edit);
   grid->addWidget(label, row, 0);
   grid->addWidget(edit, row, 1);

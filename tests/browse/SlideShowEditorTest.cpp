@@ -5,6 +5,7 @@
 
 #include "browse/ChildWin4.h"
 #include "browse/SelSShow.h"
+#include "core/TessaryImages.h"
 #include "browse/SlideShowTree.h"
 #include "browse/SlideShowStore.h"
 #include "browse/SlideView.h"
@@ -281,6 +282,11 @@ TEST_F(SlideShowEditorTest, TheChooserAnswersOnlyThroughOk) {
   EXPECT_TRUE(AppGlobals.Cancelled);
   ASSERT_EQ(chooser.ListView1->count(), 2);
   EXPECT_EQ(chooser.ListView1->item(0)->text(), QStringLiteral("Alps"));
+  // Every name wears image 100 of the main window's large images.
+  const QImage image100 = ImageList1(100).pixmap(32).toImage();
+  ASSERT_FALSE(image100.isNull());
+  for (int i = 0; i < chooser.ListView1->count(); ++i)
+    EXPECT_EQ(chooser.ListView1->item(i)->icon().pixmap(32).toImage(), image100);
   EXPECT_FALSE(chooser.OKBtn1->isEnabled());
   chooser.OKBtn1Click();  // nothing chosen: nothing happens
   EXPECT_TRUE(AppGlobals.Cancelled);

@@ -285,6 +285,42 @@ TEST_F(RunnerWindowTest, TheRotationRunsOnATimerAndEndsOnItsLastStep) {
   EXPECT_EQ(QColor(last.pixel(last.width() / 2, last.height() / 2)).hue(), QColor(colourOf(1)).hue());
 }
 
+// The show's background: a gradient from BBACKGROUND_CLR to
+// EBACKGROUND_CLR under the pictures and where the first transition
+// starts; the rotation spins over BBACKGROUND_CLR alone.
+TEST_F(RunnerWindowTest, TheFirstTransitionStartsFromTheBackgroundAndTheRotationSpinsOverItsStartColour) {
+  const QColor from(200, 0, 0), to(0, 0, 200);
+  const struct {
+    int effect;
+    QColor top, bottom;  // the corners of the first frame shown
+  } cases[] = {
+      {1, from, to},    // a wipe at its start: nothing of the picture yet
+      {2, from, from},  // the rotation's first step
+  };
+  for (const auto& c : cases) {
+    RunPlan p = plan({1, 2});
+    p.settings.effectKind = c.effect;
+    p.settings.transition = 4;  // "Wipe Left to Right"
+    p.settings.transitionSeconds = 30;
+    p.settings.backgroundFrom = RGBColor(from.red(), from.green(), from.blue());
+    p.settings.backgroundTo = RGBColor(to.red(), to.green(), to.blue());
+    auto w = runner(p);
+    w->show();
+    ticksFromTheTest(*w);
+    w->Engine().tick();
+    const QImage f = w->Image1->current();
+    ASSERT_FALSE(f.isNull()) << c.effect;
+    const auto near = [](QColor a, QColor b) {
+      return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 &&
+             std::abs(a.blue() - b.blue()) <= 8;
+    };
+    EXPECT_TRUE(near(f.pixelColor(0, 0), c.top)) << c.effect << " " << f.pixelColor(0, 0).name().toStdString();
+    EXPECT_TRUE(near(f.pixelColor(0, f.height() - 1), c.bottom))
+        << c.effect << " " << f.pixelColor(0, f.height() - 1).name().toStdString();
+    w->close();
+  }
+}
+
 TEST_F(RunnerWindowTest, AStoredShowLoadsByNameAndAnAlbumPlaysWithTheStartValues) {
   SlideShowStore store(database);
   SlideShow show;

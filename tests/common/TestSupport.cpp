@@ -13,7 +13,11 @@
 #include <QFile>
 #include <QThread>
 #include <QDeadlineTimer>
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QScreen>
 #include <QWidget>
@@ -110,6 +114,30 @@ void typeInto(QLineEdit* edit, const QString& text) {
   edit->selectAll();
   QTest::keyClick(edit, Qt::Key_Delete);
   QTest::keyClicks(edit, text);
+}
+
+QMenu* rightClickMenu(QWidget* w, QPoint at) {
+  // What the window makes of a right click (test mouse events skip that step).
+  QContextMenuEvent e(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+  QApplication::sendEvent(w, &e);
+  QMenu* shown = nullptr;
+  waitUntil([&] { return (shown = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 5000);
+  return shown;
+}
+
+QStringList menuItems(const QMenu* menu) {
+  QStringList out;
+  for (const QAction* a : menu->actions()) out << a->text() + QLatin1Char(' ') + a->shortcut().toString();
+  return out;
+}
+
+bool clickMenuItem(QMenu* menu, const QString& caption) {
+  for (QAction* a : menu->actions())
+    if (a->text() == caption) {
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+      return true;
+    }
+  return false;
 }
 
 TempProgramFolder::TempProgramFolder() {

@@ -6,12 +6,14 @@
 #include "platform/Notices.h"
 
 #include <QColor>
+#include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
 class QLineEdit;
+class QMenu;
 class QSize;
 class QWidget;
 class QProcess;
@@ -87,6 +89,13 @@ bool waitUntil(const std::function<bool()>& cond, int ms = 15000);
 // Replaces an edit's text by typing, as a user would (key events reach the
 // bound field the way real typing does).
 void typeInto(QLineEdit* edit, const QString& text);
+
+// A right click on w at `at`: the menu it pops up, null when none shows.
+QMenu* rightClickMenu(QWidget* w, QPoint at = {5, 5});
+// A menu's items as "caption shortcut" lines.
+QStringList menuItems(const QMenu* menu);
+// Clicks the item of a shown menu by its caption; false when it has none.
+bool clickMenuItem(QMenu* menu, const QString& caption);
 
 struct RecordedMessage {
   QString caption;

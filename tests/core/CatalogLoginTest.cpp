@@ -220,13 +220,16 @@ TEST(CatalogLogin, SecondKeyedOpenReusesTheConnection) {
 TEST(DBLogin, OkCancelAndCloseButton) {
   TempProgramFolder folder;
   TDBLogin1 dlg;
+  QString shown;
   QTimer::singleShot(0, [&] {
-    dlg.Password->setText("typed");
+    testing_support::typeInto(dlg.Password, "typed");
+    shown = dlg.Password->displayText();
     dlg.OKBtn1->click();
   });
   dlg.exec();
   EXPECT_EQ(AppGlobals.DBUserID, "Admin");
   EXPECT_EQ(AppGlobals.DBPassword, "typed");
+  EXPECT_EQ(shown, "*****");
   EXPECT_FALSE(AppGlobals.Cancelled);
 
   AppGlobals.DBPassword.clear();

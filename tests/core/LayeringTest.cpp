@@ -27,7 +27,7 @@ const std::vector<std::pair<QString, QStringList>>& rules() {
       {"browse/", {"platform/", "core/", "browse/"}},
       {"output/", {"platform/", "core/", "output/"}},
       {"shell/", {"platform/", "core/", "catalogue/", "picture/", "browse/", "output/", "shell/"}},
-      {"vaskel/", {"platform/db/", "platform/work/", "platform/WorkControl.h", "vaskel/"}},
+      {"vaskel/", {"platform/db/", "platform/work/", "platform/WorkControl.h", "platform/PasswordField.h", "vaskel/"}},
       {"tools/", {"platform/db/"}},
       {"main.cpp", {"shell/"}},
   };

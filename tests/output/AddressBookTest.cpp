@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QListWidget>
 #include <QTest>
 
@@ -101,4 +105,24 @@ TEST_F(AddressBook, DoubleClickAndSelectFillTheToBox) {
   book.SelectBtnClick();
   book.ListBox1DblClick();
   EXPECT_EQ(window.to, "ann@example.test;bob@example.test;cy@example.test");
+}
+
+// The two boxes' own pop-up menu: Copy, Cut and Paste on the box it opens on.
+TEST_F(AddressBook, TheBoxesOwnMenuCopiesCutsAndPastes) {
+  using testing_support::clickMenuItem;
+  using testing_support::rightClickMenu;
+  book.show();
+  testing_support::typeInto(book.Text1, "Mary-Ann");
+  book.Text1->setSelection(0, 4);
+  QMenu* menu = rightClickMenu(book.Text1);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(testing_support::menuItems(menu), (QStringList{"Copy Ctrl+C", "Cut Ctrl+X", "Paste Ctrl+V"}));
+  ASSERT_TRUE(clickMenuItem(menu, "Cut"));
+  EXPECT_EQ(book.Text1->text(), "-Ann");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "Mary");
+  ASSERT_TRUE(clickMenuItem(rightClickMenu(book.Text2), "Paste"));
+  EXPECT_EQ(book.Text2->text(), "Mary");
+  book.Text1->selectAll();
+  ASSERT_TRUE(clickMenuItem(rightClickMenu(book.Text1), "Copy"));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "-Ann");
 }

@@ -208,6 +208,32 @@ TEST_F(DistributionWindowTest, ModesSetTheirTitleLogAndSelection) {
   EXPECT_FALSE(w.TreeView3->isVisible());
 }
 
+// Delete removes the files where they lie: in its mode the window shows no
+// location at all; the copy folder comes back with the copy mode.
+TEST_F(DistributionWindowTest, DeleteModeShowsNoLocation) {
+  TMDIChild7& w = open('C');
+  testing_support::typeInto(w.DSText1, out.path());
+  EXPECT_TRUE(w.DSText1->isVisible());
+  EXPECT_EQ(w.DSLabel3->text(), "Select Folder / Location:");
+  QTest::mouseClick(w.DSDeleteBtn, Qt::LeftButton);
+  EXPECT_EQ(w.Mode, QLatin1Char('D'));
+  EXPECT_FALSE(w.DSText1->isVisible());
+  EXPECT_FALSE(w.DSLabel3->isVisible());
+  QTest::mouseClick(w.DSCopyBtn, Qt::LeftButton);
+  EXPECT_TRUE(w.DSText1->isVisible());
+  EXPECT_TRUE(w.DSLabel3->isVisible());
+  EXPECT_EQ(w.DSText1->text(), out.path());
+  QTest::mouseClick(w.DSExportBtn, Qt::LeftButton);
+  EXPECT_TRUE(w.DSText1->isVisible());
+  EXPECT_EQ(w.DSLabel3->text(), "Select Package File Name / Path:");
+
+  // Opened in delete mode, too.
+  window.reset();
+  TMDIChild7& d = open('D');
+  EXPECT_FALSE(d.DSText1->isVisible());
+  EXPECT_FALSE(d.DSLabel3->isVisible());
+}
+
 TEST_F(DistributionWindowTest, SelectionTakesListsBeforeItemsAndKeepsKindsApart) {
   auto* trip = host.addList(Kind::Picture, "Trip");
   host.addItem(trip, "Beach", 1);

@@ -5,8 +5,12 @@
 #include "MailTestSupport.h"
 #include "platform/StyledWidgets.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 #include <QtTest/QTest>
 
@@ -57,6 +61,12 @@ TEST_F(AccountsDialog, SavingPutsThePasswordsInTheStoreOnly) {
   type(dialog.Edit2, "pop.mail.pop.example.test");
   type(dialog.Edit4, "alice@example.test");
   type(dialog.Edit5, "pop secret;=\"'");
+  EXPECT_EQ(dialog.Edit5->displayText(), QString(14, QLatin1Char('*')));
+  // Show and hide the password with its button.
+  QTest::mouseClick(dialog.POPPassBtn1, Qt::LeftButton);
+  EXPECT_EQ(dialog.Edit5->displayText(), "pop secret;=\"'");
+  QTest::mouseClick(dialog.POPPassBtn1, Qt::LeftButton);
+  EXPECT_EQ(dialog.Edit5->displayText(), QString(14, QLatin1Char('*')));
   type(dialog.Edit6, "alice@example.test");
   // The SMTP server and password follow the POP3 ones while empty.
   EXPECT_EQ(dialog.Edit7->text(), "smtp.mail.pop.example.test");
@@ -257,4 +267,33 @@ TEST_F(AccountsDialog, DeleteWithNoAccountShowsNoEmptyError) {
   QTest::mouseClick(dialog.TDeleteBtn, Qt::LeftButton);  // nothing left to delete
   for (const auto& m : notes->messages) EXPECT_FALSE(m.text.trimmed().isEmpty()) << m.caption.toStdString();
   EXPECT_EQ(rows(), 0);
+}
+
+// The boxes' own pop-up menu: Cut takes a box's whole text, Copy the part
+// selected; a password is emptied by Cut but never reaches the clipboard.
+TEST_F(AccountsDialog, TheBoxesOwnMenuCutsTheWholeText) {
+  using testing_support::clickMenuItem;
+  using testing_support::rightClickMenu;
+  show();
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  type(dialog.Edit2, "pop.example.test");
+  dialog.Edit2->setSelection(0, 3);
+  QMenu* menu = rightClickMenu(dialog.Edit2);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(testing_support::menuItems(menu), (QStringList{"C&ut Ctrl+X", "&Copy Ctrl+C", "Paste Ctrl+V"}));
+  ASSERT_TRUE(clickMenuItem(menu, "&Copy"));
+  EXPECT_EQ(clipboard->text(), "pop");
+  EXPECT_EQ(dialog.Edit2->text(), "pop.example.test");
+
+  dialog.Edit2->setSelection(0, 3);
+  ASSERT_TRUE(clickMenuItem(rightClickMenu(dialog.Edit2), "C&ut"));
+  EXPECT_EQ(clipboard->text(), "pop.example.test");
+  EXPECT_EQ(dialog.Edit2->text(), "");
+  ASSERT_TRUE(clickMenuItem(rightClickMenu(dialog.Edit1), "Paste"));
+  EXPECT_EQ(dialog.Edit1->text(), "pop.example.test");
+
+  type(dialog.Edit5, "secret");
+  ASSERT_TRUE(clickMenuItem(rightClickMenu(dialog.Edit5), "C&ut"));
+  EXPECT_EQ(dialog.Edit5->text(), "");
+  EXPECT_EQ(clipboard->text(), "pop.example.test");
 }

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -165,6 +166,54 @@ TEST_F(EMailWindow, TwoAccountsListTheirMailboxesAndShowTheLastMessage) {
   // A folder node shows nothing: no fetch starts.
   click(inbox(1));
   EXPECT_FALSE(window->busy());
+}
+
+// A message with a plain and an HTML part: the page view renders the HTML,
+// the plain view holds the plain part. After Reply (the plain view, to
+// write in), the next message shown comes in the view the user chose.
+TEST_F(EMailWindow, PlainAndHtmlPartsEachInTheirViewAndReplyLeavesTheChosenView) {
+  const auto rich = [](const QByteArray& subject, const QByteArray& words) {
+    return "From: Bob <bob@example.test>\r\nTo: Alice <alice@example.test>\r\nSubject: " + subject +
+           "\r\nDate: Mon, 13 Nov 2023 09:30:00 +0100\r\nMIME-Version: 1.0\r\n"
+           "Content-Type: multipart/alternative; boundary=\"a\"\r\n\r\n--a\r\nContent-Type: text/plain\r\n\r\n"
+           "plain " + words + "\r\n--a\r\nContent-Type: text/html\r\n\r\n<p>rich <b>" + words +
+           "</b></p>\r\n--a--\r\n";
+  };
+  Pop3TestServer pop;
+  pop.addUser("ann@example.test", "annPw");
+  pop.deliver("ann@example.test", rich("First", "one"));
+  pop.deliver("ann@example.test", rich("Second", "two"));
+  ASSERT_TRUE(pop.start()) << pop.error().toStdString();
+  serverAccount("Home", pop, "ann@example.test", "annPw");
+  open();
+  ASSERT_TRUE(waitShown());
+  EXPECT_EQ(window->Text3->text(), "Second");
+  EXPECT_EQ(window->Text4->toPlainText().trimmed(), "plain two");
+  EXPECT_EQ(window->MessageStack->currentWidget(), window->Panel1);
+  EXPECT_EQ(window->WebBrowser1->toPlainText().trimmed(), "rich two");
+
+  QTest::mouseClick(window->ReplyBtn, Qt::LeftButton);
+  EXPECT_EQ(window->MessageStack->currentWidget(), window->Text4);
+  EXPECT_EQ(window->Text4->toPlainText().trimmed(), "plain two");  // the answer starts from the plain text
+
+  const auto clickMessage = [this](QTreeWidgetItem* item) {
+    QTreeWidget* tree = window->TreeView1;
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+  };
+  clickMessage(inbox(0)->child(0));
+  ASSERT_TRUE(waitShown());
+  EXPECT_EQ(window->Text3->text(), "First");
+  EXPECT_EQ(window->MessageStack->currentWidget(), window->Panel1);
+  EXPECT_EQ(window->Text4->toPlainText().trimmed(), "plain one");
+
+  // The plain view, once chosen, stays for the next message.
+  QTest::mouseClick(window->TogMsgBtn, Qt::LeftButton);
+  EXPECT_EQ(window->MessageStack->currentWidget(), window->Text4);
+  clickMessage(inbox(0)->child(1));
+  ASSERT_TRUE(waitShown());
+  EXPECT_EQ(window->Text3->text(), "Second");
+  EXPECT_EQ(window->MessageStack->currentWidget(), window->Text4);
 }
 
 TEST_F(EMailWindow, AnEmptyMailboxLastEndsLoadingQuietly) {

@@ -50,6 +50,7 @@ TEST_F(OpenMessage, TextAndHtmlShowTheHtmlWhichTheHandOverPageHolds) {
   const auto m = open(raw);
   EXPECT_TRUE(m.html);
   EXPECT_TRUE(m.text.contains("<b>words</b>"));
+  EXPECT_EQ(m.plain.trimmed(), "plain words");  // the plain view's
   EXPECT_EQ(fileBytes(page()), m.text.toUtf8());
   EXPECT_TRUE(m.attachments.isEmpty());
   EXPECT_FALSE(QDir(folder()).exists());
@@ -57,6 +58,7 @@ TEST_F(OpenMessage, TextAndHtmlShowTheHtmlWhichTheHandOverPageHolds) {
   const auto plain = open(message("Bob <bob@example.test>", "Plain", "just text\r\n"));
   EXPECT_FALSE(plain.html);
   EXPECT_EQ(plain.text.trimmed(), "just text");
+  EXPECT_EQ(plain.plain, plain.text);
 }
 
 TEST_F(OpenMessage, FilesAreSavedUnderSafeUniqueNamesInsideTheFolder) {

@@ -260,6 +260,7 @@ TEST_F(EffectDialogs, PreviewIsTheOperationOnTheHandedOverPicture) {
     d.show();
     EXPECT_EQ(d.BlurAngle, -45);
     EXPECT_EQ(d.Gauge1->value(), -45);
+    EXPECT_EQ(d.Label5->text(), "0");  // the angle label starts at 0 all the same
     EXPECT_EQ(d.TrackBar1->value(), 3);
     EXPECT_TRUE(samePixels(d.Image2->picture(), applied(src, imageops::MotionBlur{-45, 3})));
     d.CancelBtnClick();

@@ -92,6 +92,33 @@ TEST_F(MergeDialog, TwoPicturesMergeWithTheSecondHalfThrough) {
       << "the result goes back in memory";
 }
 
+// The thumbnails lie on the picture background (a gradient), each framed in
+// the thumbnail text colour.
+TEST_F(MergeDialog, ThumbnailsOnThePictureBackgroundWithTheirFrames) {
+  AppGlobals.PictureBackColor = RGBColor(200, 0, 0);
+  AppGlobals.PictureBackColorTo = RGBColor(0, 0, 200);
+  AppGlobals.ThumbColor = RGBColor(255, 255, 255);
+  AppGlobals.ThumbTextColor = RGBColor(255, 0, 255);
+  dialog.show();
+  ASSERT_TRUE(open(file(QStringLiteral("green.png"), filled(40, 30, QColor(0, 160, 0)))));
+  QListWidget* list = dialog.ImageM;
+  const QImage shot = list->viewport()->grab().toImage();
+  // Top and bottom of the list, below the thumbnail: the gradient's ends.
+  const int x = shot.width() - 3;
+  EXPECT_GT(qRed(shot.pixel(x, 1)), 150);
+  EXPECT_LT(qBlue(shot.pixel(x, 1)), 60);
+  EXPECT_GT(qBlue(shot.pixel(x, shot.height() - 2)), 150);
+  EXPECT_LT(qRed(shot.pixel(x, shot.height() - 2)), 60);
+  // Across the middle of the thumbnail: the frame right before the picture.
+  const QRect item = list->visualRect(list->model()->index(0, 0));
+  const int y = item.top() + (TMergePic1::kThumbWidth * 30 / 40) / 2 + 4;
+  int first = -1;
+  for (int px = item.left(); px <= item.right() && first < 0; ++px)
+    if (near(shot.pixel(px, y), 0, 160, 0)) first = px;
+  ASSERT_GT(first, item.left()) << "no thumbnail found";
+  EXPECT_TRUE(near(shot.pixel(first - 1, y), 255, 0, 255)) << std::hex << shot.pixel(first - 1, y);
+}
+
 TEST_F(MergeDialog, DeletingAndEveryWayOut) {
   dialog.show();
   const QString red = file(QStringLiteral("red.png"), filled(6, 6, Qt::red));

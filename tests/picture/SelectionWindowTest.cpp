@@ -89,6 +89,36 @@ TEST_F(SelectionWindow, CopySelectionShowsItInThePasteWindow) {
   EXPECT_FALSE(w->Document->hasSelection());
 }
 
+// A shape chosen and nothing drawn yet: Copy still opens the paste window,
+// with the area selected last (or the clipboard as it was), never the
+// whole picture.
+TEST_F(SelectionWindow, CopyWithAShapeButNothingDrawnOpensThePasteWindow) {
+  QImage before(7, 5, QImage::Format_ARGB32);
+  before.fill(QColor(0, 0, 200));
+  QGuiApplication::clipboard()->setImage(before);
+  w->Action(QStringLiteral("SelectAreaRectangle1"))->trigger();
+  w->Action(QStringLiteral("CopyItem1"))->trigger();
+  ASSERT_TRUE(paste.isVisible());
+  EXPECT_TRUE(samePixels(QGuiApplication::clipboard()->image(), before));
+  EXPECT_TRUE(samePixels(paste.Image1->picture(), before));
+  paste.close();
+
+  // An area selected, then a new shape (the old selection goes): the area
+  // selected last is what Copy gives.
+  drag({20, 30}, {80, 70});
+  w->Action(QStringLiteral("SelectAreaEllipse1"))->trigger();
+  ASSERT_FALSE(w->Document->hasSelection());
+  w->Action(QStringLiteral("CopyItem1"))->trigger();
+  ASSERT_TRUE(paste.isVisible());
+  EXPECT_TRUE(samePixels(QGuiApplication::clipboard()->image(), picture.copy(20, 30, 60, 40)));
+
+  // Without a shape Copy takes the whole picture and opens no window.
+  w->Action(QStringLiteral("SelectNone1"))->trigger();
+  w->Action(QStringLiteral("CopyItem1"))->trigger();
+  EXPECT_FALSE(paste.isVisible());
+  EXPECT_TRUE(samePixels(QGuiApplication::clipboard()->image(), picture));
+}
+
 TEST_F(SelectionWindow, RightButtonFreehandAndCrop) {
   // Crop without a shape does nothing.
   w->CropImage1Click();
@@ -193,6 +223,33 @@ TEST_F(SelectionWindow, MenusAndButtonsComeFromTheCommandTable) {
   EXPECT_EQ(w->Action(QStringLiteral("SelectNone2"))->shortcut(), QKeySequence());
   EXPECT_EQ(w->Button(QStringLiteral("TUndoBtn"))->toolTip(), QStringLiteral("Undo Past Editing"));
   EXPECT_EQ(w->Button(QStringLiteral("TRedoBtn"))->toolTip(), QStringLiteral("Redo Past Editing"));
+  // Captions as the menus show them; the items without an action are
+  // offered greyed.
+  const struct {
+    const char* menu;
+    const char* caption;
+    bool enabled;
+  } items[] = {
+      {"&View", "Left Tab Control Visible\r\n\r\n", true},
+      {"&View", "Stretched", false},
+      {"&Help", "Help Table of Contents", true},
+      {"&Help", "Search for Help Topics", false},
+  };
+  for (const auto& item : items) {
+    QAction* found = nullptr;
+    for (QMenu* m : w->childMenus())
+      if (m->title() == QLatin1String(item.menu))
+        for (QAction* a : m->actions())
+          if (a->text() == QLatin1String(item.caption)) found = a;
+    ASSERT_NE(found, nullptr) << item.caption;
+    EXPECT_EQ(found->isEnabled(), item.enabled) << item.caption;
+  }
+  // Left Tab Control Visible brings the tree pages back at 260.
+  for (QMenu* m : w->childMenus())
+    if (m->title() == QLatin1String("&View"))
+      for (QAction* a : m->actions())
+        if (a->text().startsWith(QLatin1String("Left Tab Control Visible"))) a->trigger();
+  EXPECT_EQ(host.pagerWidth, 260);
   // A button runs its item's handler: Zoom adds 10.
   w->ZoomPercent = 100;
   w->Button(QStringLiteral("TZoomBtn"))->click();

@@ -9,6 +9,7 @@
 #include "picture/ChildWin1.h"
 #include "picture/NewImage.h"
 #include "picture/PictureView.h"
+#include "output/PrintImg.h"
 #include "shell/Startup.h"
 
 #include <QAction>
@@ -188,4 +189,31 @@ TEST_F(PictureProgram, CropIsOneUndoStep) {
   EXPECT_EQ(Tessary1->StatusPanels[1]->text(), QStringLiteral("150 x 200"));
   EXPECT_TRUE(press("TRedoBtn", cropped)) << "Redo brings the crop back";
   EXPECT_EQ(Tessary1->StatusPanels[1]->text(), sizeText(area));
+}
+
+// The print dialog has its own Copy, Cut and Paste for its title and
+// description: while it is the active window the main window's are off,
+// and they come back when the main window is active again.
+TEST_F(PictureProgram, MainClipboardCommandsRestWhileThePrintDialogIsActive) {
+  TMDIChild1* w = open(pictureFile(QStringLiteral("print.png"), {120, 90}));
+  ASSERT_NE(w, nullptr);
+  const auto enabled = [] {
+    QStringList on;
+    for (const char* name : {"Copy1", "Cut1", "Paste1"})
+      if (Tessary1->Action(QString::fromLatin1(name))->isEnabled()) on << QString::fromLatin1(name);
+    return on;
+  };
+  const QStringList all{"Copy1", "Cut1", "Paste1"};
+  ASSERT_EQ(enabled(), all);
+  QTest::mouseClick(Tessary1->Button(QStringLiteral("TPrintBtn")), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([] { return PrintImg1 && QApplication::activeWindow() == PrintImg1; }));
+  EXPECT_EQ(enabled(), QStringList{});
+  Tessary1->activateWindow();
+  ASSERT_TRUE(waitFor([] { return QApplication::activeWindow() == Tessary1; }));
+  EXPECT_EQ(enabled(), all);
+  PrintImg1->activateWindow();
+  ASSERT_TRUE(waitFor([] { return QApplication::activeWindow() == PrintImg1; }));
+  QTest::mouseClick(PrintImg1->CancelBtn, Qt::LeftButton);
+  ASSERT_TRUE(waitFor([] { return !PrintImg1->isVisible(); }));
+  EXPECT_TRUE(waitFor([&] { return enabled() == all; }));
 }

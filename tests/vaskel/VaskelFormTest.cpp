@@ -77,7 +77,12 @@ TEST_F(VaskelFormTest, StartsWithThePathAndTheUserId) {
   form.FormLoad({folder.catalog()});
   EXPECT_EQ(form.Text1->text(), folder.catalog());
   EXPECT_EQ(form.Text2->text(), QStringLiteral("Administrator"));
-  for (QLineEdit* masked : {form.Text3, form.Text4, form.Text5}) EXPECT_EQ(masked->echoMode(), QLineEdit::Password);
+  // The passwords show as "*", one per character typed.
+  form.show();
+  for (QLineEdit* masked : {form.Text3, form.Text4, form.Text5}) {
+    testing_support::typeInto(masked, QStringLiteral("pw 1"));
+    EXPECT_EQ(masked->displayText(), QStringLiteral("****")) << masked->objectName().toStdString();
+  }
 }
 
 TEST_F(VaskelFormTest, ValidateInputChecksInOrderAndFocusesTheField) {
