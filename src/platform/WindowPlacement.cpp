@@ -203,7 +203,8 @@ void install() {
 
 QRect onScreen(const QWidget* w) {
   if (!w) return {};
-  if (w->isWindow()) return w->frameGeometry();
+  // Just shown, its frame may not be known yet.
+  if (w->isWindow()) return w->geometry().marginsAdded(frameMargins(w->windowHandle()));
   return {w->mapToGlobal(QPoint(0, 0)), w->size()};
 }
 
