@@ -40,10 +40,10 @@ void AddChildHelpMenu(QWidget* window, QMenuBar* bar, const ChildHelp& h) {
   menu->addSeparator();
   const QChar topic = h.tipsTopic;
   QObject::connect(AddChildCommand(window, menu, "GettingStarted1", QStringLiteral("Getting Started")),
-                   &QAction::triggered, window, [topic] { windows::open(windows::QuikTipsRequest{topic}); });
+                   &QAction::triggered, window, [topic, window] { windows::open(windows::QuikTipsRequest{topic, window}); });
   QObject::connect(AddChildCommand(window, menu, "QuickTips1", QStringLiteral("Quick Tips"), h.quickTipsKeys),
                    &QAction::triggered, window,
-                   [] { windows::open(windows::QuikTipsRequest{QLatin1Char('X')}); });
+                   [window] { windows::open(windows::QuikTipsRequest{QLatin1Char('X'), window}); });
   QObject::connect(AddChildCommand(window, menu, "AboutPelmora1", QStringLiteral("About Pelmora")),
                    &QAction::triggered, window, [] { windows::open(windows::AboutRequest{}); });
 }

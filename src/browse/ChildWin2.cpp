@@ -202,7 +202,7 @@ void TMDIChild2::FormShow() {
   const QString welcome = paths::join(AppGlobals.ProgramFolder, QStringLiteral("\\Help\\welcome_to_pelmora.htm"));
   const QString canonical = QFileInfo(DocumentPath).canonicalFilePath();
   if (AppGlobals.ShowStartTips && !canonical.isEmpty() && canonical == QFileInfo(welcome).canonicalFilePath())
-    windows::open(windows::QuikTipsRequest{QLatin1Char('T')});
+    windows::open(windows::QuikTipsRequest{QLatin1Char('T'), this});
 }
 
 void TMDIChild2::showDocument() {

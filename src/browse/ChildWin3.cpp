@@ -321,7 +321,7 @@ void TMDIChild3::FormShow() {
   media::startTimerGuarded(*Timer1, AppGlobals.QuikShowInterval);
 
   AppGlobals.QuikTipsMode = QLatin1Char('M');
-  if (AppGlobals.ShowStartTips) windows::open(windows::QuikTipsRequest{QLatin1Char('M')});
+  if (AppGlobals.ShowStartTips) windows::open(windows::QuikTipsRequest{QLatin1Char('M'), this});
 }
 
 void TMDIChild3::setMediaButtonsEnabled(bool on) {

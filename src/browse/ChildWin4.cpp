@@ -129,7 +129,6 @@ TMDIChild4::TMDIChild4(QWidget* parent) : QWidget(parent) {
   Splitter1->setStretchFactor(1, 3);
   slidetree::Reset(TreeView1);
   RepaintOnActivation(this, [this] { InitColors(); });
-  resize(1040, 660);
 }
 
 TMDIChild4::~TMDIChild4() {
@@ -406,15 +405,12 @@ void TMDIChild4::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (shown_) return;
   shown_ = true;
+  // A small window in the main window's top left corner, unless the
+  // windows open maximised (or it opens among maximised ones).
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !sub->isMaximized())
+    sub->setGeometry(0, 0, 464, 464);
   FormShow();
-  if (AppGlobals.MaximizeWindows) {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !sub->isMaximized()) sub->showMaximized();
-        },
-        Qt::QueuedConnection);
-  }
+  if (AppGlobals.MaximizeWindows) windows::maximiseWhenPlaced(this);
 }
 
 void TMDIChild4::FormShow() {
@@ -425,7 +421,7 @@ void TMDIChild4::FormShow() {
   ShowEffectSettings();
   showPreview();
   AppGlobals.QuikTipsMode = QLatin1Char('S');
-  if (AppGlobals.ShowStartTips) windows::open(windows::QuikTipsRequest{QLatin1Char('S')});
+  if (AppGlobals.ShowStartTips) windows::open(windows::QuikTipsRequest{QLatin1Char('S'), this});
 }
 
 void TMDIChild4::closeEvent(QCloseEvent* e) {

@@ -84,7 +84,7 @@ void TMDIChild5::FormShow() {
   if (mode_ == QLatin1Char('W')) return;  // the scanning command fills the window
   if (mode_ == QLatin1Char('T')) LoadCatalogueThumbs();
   AppGlobals.QuikTipsMode = QLatin1Char('B');
-  if (AppGlobals.ShowStartTips) windows::open(windows::QuikTipsRequest{QLatin1Char('B')});
+  if (AppGlobals.ShowStartTips) windows::open(windows::QuikTipsRequest{QLatin1Char('B'), this});
   if (mode_ == QLatin1Char('C')) {
     AppGlobals.ThumbFromFolder = false;
     LoadFolderThumbs(request_.folder);

@@ -2,7 +2,6 @@
 
 #include "browse/ExplorerImages.h"
 #include "browse/FindFile.h"
-#include "browse/FlowLayout.h"
 #include "browse/NewFolder.h"
 #include "browse/ShellList.h"
 #include "core/ColorScheme.h"
@@ -10,6 +9,7 @@
 #include "core/Globals.h"
 #include "core/Help.h"
 #include "core/Windows.h"
+#include "platform/FlowLayout.h"
 #include "platform/Notices.h"
 #include "platform/StyledWidgets.h"
 #include "platform/work/Background.h"
@@ -224,7 +224,7 @@ void TMDIChild8::FormShow() {
   SetFileFilter(FilterMasks().value(index));
   LoadFolderList();
   AppGlobals.QuikTipsMode = QLatin1Char('E');
-  if (AppGlobals.ShowStartTips) windows::open(windows::QuikTipsRequest{QLatin1Char('E')});
+  if (AppGlobals.ShowStartTips) windows::open(windows::QuikTipsRequest{QLatin1Char('E'), this});
   Dragging = false;
   updateAddButton();
   Shell->currentView()->setFocus();

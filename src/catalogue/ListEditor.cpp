@@ -252,7 +252,7 @@ void TListEditor::FormShow() {
   RecordsChanged = false;
   if (!k_.kind) return;  // the groups editor shows no tips
   AppGlobals.QuikTipsMode = QLatin1Char('L');
-  if (AppGlobals.ShowStartTips) windows::open(windows::QuikTipsRequest{QLatin1Char('L')});
+  if (AppGlobals.ShowStartTips) windows::open(windows::QuikTipsRequest{QLatin1Char('L'), this});
 }
 
 void TListEditor::FormClose() {

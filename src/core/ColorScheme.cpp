@@ -308,13 +308,16 @@ void PaintMenus(const QList<QMenu*>& menus) {
   }
 }
 
-void PaintToolBar(QToolBar* bar) {
+void PaintToolBar(QWidget* bar) {
   if (!bar) return;
   const TGlobals& g = AppGlobals;
   setBold(bar, g.BoldText);
-  bar->setStyleSheet(QStringLiteral("QToolBar { background: %1; border: none; spacing: 3px; padding: 2px; }"
-                                    " QToolBar QLabel { color: %2; }")
-                         .arg(cssGradient(g.ToolbarColor, g.ToolbarColorTo), css(g.ButtonTextColor)));
+  // A row of buttons that is no QToolBar (one that wraps) is named by its
+  // object name, so that its buttons keep their own look.
+  const QString self = qobject_cast<QToolBar*>(bar) ? QStringLiteral("QToolBar") : QLatin1Char('#') + bar->objectName();
+  bar->setStyleSheet(QStringLiteral("%3 { background: %1; border: none; spacing: 3px; padding: 2px; }"
+                                    " %3 QLabel { color: %2; }")
+                         .arg(cssGradient(g.ToolbarColor, g.ToolbarColorTo), css(g.ButtonTextColor), self));
 }
 
 void ApplyMainWindowColors(const MainWindowColorTargets& t) {

@@ -65,8 +65,9 @@ void PaintGlowButtons(const QList<GlowButton*>& buttons);
 // Menus outside the main menu bar (a child window's menus, drop-down
 // menus): the main window's menu look.
 void PaintMenus(const QList<QMenu*>& menus);
-// A tool bar: the main window's tool bar look.
-void PaintToolBar(QToolBar* bar);
+// A tool bar, or a row of buttons standing as one: the main window's tool
+// bar look.
+void PaintToolBar(QWidget* bar);
 // Bold when AppGlobals.BoldText, plain otherwise.
 void ApplyBoldText(const QList<QWidget*>& controls);
 // Tree font name and size from AppGlobals (the bold state is kept).

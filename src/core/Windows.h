@@ -235,9 +235,12 @@ struct GroupsEditorRequest {};
 struct SelectGroupRequest {};
 
 // Tips dialog on a topic letter ('P', 'B', 'M', 'S', 'T', 'L', 'E'; 'X'
-// random quick tips); shown modeless.
+// random quick tips); shown modeless. about: the window the tips are for
+// (null: the active one); they show beside it, above it, and cover as
+// little of it as the screen allows.
 struct QuikTipsRequest {
   QChar mode;
+  const QWidget* about = nullptr;
   void store(TGlobals& g) const { g.QuikTipsMode = mode; }
 };
 

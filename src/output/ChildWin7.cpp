@@ -444,9 +444,12 @@ void TMDIChild7::showEvent(QShowEvent* e) {
   if (shown_) return;
   shown_ = true;
   if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-    // Room for the trees' long node texts, within the area.
-    if (QMdiArea* area = sub->mdiArea())
+    // Room for the trees' long node texts, within the area; a window that
+    // opens maximised keeps that (resizing it would scatter the maximised
+    // windows behind it).
+    if (QMdiArea* area = sub->mdiArea(); area && !sub->isMaximized() && !AppGlobals.MaximizeWindows)
       sub->resize(std::min(880, area->viewport()->width()), std::min(600, area->viewport()->height()));
+    if (AppGlobals.MaximizeWindows && !sub->isMaximized()) sub->showMaximized();
     connect(sub, &QMdiSubWindow::windowStateChanged, this, [sub](Qt::WindowStates, Qt::WindowStates now) {
       if ((now & Qt::WindowActive) && AppGlobals.MaximizeWindows && !(now & Qt::WindowMaximized)) sub->showMaximized();
     });
@@ -485,7 +488,7 @@ void TMDIChild7::FormShow() {
   }
   // After the mode's start: the tips stay on top, and could not be closed
   // while the package chooser of an import held the program.
-  if (AppGlobals.ShowStartTips) windows::open(windows::QuikTipsRequest{QLatin1Char('E')});
+  if (AppGlobals.ShowStartTips) windows::open(windows::QuikTipsRequest{QLatin1Char('E'), this});
 }
 
 void TMDIChild7::FormClose() {

@@ -335,7 +335,7 @@ void TEMail2::FormShow() {
   GetEMailLog();
   LoadMail();
   AppGlobals.QuikTipsMode = QLatin1Char('E');
-  if (AppGlobals.ShowStartTips) windows::open(windows::QuikTipsRequest{QLatin1Char('E')});
+  if (AppGlobals.ShowStartTips) windows::open(windows::QuikTipsRequest{QLatin1Char('E'), this});
 }
 
 void TEMail2::changeEvent(QEvent* e) {

@@ -13,6 +13,7 @@
 #include "picture/PictureGlyphs.h"
 #include "picture/PictureNames.h"
 #include "picture/PictureView.h"
+#include "platform/FlowLayout.h"
 #include "platform/Notices.h"
 #include "platform/Paths.h"
 #include "platform/Strings.h"
@@ -35,7 +36,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTimer>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -86,10 +86,20 @@ void TMDIChild1::buildLayout() {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
-  AdvToolBar1 = new QToolBar(QStringLiteral("Editing Options"), this);
-  AdvToolBar1->setObjectName(QStringLiteral("AdvToolBar1"));
-  AdvToolBar2 = new QToolBar(QStringLiteral("Extra Editing Options"), this);
-  AdvToolBar2->setObjectName(QStringLiteral("AdvToolBar2"));
+  // The bars wrap onto another row where the window is too narrow for
+  // them: every button stays in reach (a QToolBar's overflow works only
+  // inside a QMainWindow).
+  const auto makeBar = [this](const char* name, const QString& title) {
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QString::fromLatin1(name));
+    bar->setWindowTitle(title);
+    bar->setAttribute(Qt::WA_StyledBackground);
+    auto* row = new FlowLayout(bar, 3);
+    row->setContentsMargins(2, 2, 2, 2);
+    return bar;
+  };
+  AdvToolBar1 = makeBar("AdvToolBar1", QStringLiteral("Editing Options"));
+  AdvToolBar2 = makeBar("AdvToolBar2", QStringLiteral("Extra Editing Options"));
 
   auto* middle = new QHBoxLayout;
   middle->setContentsMargins(0, 0, 0, 0);
@@ -192,7 +202,7 @@ void TMDIChild1::buildCommands() {
     actions_.insert(name, a);
   }
   for (const picturecommands::ButtonRow& row : table.buttons()) {
-    QToolBar* bar = row.bar == picturecommands::Bar::Top ? AdvToolBar1 : AdvToolBar2;
+    QWidget* bar = row.bar == picturecommands::Bar::Top ? AdvToolBar1 : AdvToolBar2;
     auto* b = new GlowButton(QString::fromLatin1(row.caption), bar);
     const QString name = QString::fromLatin1(row.name);
     b->setObjectName(name);
@@ -206,7 +216,7 @@ void TMDIChild1::buildCommands() {
       b->setDropDownArrow(true);
     }
     if (row.icon) b->setIcon(row.icon());
-    bar->addWidget(b);
+    bar->layout()->addWidget(b);
     buttons_.insert(name, b);
   }
   // The pictures of the buttons this window names.
@@ -290,7 +300,7 @@ bool TMDIChild1::Start() {
   AppGlobals.OpenFromFile = false;
   if (!opened) return false;
   AppGlobals.QuikTipsMode = QLatin1Char('P');
-  if (AppGlobals.ShowStartTips) windows::open(windows::QuikTipsRequest{QLatin1Char('P')});
+  if (AppGlobals.ShowStartTips) windows::open(windows::QuikTipsRequest{QLatin1Char('P'), this});
   return true;
 }
 
@@ -668,7 +678,7 @@ void TMDIChild1::Toolbar1Visible1Click() {
 
 void TMDIChild1::showToolBars(bool show) {
   // A bar without buttons would be an empty band.
-  for (QToolBar* bar : {AdvToolBar1, AdvToolBar2}) bar->setVisible(show && !bar->actions().isEmpty());
+  for (QWidget* bar : {AdvToolBar1, AdvToolBar2}) bar->setVisible(show && bar->layout()->count() > 0);
 }
 
 void TMDIChild1::LeftTabControlVisible1Click() {
@@ -837,7 +847,13 @@ void TMDIChild1::CopyItem1Click() {
     clipboard->setImage(selection::MaskedAreaOf(Document->merged(), Document->selection()));
   else if (!Document->SelectedArea.isNull())
     clipboard->setImage(Document->SelectedArea);
-  ShowCopyImage();
+  ShowCopyImage(this, pictureOnScreen());
+}
+
+QRect TMDIChild1::pictureOnScreen() const {
+  const QWidget* view = Image1->viewport();
+  const QRect shown = Image1->pictureRect().toAlignedRect() & view->rect();
+  return {view->mapToGlobal(shown.topLeft()), shown.size()};
 }
 
 void TMDIChild1::PasteItem1Click() {

@@ -37,7 +37,6 @@ class PictureView;
 class QAction;
 class QMdiSubWindow;
 class QMenu;
-class QToolBar;
 class SmoothLabel;
 namespace fetch {
 class UrlFetch;
@@ -58,8 +57,8 @@ class TMDIChild1 : public QWidget, public windows::SavablePicture, public window
   // ---- components
   PictureView* Image1 = nullptr;
   PictureDocument* Document = nullptr;
-  QToolBar* AdvToolBar1 = nullptr;  // "Editing Options"
-  QToolBar* AdvToolBar2 = nullptr;  // "Extra Editing Options"
+  QWidget* AdvToolBar1 = nullptr;  // "Editing Options" (a row of buttons that wraps)
+  QWidget* AdvToolBar2 = nullptr;  // "Extra Editing Options"
   GradientPanel* Frame1 = nullptr;  // the record's description and comments
   SmoothLabel* Label1 = nullptr;
   SmoothLabel* Label2 = nullptr;
@@ -180,6 +179,8 @@ class TMDIChild1 : public QWidget, public windows::SavablePicture, public window
   // This window is the main window's active child (alone: once activated).
   bool shownActive() const;
   void showSize();  // status panel 1: height x width
+  // Where the picture shows on the screen: the part of it inside the view.
+  QRect pictureOnScreen() const;
   void Image1MouseDown(QMouseEvent* e, const QPointF& at);
   void Image1MouseMove(QMouseEvent* e, const QPointF& at);
   void Image1MouseUp(QMouseEvent* e, const QPointF& at);

@@ -25,9 +25,9 @@ Handler helpPage(const char* page) {
 }
 
 Handler tips(char mode) {
-  return [mode](TMDIChild1&) {
+  return [mode](TMDIChild1& w) {
     AppGlobals.QuikTipsMode = QLatin1Char(mode);
-    windows::open(windows::QuikTipsRequest{QLatin1Char(mode)});
+    windows::open(windows::QuikTipsRequest{QLatin1Char(mode), &w});
   };
 }
 

@@ -1,6 +1,7 @@
 #include "picture/CopyImg.h"
 
 #include "picture/PictureView.h"
+#include "platform/WindowPlacement.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -28,11 +29,18 @@ void TCopyImg1::showEvent(QShowEvent* e) {
   Image1->setPicture(QGuiApplication::clipboard()->image());
 }
 
-void ShowCopyImage() {
+void ShowCopyImage(const QWidget* from, const QRect& picture) {
   if (!CopyImg1) return;
-  if (CopyImg1->isVisible())
+  if (CopyImg1->isVisible()) {
+    // Where the user left it.
     CopyImg1->Image1->setPicture(QGuiApplication::clipboard()->image());
-  else
+  } else if (from) {
+    // Beside the picture it came from, clear of it and of the menus.
+    placement::setOwner(CopyImg1, from);
+    placement::placeBeside(CopyImg1, picture, {picture, placement::menusOver(from)});
     CopyImg1->show();
+  } else {
+    CopyImg1->show();
+  }
   CopyImg1->raise();
 }

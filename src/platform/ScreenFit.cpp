@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <limits>
 
 namespace screenfit {
 
@@ -30,6 +31,35 @@ void fitOnScreen(QWidget* window) {
     window->resize(target.size() - margins);
   }
   window->move(target.topLeft());
+}
+
+QRect beside(const QSize& frame, const QRect& near, const QList<QRect>& keepClear, const QRect& available) {
+  const QPoint places[] = {
+      {near.right() + 1, near.top()},
+      {near.left() - frame.width(), near.top()},
+      {near.left(), near.bottom() + 1},
+      {near.left(), near.top() - frame.height()},
+      {available.right() - frame.width() + 1, available.bottom() - frame.height() + 1},
+      {available.left(), available.bottom() - frame.height() + 1},
+      {available.right() - frame.width() + 1, available.top()},
+      available.topLeft(),
+  };
+  QRect best;
+  qint64 least = std::numeric_limits<qint64>::max();
+  for (const QPoint& at : places) {
+    const QRect r = fitted(QRect(at, frame), available);
+    qint64 covered = 0;
+    for (const QRect& clear : keepClear) {
+      const QRect both = r & clear;
+      covered += qint64(both.width()) * both.height();
+    }
+    if (covered < least) {
+      least = covered;
+      best = r;
+    }
+    if (covered == 0) break;
+  }
+  return best;
 }
 
 }  // namespace screenfit

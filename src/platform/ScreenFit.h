@@ -2,6 +2,7 @@
 // Keeps windows on the screen: a window placed where its saved or given
 // position, or its parent, puts it may cross the edge of a smaller screen.
 
+#include <QList>
 #include <QRect>
 
 class QWidget;
@@ -16,5 +17,13 @@ QRect fitted(const QRect& frame, const QRect& available);
 // Moves a top-level window (and only if needed shrinks it) so that its
 // frame lies inside the available geometry of the screen it is on.
 void fitOnScreen(QWidget* window);
+
+// Where a frame of the given size goes beside near so that it covers none
+// of keepClear: right of near, left of it, below, above (each lined up
+// with near's top or left edge), or else in a corner of the available
+// area; where every place covers something, the one that covers least
+// (the first of those in that order). Always inside the available area
+// as far as the size allows.
+QRect beside(const QSize& frame, const QRect& near, const QList<QRect>& keepClear, const QRect& available);
 
 }  // namespace screenfit

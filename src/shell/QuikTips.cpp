@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 #include "platform/StyledWidgets.h"
 #include "platform/TextFiles.h"
+#include "platform/WindowPlacement.h"
 #include "core/ColorScheme.h"
 #include "core/Globals.h"
 #include "core/Help.h"
@@ -15,6 +16,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStyle>
@@ -99,23 +101,32 @@ void TQuikTips1::showEvent(QShowEvent* e) {
   if (!e->spontaneous()) FormShow();
 }
 
-QWidget* ShowQuikTips() {
+QWidget* ShowQuikTips(const QWidget* about) {
   if (!QuikTips1) return nullptr;
   // Tips shown beside a window that just opened stay behind its focus: that
   // window's keys and notices come first. Only the Quick Tips command, asked
   // for on its own, takes the focus.
   const bool asked = AppGlobals.QuikTipsMode == QLatin1Char('X');
-  QWidget* const active = QApplication::activeWindow();
+  const QPointer<const QWidget> owner = about ? about : QApplication::activeWindow();
+  // Shown for another window now: they move to it (and belong to it).
+  if (QuikTips1->isVisible()) QuikTips1->hide();
   QuikTips1->setAttribute(Qt::WA_ShowWithoutActivating, !asked);
-  if (QuikTips1->isVisible())
-    QuikTips1->FormShow();
-  else
+  // Beside the window once it is on the screen: only then is its place known.
+  placement::whenOnScreen(owner, [owner, asked] {
+    if (!QuikTips1) return;
+    placement::setOwner(QuikTips1, owner);
+    if (owner) {
+      const QRect area = placement::onScreen(owner);
+      placement::placeBeside(QuikTips1, area, {area, placement::menusOver(owner)});
+    }
+    QWidget* const active = QApplication::activeWindow();
     QuikTips1->show();
-  QuikTips1->raise();
-  if (asked)
-    QuikTips1->activateWindow();
-  else if (active && active != QuikTips1)
-    active->activateWindow();  // platforms that activate every shown window
+    QuikTips1->raise();
+    if (asked)
+      QuikTips1->activateWindow();
+    else if (active && active != QuikTips1)
+      active->activateWindow();  // platforms that activate every shown window
+  });
   return QuikTips1;
 }
 

@@ -72,8 +72,9 @@ class TQuikTips1 : public QDialog {
 extern TQuikTips1* QuikTips1;
 
 // Shows the dialog on AppGlobals.QuikTipsMode, or the new topic in it when
-// it is already open (the opener of windows::QuikTipsRequest).
-QWidget* ShowQuikTips();
+// it is already open (the opener of windows::QuikTipsRequest), beside about
+// (null: the active window) once that is on the screen.
+QWidget* ShowQuikTips(const QWidget* about = nullptr);
 
 // The "StartTip.Txt" lines and title of a topic letter; unknown letters
 // fall back to the picture tips, the start value.

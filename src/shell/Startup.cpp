@@ -9,6 +9,7 @@
 #include "output/PrintWindows.h"
 #include "output/DistributionWindows.h"
 #include "picture/PictureWindows.h"
+#include "platform/WindowPlacement.h"
 #include "platform/work/Background.h"
 #include "shell/About.h"
 #include "shell/ChildWin9.h"
@@ -30,7 +31,8 @@ void registerShellWindows() {
   windows::registerForm<TQuikTips1>(Form::QuikTips1, QuikTips1, [] { return new TQuikTips1(); });
   windows::registerForm<TSetConf1>(Form::SetConf1, SetConf1, [] { return new TSetConf1(windows::mainForm()); });
 
-  windows::registerOpener<windows::QuikTipsRequest>([](const windows::QuikTipsRequest&) { return ShowQuikTips(); });
+  windows::registerOpener<windows::QuikTipsRequest>(
+      [](const windows::QuikTipsRequest& r) { return ShowQuikTips(r.about); });
   windows::registerOpener<windows::AboutRequest>([](const windows::AboutRequest&) -> QWidget* {
     if (!About1) return nullptr;
     About1->show();
@@ -60,6 +62,9 @@ void RegisterWindows() {
 }
 
 int RunPelmora() {
+  // Every window from the splash on opens inside the screen, and dialogs
+  // above the window they were opened from.
+  placement::install();
   // Every window, and a maximised child's corner on the menu bar, shows the
   // program's own album picture instead of the toolkit's logo.
   QApplication::setWindowIcon(TreeImages().at(0));

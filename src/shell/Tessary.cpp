@@ -4,6 +4,7 @@
 #include "platform/Notices.h"
 #include "platform/Paths.h"
 #include "platform/Scanner.h"
+#include "platform/ScreenFit.h"
 #include "platform/work/Background.h"
 #include "platform/StyledWidgets.h"
 #include "core/CatalogDb.h"
@@ -420,7 +421,13 @@ QMdiSubWindow* TTessary1::AddChildWindow(QWidget* w, const QString& caption, boo
     connect(sub, &QWidget::windowTitleChanged, this, [this] { syncMdiTabs(); });
   }
   if (!caption.isEmpty()) sub->setWindowTitle(caption);
+  const bool placed = sub->isVisible();
   sub->show();
+  // A new child opens inside the area, at its own size where that fits.
+  if (!placed && !(sub->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
+    const QRect inside = screenfit::fitted(sub->geometry(), mdiArea_->viewport()->rect());
+    if (inside != sub->geometry()) sub->setGeometry(inside);
+  }
   mdiArea_->setActiveSubWindow(sub);
   syncMdiTabs();
   return sub;

@@ -24,4 +24,32 @@ TEST(ScreenFit, MovedInWhereItCrossesShrunkOnlyWhenTooLarge) {
   EXPECT_EQ(screenfit::fitted({0, 0, 200, 100}, {40, 30, 500, 400}), QRect(40, 30, 200, 100));
 }
 
+// A window beside another: the first place that covers none of what must
+// stay clear, right, left, below, above, then the corners; the place that
+// covers least where none is clear.
+TEST(ScreenFit, BesideTakesTheFirstClearPlaceOrTheOneCoveringLeast) {
+  const QRect screen(0, 0, 1280, 800);
+  const QRect menus(0, 0, 1280, 80);
+  struct Case {
+    const char* what;
+    QRect near;
+    QPoint expected;
+  };
+  const Case cases[] = {
+      {"room on the right", {100, 100, 400, 300}, {500, 100}},
+      {"no room on the right: left", {700, 100, 400, 300}, {340, 100}},
+      {"wide: below", {100, 100, 1100, 300}, {100, 400}},
+      {"wide and low: above", {100, 450, 1100, 300}, {100, 150}},
+  };
+  for (const Case& c : cases) {
+    const QRect r = screenfit::beside({360, 300}, c.near, {c.near, menus}, screen);
+    EXPECT_EQ(r.topLeft(), c.expected) << c.what;
+    EXPECT_TRUE(screen.contains(r)) << c.what;
+  }
+  // Nowhere clear: the corner that covers least of the window and nothing
+  // of the menus.
+  const QRect large(0, 0, 1200, 800);
+  EXPECT_EQ(screenfit::beside({360, 300}, large, {large, menus}, screen), QRect(920, 500, 360, 300));
+}
+
 }  // namespace

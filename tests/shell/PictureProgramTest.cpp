@@ -1,12 +1,14 @@
 // Picture windows in the whole program: every form made by the registry, the
 // main window shown, pictures opened with its Open command, and windows
-// activated in the order the event loop gives them.
+// activated in the order the event loop gives them; where they and the other
+// children come up.
 
 #include "FileBytes.h"
 #include "JpegProbe.h"
 #include "MainWindowFixture.h"
 
 #include "picture/ChildWin1.h"
+#include "picture/CopyImg.h"
 #include "picture/NewImage.h"
 #include "picture/PictureView.h"
 #include "output/PrintImg.h"
@@ -19,7 +21,9 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QTabBar>
+#include <QToolBar>
 #include <QPointer>
 #include <QtTest/QTest>
 
@@ -84,6 +88,9 @@ class PictureProgram : public ::testing::Test {
   TempProgramFolder folder;
   InstalledNotices notices;
 };
+
+// Where a widget is on the screen.
+QRect rectOnScreen(const QWidget* w) { return {w->mapToGlobal(QPoint(0, 0)), w->size()}; }
 
 }  // namespace
 
@@ -216,4 +223,92 @@ TEST_F(PictureProgram, MainClipboardCommandsRestWhileThePrintDialogIsActive) {
   QTest::mouseClick(PrintImg1->CancelBtn, Qt::LeftButton);
   ASSERT_TRUE(waitFor([] { return !PrintImg1->isVisible(); }));
   EXPECT_TRUE(waitFor([&] { return enabled() == all; }));
+}
+
+// With the windows opening maximised, the distribution window opens
+// maximised over the maximised picture windows (it used to open at its own
+// size and show them scattered behind it), and they come back maximised.
+TEST_F(PictureProgram, DistributionWindowOpensMaximisedAmongMaximisedPictures) {
+  AppGlobals.MaximizeWindows = true;
+  ASSERT_NE(open(pictureFile("one.png", {400, 300})), nullptr);
+  ASSERT_NE(open(pictureFile("two.png", {400, 300})), nullptr);
+  ASSERT_TRUE(waitFor([] { return active() && active()->isMaximized(); }));
+
+  Tessary1->Action(QStringLiteral("mnuExportPackages1"))->trigger();
+  ASSERT_TRUE(waitFor([] { return active() && !qobject_cast<TMDIChild1*>(active()->widget()); }));
+  QMdiSubWindow* distribution = active();
+  QTest::qWait(50);  // whatever the opening left queued
+  EXPECT_TRUE(distribution->isMaximized()) << "state " << int(distribution->windowState());
+
+  Tessary1->MdiArea()->activatePreviousSubWindow();
+  ASSERT_TRUE(waitFor([&] { return active() != distribution; }));
+  EXPECT_TRUE(waitFor([] { return active()->isMaximized(); })) << active()->windowTitle().toStdString();
+}
+
+// The slide show editor: 464 x 464 in the top left corner, or maximised
+// when the windows open maximised.
+TEST_F(PictureProgram, SlideShowEditorOpensSmallInTheCorner) {
+  Tessary1->resize(1280, 960);
+  Tessary1->Action(QStringLiteral("CreateSlideShows1"))->trigger();
+  ASSERT_TRUE(waitFor([] { return active() != nullptr; }));
+  EXPECT_EQ(active()->geometry(), QRect(0, 0, 464, 464));
+}
+
+TEST_F(PictureProgram, SlideShowEditorOpensMaximisedWhenWindowsDo) {
+  AppGlobals.MaximizeWindows = true;
+  Tessary1->Action(QStringLiteral("CreateSlideShows1"))->trigger();
+  ASSERT_TRUE(waitFor([] { return active() && active()->isMaximized(); }));
+}
+
+// Copying a selection shows the paste window beside the picture: it covers
+// neither the picture nor the main window's menus and tool bar.
+TEST_F(PictureProgram, PasteWindowOpensClearOfTheMenusAndThePicture) {
+  // Inside the test screen, with room beside the picture.
+  Tessary1->setGeometry(0, 0, 760, 560);
+  TMDIChild1* w = open(pictureFile("shore.png", {240, 180}));
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(CopyImg1, nullptr);
+  w->Image1->setZoom(100);
+  w->Action(QStringLiteral("CenterPicture1"))->trigger();  // to the left
+  w->Action(QStringLiteral("SelectAreaRectangle1"))->trigger();
+  QWidget* vp = w->Image1->viewport();
+  const QPoint a = w->Image1->pictureToView(QPoint(40, 40)).toPoint();
+  const QPoint b = w->Image1->pictureToView(QPoint(160, 120)).toPoint();
+  QTest::mousePress(vp, Qt::LeftButton, {}, a);
+  QTest::mouseMove(vp, b);
+  QMouseEvent move(QEvent::MouseMove, b, vp->mapToGlobal(b), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(vp, &move);
+  QTest::mouseRelease(vp, Qt::LeftButton, {}, b);
+  ASSERT_TRUE(w->Document->hasSelection());
+
+  w->Action(QStringLiteral("CopyItem1"))->trigger();
+  ASSERT_TRUE(waitFor([] { return CopyImg1->isVisible(); }));
+  const QRect paste = CopyImg1->frameGeometry();
+  const QRect picture = rectOnScreen(vp) & QRect(vp->mapToGlobal(w->Image1->pictureRect().toAlignedRect().topLeft()),
+                                             w->Image1->pictureRect().toAlignedRect().size());
+  ASSERT_FALSE(picture.isEmpty());
+  const QRect menus = rectOnScreen(Tessary1->menuBar()) | rectOnScreen(Tessary1->findChild<QToolBar*>(QString(), Qt::FindDirectChildrenOnly));
+  EXPECT_FALSE(paste.intersects(picture)) << "paste window " << paste.x() << "," << paste.y();
+  EXPECT_FALSE(paste.intersects(menus)) << "paste window " << paste.x() << "," << paste.y();
+}
+
+// At 1280 wide with the catalogue pager shown, the picture window's two
+// button rows used to cut off their last buttons behind an overflow
+// button that did nothing.
+TEST_F(PictureProgram, EveryPictureWindowButtonIsInReach) {
+  Tessary1->resize(1280, 960);
+  AppGlobals.MaximizeWindows = true;
+  TMDIChild1* w = open(pictureFile("wide.png", {400, 300}));
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(waitFor([w] { return qobject_cast<QMdiSubWindow*>(w->parentWidget())->isMaximized(); }));
+  QTest::qWait(0);
+  const QStringList wanted = {"Color", "Text", "Draw", "Draw Off", "Process", "Help", "Color Fill", "Filter"};
+  QStringList seen;
+  for (QWidget* bar : {w->AdvToolBar1, w->AdvToolBar2})
+    for (auto* b : bar->findChildren<GlowButton*>()) {
+      const QRect inBar(b->mapTo(bar, QPoint(0, 0)), b->size());
+      EXPECT_TRUE(b->isVisible() && bar->rect().contains(inBar)) << b->text().toStdString();
+      seen << b->text();
+    }
+  for (const QString& caption : wanted) EXPECT_TRUE(seen.contains(caption)) << caption.toStdString();
 }

@@ -1,0 +1,239 @@
+#include "platform/WindowPlacement.h"
+
+#include "platform/ScreenFit.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHash>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <utility>
+
+namespace placement {
+namespace {
+
+// Set on a window whose owner the program chose itself (setOwner).
+constexpr char kOwnerChosen[] = "placementOwnerChosen";
+// Set on a native window once it has been on the screen: covered by others
+// later, it is not exposed, but it is placed.
+constexpr char kBeenShown[] = "placementBeenShown";
+
+// The top-level windows the rules are for: not menus, pop-ups, tool tips
+// or the splash window.
+bool isPlaced(const QWidget* w) {
+  if (!w->isWindow() || w->testAttribute(Qt::WA_DontShowOnScreen)) return false;
+  const Qt::WindowType type = w->windowType();
+  return type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet || type == Qt::Tool;
+}
+
+bool isDialog(const QWidget* w) {
+  const Qt::WindowType type = w->windowType();
+  return type == Qt::Dialog || type == Qt::Sheet || type == Qt::Tool;
+}
+
+bool staysOnTop(const QWidget* w) { return w && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+// Whether window belongs, directly or through others, to owner.
+bool ownedBy(const QWindow* window, const QWindow* owner) {
+  for (const QWindow* w = window ? window->transientParent() : nullptr; w; w = w->transientParent())
+    if (w == owner) return true;
+  return false;
+}
+
+// The frame the window manager puts around a window. Known only once the
+// window has been on the screen; before that, the largest frame around the
+// program's windows on the screen stands in for it.
+QMargins frameMargins(const QWindow* window) {
+  if (window && !window->frameMargins().isNull()) return window->frameMargins();
+  QMargins m;
+  for (const QWindow* w : QGuiApplication::topLevelWindows()) {
+    if (!w->isVisible()) continue;
+    const QMargins f = w->frameMargins();
+    m = QMargins(std::max(m.left(), f.left()), std::max(m.top(), f.top()), std::max(m.right(), f.right()),
+                 std::max(m.bottom(), f.bottom()));
+  }
+  return m;
+}
+
+QRect availableAround(const QRect& r, const QWidget* w) {
+  const QScreen* screen = QGuiApplication::screenAt(r.center());
+  if (!screen) screen = w->screen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+// The window's frame as it will show: before its first showing its position
+// is the frame's and its margins are not known yet.
+QRect frameOf(const QWidget* w, const QMargins& margins) {
+  const QWindow* window = w->windowHandle();
+  if (window && !window->frameMargins().isNull()) return w->frameGeometry();
+  return {w->pos(), w->size().grownBy(margins)};
+}
+
+class Rules : public QObject {
+ public:
+  using QObject::QObject;
+
+  bool eventFilter(QObject* o, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::Show:
+        if (o->isWidgetType()) {
+          auto* w = static_cast<QWidget*>(o);
+          if (e->spontaneous() || !isPlaced(w) || !w->windowHandle()) break;
+          if (isDialog(w)) own(w);
+          // Its size and place are final when its native window shows
+          // (a dialog centres itself, a message box sizes itself, in their
+          // own show handling, after this).
+          showing_.insert(w->windowHandle(), w);
+        } else if (o->isWindowType()) {
+          auto* window = static_cast<QWindow*>(o);
+          if (const QPointer<QWidget> w = showing_.take(window)) {
+            fit(w);
+            mapping_.insert(window, w);
+          }
+        }
+        break;
+      case QEvent::Expose:
+        if (o->isWindowType() && static_cast<QWindow*>(o)->isExposed()) {
+          auto* window = static_cast<QWindow*>(o);
+          if (!window->property(kBeenShown).toBool()) window->setProperty(kBeenShown, true);
+          // A window the program did not place the window manager places:
+          // where that is, and the frame it gets, are known only now.
+          if (const QPointer<QWidget> w = mapping_.take(window)) fit(w);
+        }
+        break;
+      case QEvent::WindowActivate:
+        if (o->isWidgetType()) {
+          auto* w = static_cast<QWidget*>(o);
+          if (w->isWindow() && staysOnTop(w) && !isDialog(w)) {
+            activated_.removeAll(w);
+            activated_.prepend(w);
+          }
+        }
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  // A dialog belongs to the window it was shown from, or to the stay-on-top
+  // window above that one.
+  void own(QWidget* dialog) {
+    if (dialog->property(kOwnerChosen).toBool() || dialog->windowModality() == Qt::WindowModal) return;
+    QWindow* window = dialog->windowHandle();
+    QWidget* owner = QApplication::activeWindow();
+    if (owner == dialog || (owner && ownedBy(owner->windowHandle(), window))) owner = nullptr;
+    if (!staysOnTop(owner))
+      if (QWidget* top = stayOnTopWindow(dialog)) owner = top;
+    if (owner && owner->windowHandle()) window->setTransientParent(owner->windowHandle());
+  }
+
+  // The stay-on-top window on the screen that was active last.
+  QWidget* stayOnTopWindow(const QWidget* dialog) {
+    activated_.removeAll(nullptr);
+    for (const QPointer<QWidget>& w : std::as_const(activated_))
+      if (w != dialog && w->isVisible() && !w->isMinimized() && !ownedBy(w->windowHandle(), dialog->windowHandle()))
+        return w;
+    return nullptr;
+  }
+
+  void fit(QWidget* w) {
+    if (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
+    const QMargins margins = frameMargins(w->windowHandle());
+    QRect frame = frameOf(w, margins);
+    // A window the program does not place, the window manager places where
+    // it likes, past the screen's edge too: it comes over the window it
+    // belongs to, or in the middle of the screen.
+    const bool placed = w->testAttribute(Qt::WA_Moved);
+    if (!placed) frame.moveCenter(centreFor(w));
+    const QRect target = screenfit::fitted(frame, availableAround(frame, w));
+    if (target.size() != frame.size()) w->resize(target.size().shrunkBy(margins));
+    if (!placed || target.topLeft() != w->pos()) w->move(target.topLeft());
+  }
+
+  static QPoint centreFor(const QWidget* w) {
+    const QWidget* over = w->parentWidget() ? w->parentWidget()->window() : QApplication::activeWindow();
+    if (over && over != w && over->isVisible()) return over->frameGeometry().center();
+    const QScreen* screen = w->screen();
+    return screen ? screen->availableGeometry().center() : w->geometry().center();
+  }
+
+  QHash<QWindow*, QPointer<QWidget>> showing_;
+  QHash<QWindow*, QPointer<QWidget>> mapping_;  // shown, not on the screen yet
+  QList<QPointer<QWidget>> activated_;  // stay-on-top windows, the last active first
+};
+
+// Runs its work when the window it watches first shows on the screen; goes
+// with the window, or when the window hides first.
+class OnScreenWaiter : public QObject {
+ public:
+  OnScreenWaiter(QWindow* window, std::function<void()> fn) : QObject(window), fn_(std::move(fn)) {
+    window->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Expose && static_cast<QWindow*>(o)->isExposed()) {
+      deleteLater();
+      o->removeEventFilter(this);
+      std::exchange(fn_, {})();
+    } else if (e->type() == QEvent::Hide) {
+      deleteLater();
+      o->removeEventFilter(this);
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> fn_;
+};
+
+}  // namespace
+
+void install() {
+  static Rules* rules = nullptr;
+  if (rules || !qApp) return;
+  rules = new Rules(qApp);
+  qApp->installEventFilter(rules);
+}
+
+QRect onScreen(const QWidget* w) {
+  if (!w) return {};
+  // Just shown, its frame may not be known yet.
+  if (w->isWindow()) return w->geometry().marginsAdded(frameMargins(w->windowHandle()));
+  return {w->mapToGlobal(QPoint(0, 0)), w->size()};
+}
+
+QRect menusOver(const QWidget* w) {
+  if (!w || w->isWindow()) return {};
+  const QRect frame = w->window()->frameGeometry();
+  return {frame.topLeft(), QPoint(frame.right(), w->mapToGlobal(QPoint(0, 0)).y() - 1)};
+}
+
+void setOwner(QWidget* window, const QWidget* owner) {
+  window->setProperty(kOwnerChosen, true);
+  window->winId();  // the native window, to own
+  QWindow* parent = owner ? owner->window()->windowHandle() : nullptr;
+  if (parent == window->windowHandle()) parent = nullptr;
+  window->windowHandle()->setTransientParent(parent);
+}
+
+void placeBeside(QWidget* window, const QRect& near, const QList<QRect>& keepClear) {
+  const QMargins margins = frameMargins(window->windowHandle());
+  const QSize frame = window->size().grownBy(margins);
+  const QRect target = screenfit::beside(frame, near, keepClear, availableAround(near, window));
+  if (target.size() != frame) window->resize(target.size().shrunkBy(margins));
+  window->move(target.topLeft());
+}
+
+void whenOnScreen(const QWidget* w, std::function<void()> fn) {
+  QWindow* window = w ? w->window()->windowHandle() : nullptr;
+  if (!window || window->isExposed() || window->property(kBeenShown).toBool()) return fn();
+  new OnScreenWaiter(window, std::move(fn));
+}
+
+}  // namespace placement
