@@ -151,7 +151,11 @@ void BM_AlbumPicturesFromCatalogue(benchmark::State& state) {
   for (int i = 0; i < tree->topLevelItemCount() && !big; ++i)
     if (tree->topLevelItem(i)->data(0, NodeListRole).toString() == QStringLiteral("Big")) big = tree->topLevelItem(i);
   if (!big) return state.SkipWithError("no album");
+  // An album makes its picture nodes when first opened, and the report
+  // opens it: trimmed before that, it would print all 1,000 again.
+  FillListNode(big);
   while (big->childCount() > state.range(0)) delete big->child(big->childCount() - 1);
+  if (big->childCount() != state.range(0)) return state.SkipWithError("album not filled");
   double peak = 0, before = 0;
   for (auto _ : state) {
     before = statusMb("RssAnon");
@@ -162,6 +166,7 @@ void BM_AlbumPicturesFromCatalogue(benchmark::State& state) {
   state.counters["peakAnonMB"] = peak;
   state.counters["fileMappedMB"] = statusMb("RssFile");
   state.counters["fileMB"] = QFileInfo(catalogue().pdf()).size() / 1e6;
+  state.counters["pictures"] = double(big->childCount());
 }
 BENCHMARK(BM_AlbumPicturesFromCatalogue)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
