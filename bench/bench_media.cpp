@@ -5,6 +5,7 @@
 // and saving a one-minute selection as AVI against gst-launch-1.0 running
 // the same pipeline as a process. The same three again through the player
 // window, as the user's commands run them.
+#include "BenchSupport.h"
 #include "browse/ChildWin3.h"
 #include "core/FileTypes.h"
 #include "core/Globals.h"
@@ -65,13 +66,7 @@ void settle() {
 
 // The resident size (MB): with deferred deletes run, it stays level from
 // one player to the next.
-double rssMb() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-  return 0;
-}
+double rssMb() { return benchsupport::statusMb("VmRSS"); }
 
 QString folder() { return QDir::tempPath() + QStringLiteral("/pelmora-bench-media"); }
 

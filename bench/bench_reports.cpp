@@ -25,8 +25,6 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
-#include <fstream>
-#include <string>
 
 namespace {
 
@@ -34,15 +32,7 @@ constexpr int kTreePictures = 100000;
 constexpr int kTreeAlbums = 200;
 constexpr int kAlbumPictures = 1000;
 
-// A line of /proc/self/status in MB ("VmHWM", "RssAnon", "RssFile").
-double statusMb(const char* key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(key) + ":";
-  while (std::getline(status, line))
-    if (line.rfind(prefix, 0) == 0) return std::stod(line.substr(prefix.size())) / 1024.0;
-  return 0;
-}
+using benchsupport::statusMb;
 
 // A program folder whose catalogue holds 200 albums of 500 pictures without
 // stored pictures, and the album "Big" of 1,000 stored pictures.
