@@ -121,4 +121,14 @@ inline void insertLists(db::Database& d, const ItemKind& k, int count, const std
   }
 }
 
+// A line of /proc/self/status in MB ("VmRSS", "VmHWM", "RssAnon", "RssFile").
+inline double statusMb(const char* key) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray prefix = QByteArray(key) + ':';
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith(prefix)) return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return 0;
+}
+
 }  // namespace benchsupport

@@ -149,9 +149,15 @@ void BM_WindowLists1000Messages(benchmark::State& state) {
     auto* w = new TEMail2;
     worst = std::max(worst, runUntil(w, &TEMail2::mailLoaded, [w] { w->show(); }));
     state.PauseTiming();
-    if (w->TreeView1->topLevelItemCount() != 1 || w->TreeView1->topLevelItem(0)->child(0)->childCount() != kMessages)
-      state.SkipWithError("listing incomplete");
+    const bool complete = w->TreeView1->topLevelItemCount() == 1 && w->TreeView1->topLevelItem(0)->childCount() > 0 &&
+                          w->TreeView1->topLevelItem(0)->child(0)->childCount() == kMessages;
     finish(w);
+    // A skipped run must leave the loop at once: resuming its timer aborts
+    // the whole program instead of reporting the failure.
+    if (!complete) {
+      state.SkipWithError("listing incomplete");
+      break;
+    }
     state.ResumeTiming();
   }
   state.counters["worst_gui_wait_ms"] = double(worst);
@@ -171,8 +177,12 @@ void BM_WindowSends50MBAttachment(benchmark::State& state) {
     worst = std::max(worst, runUntil(w, &TEMail2::sendFinished, [w] { w->SendBtnClick(); }));
     state.PauseTiming();
     QDir received(s.smtp.folder() + "/new");
-    if (received.entryList(QDir::Files).size() != 1) state.SkipWithError("not sent");
+    const bool sent = received.entryList(QDir::Files).size() == 1;
     for (const QString& n : received.entryList(QDir::Files)) received.remove(n);
+    if (!sent) {
+      state.SkipWithError("not sent");
+      break;
+    }
     state.ResumeTiming();
   }
   finish(w);

@@ -25,6 +25,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -121,6 +123,28 @@ PAIR(sobel, imageops::Sobel{}, [](const cv::Mat& s, cv::Mat& d) {
 });
 PAIR(blur_sigma3, imageops::Blur{3.0}, [](const cv::Mat& s, cv::Mat& d) {
   cv::GaussianBlur(s, d, cv::Size(0, 0), 3.0, 3.0, cv::BORDER_REPLICATE);
+});
+// The floor of the frequency filter: the three channels' dft/idft round
+// trips, padded and weighted the same way, on three threads at once.
+PAIR(frequency_low_pass, (imageops::FrequencyFilter{false, 20}), [](const cv::Mat& s, cv::Mat& d) {
+  const int rows = cv::getOptimalDFTSize(s.rows), cols = cv::getOptimalDFTSize(s.cols);
+  static const cv::Mat gain(rows, cols, CV_32FC2, cv::Scalar(0.5, 0.5));
+  d.create(s.rows, s.cols, CV_8UC4);
+  cv::Mat levels[3];
+  std::vector<std::thread> threads;
+  for (int c = 0; c < 3; ++c)
+    threads.emplace_back([&, c] {
+      cv::Mat channel, padded, spectrum, back;
+      cv::extractChannel(s, channel, c);
+      channel.convertTo(channel, CV_32F);
+      cv::copyMakeBorder(channel, padded, 0, rows - s.rows, 0, cols - s.cols, cv::BORDER_REFLECT);
+      cv::dft(padded, spectrum, cv::DFT_COMPLEX_OUTPUT);
+      cv::multiply(spectrum, gain, spectrum);
+      cv::idft(spectrum, back, cv::DFT_SCALE | cv::DFT_REAL_OUTPUT);
+      back(cv::Rect(0, 0, s.cols, s.rows)).convertTo(levels[c], CV_8U);
+    });
+  for (auto& t : threads) t.join();
+  for (int c = 0; c < 3; ++c) cv::insertChannel(levels[c], d, c);
 });
 PAIR(median5, imageops::Median{5}, [](const cv::Mat& s, cv::Mat& d) { cv::medianBlur(s, d, 5); });
 PAIR(sharpen, (imageops::Sharpen{100, 4}), [](const cv::Mat& s, cv::Mat& d) {

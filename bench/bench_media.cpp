@@ -5,6 +5,7 @@
 // and saving a one-minute selection as AVI against gst-launch-1.0 running
 // the same pipeline as a process. The same three again through the player
 // window, as the user's commands run them.
+#include "BenchSupport.h"
 #include "browse/ChildWin3.h"
 #include "core/FileTypes.h"
 #include "core/Globals.h"
@@ -18,9 +19,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <functional>
 
@@ -34,15 +37,36 @@ bool runGst(const QStringList& args) {
   return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// Waits in a real event loop, as the program does: objects a player hands
+// to deleteLater() are deleted only by one (processEvents() alone keeps
+// them, and every player's pipeline and buffers with them).
 bool waitFor(const std::function<bool()>& done, int ms) {
+  if (done()) return true;
+  QEventLoop loop;
+  QTimer poll;
+  poll.setTimerType(Qt::PreciseTimer);
   QElapsedTimer t;
   t.start();
-  while (!done()) {
-    if (t.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
+  bool ok = false;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    ok = done();
+    if (ok || t.elapsed() > ms) loop.quit();
+  });
+  poll.start(1);
+  loop.exec();
+  return ok;
 }
+
+// After a player is gone: what it left for deleteLater() goes now, as it
+// would in the program's event loop.
+void settle() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
+// The resident size (MB): with deferred deletes run, it stays level from
+// one player to the next.
+double rssMb() { return benchsupport::statusMb("VmRSS"); }
 
 QString folder() { return QDir::tempPath() + QStringLiteral("/pelmora-bench-media"); }
 
@@ -84,16 +108,22 @@ QStringList sameCut(const QString& out, bool reencode) {
 
 void BM_OpenToFirstFrame(benchmark::State& state) {
   const QString path = video1080();
+  settle();
+  const double before = rssMb();
   for (auto _ : state) {
-    media::Player player;
-    bool shown = false;
-    QObject::connect(&player, &media::Player::frameShown, [&] { shown = true; });
-    QElapsedTimer t;
-    t.start();
-    player.open(path);
-    if (!waitFor([&] { return shown; }, 10000)) state.SkipWithError("no frame");
-    state.SetIterationTime(t.nsecsElapsed() / 1e9);
+    {
+      media::Player player;
+      bool shown = false;
+      QObject::connect(&player, &media::Player::frameShown, [&] { shown = true; });
+      QElapsedTimer t;
+      t.start();
+      player.open(path);
+      if (!waitFor([&] { return shown; }, 10000)) state.SkipWithError("no frame");
+      state.SetIterationTime(t.nsecsElapsed() / 1e9);
+    }
+    settle();
   }
+  state.counters["rss_growth_MB_per_player"] = (rssMb() - before) / double(state.iterations());
 }
 BENCHMARK(BM_OpenToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -169,14 +199,20 @@ std::unique_ptr<TMDIChild3> playerOn(const QString& path) {
 
 void BM_PlayerWindowOpenToFirstFrame(benchmark::State& state) {
   const QString path = video1080();
+  settle();
+  const double before = rssMb();
   for (auto _ : state) {
-    QElapsedTimer t;
-    t.start();
-    auto w = playerOn(path);
-    w->show();
-    if (!waitFor([&] { return !w->Media->currentFrame().isNull(); }, 10000)) state.SkipWithError("no frame");
-    state.SetIterationTime(t.nsecsElapsed() / 1e9);
+    {
+      QElapsedTimer t;
+      t.start();
+      auto w = playerOn(path);
+      w->show();
+      if (!waitFor([&] { return !w->Media->currentFrame().isNull(); }, 10000)) state.SkipWithError("no frame");
+      state.SetIterationTime(t.nsecsElapsed() / 1e9);
+    }
+    settle();
   }
+  state.counters["rss_growth_MB_per_player"] = (rssMb() - before) / double(state.iterations());
 }
 BENCHMARK(BM_PlayerWindowOpenToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -191,6 +227,8 @@ void BM_PlayerWindowCapture(benchmark::State& state) {
   waitFor([&] { return w->Media->currentFrameTimeMs() >= 29000; }, 10000);
   for (auto _ : state) w->CaptureBtnClick();
   state.counters["stills"] = double(QDir(program.filePath("Pictures")).entryList(QDir::Files).size());
+  w.reset();
+  settle();
 }
 BENCHMARK(BM_PlayerWindowCapture)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -213,6 +251,7 @@ void BM_PlayerWindowSaveOneMinute(benchmark::State& state) {
     QObject::disconnect(c);
   }
   w.reset();
+  settle();
   notices::setService(std::move(previous));
   QFile::remove(target);
 }

@@ -25,8 +25,6 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
-#include <fstream>
-#include <string>
 
 namespace {
 
@@ -34,15 +32,7 @@ constexpr int kTreePictures = 100000;
 constexpr int kTreeAlbums = 200;
 constexpr int kAlbumPictures = 1000;
 
-// A line of /proc/self/status in MB ("VmHWM", "RssAnon", "RssFile").
-double statusMb(const char* key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(key) + ":";
-  while (std::getline(status, line))
-    if (line.rfind(prefix, 0) == 0) return std::stod(line.substr(prefix.size())) / 1024.0;
-  return 0;
-}
+using benchsupport::statusMb;
 
 // A program folder whose catalogue holds 200 albums of 500 pictures without
 // stored pictures, and the album "Big" of 1,000 stored pictures.
@@ -151,7 +141,11 @@ void BM_AlbumPicturesFromCatalogue(benchmark::State& state) {
   for (int i = 0; i < tree->topLevelItemCount() && !big; ++i)
     if (tree->topLevelItem(i)->data(0, NodeListRole).toString() == QStringLiteral("Big")) big = tree->topLevelItem(i);
   if (!big) return state.SkipWithError("no album");
+  // An album makes its picture nodes when first opened, and the report
+  // opens it: trimmed before that, it would print all 1,000 again.
+  FillListNode(big);
   while (big->childCount() > state.range(0)) delete big->child(big->childCount() - 1);
+  if (big->childCount() != state.range(0)) return state.SkipWithError("album not filled");
   double peak = 0, before = 0;
   for (auto _ : state) {
     before = statusMb("RssAnon");
@@ -162,6 +156,7 @@ void BM_AlbumPicturesFromCatalogue(benchmark::State& state) {
   state.counters["peakAnonMB"] = peak;
   state.counters["fileMappedMB"] = statusMb("RssFile");
   state.counters["fileMB"] = QFileInfo(catalogue().pdf()).size() / 1e6;
+  state.counters["pictures"] = double(big->childCount());
 }
 BENCHMARK(BM_AlbumPicturesFromCatalogue)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifndef PELMORA_SOURCE_DIR
@@ -120,6 +121,30 @@ void giveTreeToMailUser(const QString& root) {
   }
 }
 
+// Whether a user other than the owner can walk down to the folder: every
+// folder on the way lets others through.
+bool othersCanReach(const QString& folder) {
+  QString path = QFileInfo(folder).canonicalFilePath();
+  if (path.isEmpty()) return false;
+  for (;;) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
+    if (path == QLatin1String("/")) return true;
+    path = QFileInfo(path).path();
+  }
+}
+
+// As root, dovecot reads the Maildirs as nobody: a private temporary folder
+// (a 0700 folder on the way) would hide them, so the server's folder goes
+// where nobody can reach it.
+QString mailFolderTemplate() {
+  const QString name = QStringLiteral("/pelmora-mail-XXXXXX");
+  if (asRoot())
+    for (const QString& base : {QDir::tempPath(), QStringLiteral("/tmp"), QStringLiteral("/var/tmp")})
+      if (othersCanReach(base)) return base + name;
+  return QDir::tempPath() + name;  // start() says why it cannot serve
+}
+
 QString dovecotProgram() {
   return QFileInfo::exists(QStringLiteral("/usr/sbin/dovecot")) ? QStringLiteral("/usr/sbin/dovecot")
                                                                  : QStringLiteral("dovecot");
@@ -166,7 +191,7 @@ const TestCertificate& testCertificate() {
 
 // ---------------------------------------------------------------- POP3
 
-Pop3TestServer::Pop3TestServer(Options options) : options_(options) {
+Pop3TestServer::Pop3TestServer(Options options) : options_(options), dir_(mailFolderTemplate()) {
   // Mail processes run as another user when we are root: they must reach the Maildirs.
   QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                                          QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
@@ -224,6 +249,12 @@ bool Pop3TestServer::start() {
     return false;
   }
   const QString d = dir_.path();
+  if (asRoot() && !othersCanReach(d)) {
+    error_ = QStringLiteral("dovecot reads mail as nobody, who cannot reach %1: a folder on the way is private (set "
+                            "TMPDIR to a folder others may pass through)")
+                 .arg(d);
+    return false;
+  }
   for (int attempt = 0; attempt < 3; ++attempt) {
     port_ = freePort();
     tlsPort_ = options_.tls ? freePort() : 0;

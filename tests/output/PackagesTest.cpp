@@ -43,6 +43,21 @@ class CancelAt : public work::Control {
   int calls_ = 0;
 };
 
+// Cancels from the n-th time the work looks whether to stop. Progress
+// reports would not do for the zip: it reports at most every 50 ms, so how
+// many come depends on the machine's speed; its looks come per block read.
+class CancelAtLook : public work::Control {
+ public:
+  explicit CancelAtLook(int n) : n_(n) {}
+  bool cancelled() const override { return looks_++ >= n_; }
+  void progress(qint64, qint64, const QString&) override {}
+  int looks() const { return looks_; }
+
+ private:
+  int n_;
+  mutable int looks_ = 0;
+};
+
 class PackagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -293,12 +308,13 @@ TEST_F(PackagesTest, UnreadableFilesAreNamedBeforeAnythingIsWritten) {
 TEST_F(PackagesTest, CancelLeavesTheOlderPackageAndNoHalfWrittenFiles) {
   putFileBytes(out.filePath("Trip.Mdb"), "older database");
   putFileBytes(out.filePath("Trip.ZIP"), "older package");
-  // Every point where the export looks: template copy, rows, zip.
-  CancelAt probe(1 << 30);
+  // Every point where the export looks: template copy, rows, zip. The last
+  // look is libzip's, once the archive is complete: it no longer stops then.
+  CancelAtLook probe(1 << 30);
   ASSERT_TRUE(exportPackage(exportJob(dest.filePath("Probe"), everything()), probe).ok);
-  ASSERT_GT(probe.calls(), 4);
-  for (int at = 0; at < probe.calls(); ++at) {
-    CancelAt cancel(at);
+  ASSERT_GT(probe.looks(), 4);
+  for (int at = 0; at < probe.looks() - 1; ++at) {
+    CancelAtLook cancel(at);
     const RunResult r = exportPackage(exportJob(out.filePath("Trip"), everything()), cancel);
     EXPECT_TRUE(r.cancelled) << at;
     EXPECT_FALSE(r.ok) << at;

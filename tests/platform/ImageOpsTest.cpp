@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -515,6 +516,28 @@ TEST(ImageOps, FrequencyFiltersAndBumpMap) {
   const QImage plain = run(filled(40, 40, qRgb(100, 100, 100)), BumpMap{0, 50, 20});
   EXPECT_GT(grey(relief, 17, 20), grey(plain, 17, 20));  // the foot facing the light
   EXPECT_LT(grey(relief, 22, 20), grey(plain, 22, 20));  // the foot away from it
+}
+
+// The filter's pixels as they have always come out, bit for bit, on a picture
+// whose sides are padded for the transform and whose channels all differ
+// (a channel mixed up or filtered twice changes the digest).
+TEST(ImageOps, FrequencyFilterKeepsItsPixels) {
+  const QImage picture = noise(97, 61, 7, false);
+  const auto digest = [](const QImage& image) {
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (int y = 0; y < image.height(); ++y)
+      hash.addData(QByteArrayView(image.constScanLine(y), image.width() * 4));
+    return hash.result().toHex().toStdString();
+  };
+  const struct {
+    FrequencyFilter filter;
+    const char* sha1;
+  } cases[] = {
+      {{false, 20}, "2352fb92c298ccb15bf48f8fe1cd6416d78a19ea"},
+      {{true, 35}, "58dd51376089c98838a830e317b5e8b531a3c900"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(digest(run(picture, c.filter)), c.sha1) << (c.filter.highPass ? "high" : "low") << " pass";
 }
 
 // ---- Selections ------------------------------------------------------------------------------

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 #include <unordered_map>
 
 namespace db {
@@ -49,12 +51,20 @@ QDateTime localDateTime(const QDate& d, const QTime& t) {
 }
 
 // "yyyy-MM-dd HH:mm:ss" read by hand: QDateTime::fromString with a format
-// costs more than the whole row read.
-QDateTime parseStoredDateTime(const QString& s) {
+// costs more than the whole row read. Chars: QString or the UTF-8 bytes
+// as stored; whatever else the field holds goes to the ISO reader.
+template <class Chars>
+QDateTime parseStoredDateTime(const Chars& s) {
+  auto at = [&](qsizetype i) -> char16_t {
+    if constexpr (std::is_same_v<Chars, QString>)
+      return s[i].unicode();
+    else
+      return char16_t(uchar(s[i]));
+  };
   auto num = [&](int from, int len, bool* ok) {
     int v = 0;
     for (int i = from; i < from + len; ++i) {
-      const char16_t ch = s[i].unicode();
+      const char16_t ch = at(i);
       if (ch < u'0' || ch > u'9') {
         *ok = false;
         return 0;
@@ -64,7 +74,7 @@ QDateTime parseStoredDateTime(const QString& s) {
     return v;
   };
   bool ok = true;
-  if (s.size() == 19 && s[4] == QLatin1Char('-') && s[7] == QLatin1Char('-') && s[13] == QLatin1Char(':')) {
+  if (s.size() == 19 && at(4) == u'-' && at(7) == u'-' && at(13) == u':') {
     const QDate d(num(0, 4, &ok), num(5, 2, &ok), num(8, 2, &ok));
     const QTime t(num(11, 2, &ok), num(14, 2, &ok), num(17, 2, &ok));
     if (ok && d.isValid() && t.isValid()) return localDateTime(d, t);
@@ -73,7 +83,10 @@ QDateTime parseStoredDateTime(const QString& s) {
     const QDate d(num(0, 4, &ok), num(5, 2, &ok), num(8, 2, &ok));
     if (ok && d.isValid()) return QDateTime(d, QTime(0, 0));
   }
-  return QDateTime::fromString(s, Qt::ISODate);
+  if constexpr (std::is_same_v<Chars, QString>)
+    return QDateTime::fromString(s, Qt::ISODate);
+  else
+    return QDateTime::fromString(QString::fromUtf8(s), Qt::ISODate);
 }
 
 // The record behind the cursor is gone: another program deleted it.
@@ -219,6 +232,9 @@ bool DataSet::open() {
   currentBlobs_.assign(columns_.size(), QVariant());
   currentBlobsId_ = 0;
   lastDates_.assign(columns_.size(), DecodedDate{});
+  current_.assign(columns_.size(), QVariant());
+  currentKnown_.assign(columns_.size(), false);
+  currentRow_ = -1;
   if (!loadOrder(0)) {
     columns_.clear();
     return false;
@@ -332,6 +348,7 @@ void DataSet::invalidateCache() {
   lastFetched_ = -1;
   pages_.clear();
   lastPage_ = nullptr;
+  currentRow_ = -1;
   currentBlobsId_ = 0;
 }
 
@@ -347,14 +364,36 @@ int DataSet::positionOf(qint64 id) {
 
 void DataSet::dropStream() { stream_.reset(); }
 
-void DataSet::storeRow(const Statement& st, QVariant* cells) {
+void DataSet::storeRow(const Statement& st, Page& page, size_t row) {
+  // Values stay as the file gave them until read: turning every cell into
+  // a QVariant (and every date into a QDateTime) was most of a scan's cost.
+  Cell* cells = page.cells.data() + row * columns_.size();
   const int n = int(selectFields_.size());
   for (int c = 0; c < n; ++c) {
-    const int f = selectFields_[size_t(c)];
-    const ColumnInfo& col = columns_[size_t(f)];
-    // Dates stay text until read (decoding them is most of a row's cost);
-    // booleans convert here.
-    cells[f] = col.boolean ? fromStorage(f, st.value(c)) : st.value(c);
+    Cell& cell = cells[selectFields_[size_t(c)]];
+    const Statement::Type type = st.type(c);
+    switch (type) {
+      case Statement::Type::Null:
+        cell.kind = Cell::Null;
+        break;
+      case Statement::Type::Integer:
+        cell.kind = Cell::Integer;
+        cell.integer = st.int64(c);
+        break;
+      case Statement::Type::Real:
+        cell.kind = Cell::Real;
+        cell.real = st.real(c);
+        break;
+      case Statement::Type::Text:
+      case Statement::Type::Blob: {
+        const QByteArrayView bytes = type == Statement::Type::Text ? st.utf8(c) : st.blobBytes(c);
+        cell.kind = type == Statement::Type::Text ? Cell::Text : Cell::Bytes;
+        cell.offset = quint32(page.bytes.size());
+        cell.size = quint32(bytes.size());
+        page.bytes.insert(page.bytes.end(), bytes.begin(), bytes.end());
+        break;
+      }
+    }
   }
 }
 
@@ -396,7 +435,6 @@ void DataSet::startStream(int begin) {
 
 bool DataSet::readFromStream(Page& out, int begin, int end) {
   Stream& s = *stream_;
-  const size_t width = columns_.size();
   for (int r = begin; r < end; ++r) {
     const qint64 want = ids_[size_t(r)];
     for (;;) {
@@ -413,7 +451,7 @@ bool DataSet::readFromStream(Page& out, int begin, int end) {
         stream_.reset();
         return false;
       }
-      storeRow(s.st, out.cells.data() + size_t(r - begin) * width);
+      storeRow(s.st, out, size_t(r - begin));
       out.present[size_t(r - begin)] = true;
       s.onRow = false;
       break;
@@ -449,8 +487,10 @@ void DataSet::fetchPage(int page) {
     slot = &pages_[page];
   }
   Page& out = *slot;
-  out.cells.assign(size_t(std::max(0, end - begin)) * width, QVariant());
+  out.cells.assign(size_t(std::max(0, end - begin)) * width, Cell());
+  out.bytes.clear();
   out.present.assign(size_t(std::max(0, end - begin)), false);
+  currentRow_ = -1;  // a page read again may hold other values
   const bool sequential = page == lastFetched_ + 1;
   lastFetched_ = page;
   if (begin >= end) return;
@@ -503,12 +543,12 @@ void DataSet::fetchPage(int page) {
       r = slotOf.value(id, -1);
     }
     if (r < 0) continue;
-    storeRow(st, out.cells.data() + size_t(r) * width);
+    storeRow(st, out, size_t(r));
     out.present[size_t(r)] = true;
   }
 }
 
-QVariant* DataSet::rowAt(int row) {
+const DataSet::Cell* DataSet::rowAt(int row) {
   if (row < 0 || row >= int(ids_.size())) return nullptr;
   const int page = row / kPageSize;
   // Readers walk row by row: the page last used is nearly always the one.
@@ -526,23 +566,57 @@ QVariant* DataSet::rowAt(int row) {
   return lastPage_->cells.data() + size_t(r) * columns_.size();
 }
 
-const QVariant& DataSet::cell(QVariant* cells, int field) {
-  QVariant& v = cells[field];
-  if (columns_[size_t(field)].dateTime && v.typeId() == QMetaType::QString) {
-    // Records stored together carry the same times: the last one decoded
-    // is kept per column.
-    DecodedDate& last = lastDates_[size_t(field)];
-    const QString& raw = *static_cast<const QString*>(v.constData());
-    if (last.raw.isNull() || last.raw != raw) {
-      last.raw = raw;
-      last.value = parseStoredDateTime(raw);
-    }
-    if (last.value.isValid())
-      v.setValue(last.value);
-    else
-      v = QVariant();
+QVariant DataSet::rawValue(const Cell& cell) const {
+  // Built as Statement::value builds them: an empty text is an empty (not
+  // a null) string, an empty blob a null byte array.
+  switch (cell.kind) {
+    case Cell::Integer:
+      return QVariant(qlonglong(cell.integer));
+    case Cell::Real:
+      return QVariant(cell.real);
+    case Cell::Text:
+      return QVariant(QString::fromUtf8(cell.size ? lastPage_->bytes.data() + cell.offset : "", cell.size));
+    case Cell::Bytes:
+      return cell.size ? QVariant(QByteArray(lastPage_->bytes.data() + cell.offset, cell.size)) : QVariant(QByteArray());
+    case Cell::Null:
+      break;
   }
-  return v;
+  return QVariant();
+}
+
+QVariant DataSet::decoded(int field, const Cell& cell) {
+  const ColumnInfo& col = columns_[size_t(field)];
+  if (col.boolean) return fromStorage(field, rawValue(cell));
+  if (!col.dateTime || cell.kind != Cell::Text) return rawValue(cell);
+  // Records stored together carry the same times: the last one decoded is
+  // kept per column.
+  DecodedDate& last = lastDates_[size_t(field)];
+  const QByteArrayView raw(lastPage_->bytes.data() + cell.offset, cell.size);
+  const bool same = last.known && last.raw.size() == raw.size() &&
+                    (raw.empty() || std::memcmp(last.raw.constData(), raw.data(), size_t(raw.size())) == 0);
+  if (!same) {
+    last.raw.resize(raw.size());
+    std::copy(raw.begin(), raw.end(), last.raw.begin());
+    const QDateTime value = parseStoredDateTime(raw);
+    last.value = value.isValid() ? QVariant(value) : QVariant();
+    last.known = true;
+  }
+  return last.value;
+}
+
+const QVariant& DataSet::currentValue(int field) {
+  static const QVariant none;
+  const Cell* r = rowAt(pos_);  // may read the page again, which forgets the values kept
+  if (!r) return none;
+  if (currentRow_ != pos_) {
+    currentKnown_.assign(columns_.size(), false);
+    currentRow_ = pos_;
+  }
+  if (!currentKnown_[size_t(field)]) {
+    current_[size_t(field)] = decoded(field, r[field]);
+    currentKnown_[size_t(field)] = true;
+  }
+  return current_[size_t(field)];
 }
 
 QVariant DataSet::fromStorage(int field, const QVariant& v) const {
@@ -554,12 +628,6 @@ QVariant DataSet::fromStorage(int field, const QVariant& v) const {
   }
   if (c.boolean) return QVariant(v.toLongLong() != 0);
   return v;
-}
-
-QVariant DataSet::storedValue(int field, const QVariant& v) const {
-  // A date stays as it was read, text or decoded (see post); a flag was
-  // decoded when read.
-  return columns_[size_t(field)].boolean ? toStorage(field, v) : v;
 }
 
 QVariant DataSet::toStorage(int field, const QVariant& v) const {
@@ -636,8 +704,7 @@ const QVariant& DataSet::valueAt(int f) {
     }
     return currentBlobs_[size_t(f)];
   }
-  QVariant* r = rowAt(pos_);
-  return r ? cell(r, f) : none;
+  return currentValue(f);
 }
 
 QVariant DataSet::value(const QString& name) { return valueAt(fieldIndex(name)); }
@@ -706,8 +773,8 @@ qint64 DataSet::idAtRow(int row) const {
 QVariant DataSet::valueAtRow(int row, int field) {
   if (field < 0 || field >= int(columns_.size()) || columns_[size_t(field)].blob) return QVariant();
   if (editing() && row == pos_ && state_ == DataSetState::Edit) return buffer_[size_t(field)];
-  QVariant* r = rowAt(row);
-  return r ? cell(r, field) : QVariant();
+  const Cell* r = rowAt(row);
+  return r ? decoded(field, r[field]) : QVariant();
 }
 
 // -------------------------------------------------------------- navigation
@@ -851,7 +918,7 @@ bool DataSet::edit() {
   if (editing()) return true;
   if (ids_.empty()) return append();
   if (beforeEdit && !beforeEdit(*this)) return false;
-  QVariant* r = rowAt(pos_);
+  const Cell* r = rowAt(pos_);
   const size_t width = columns_.size();
   buffer_.assign(width, QVariant());
   original_.assign(width, QVariant());
@@ -869,9 +936,10 @@ bool DataSet::edit() {
       }
       continue;
     }
-    original_[i] = storedValue(f, r[f]);  // before cell() decodes a date in place
+    buffer_[i] = decoded(f, r[f]);
+    // As stored, for the update's check: a date's text, a flag's 0 or 1.
+    original_[i] = columns_[i].boolean ? toStorage(f, buffer_[i]) : rawValue(r[f]);
     originalKnown_[i] = true;
-    buffer_[i] = cell(r, f);
   }
   dirty_.assign(width, false);
   blobLoaded_ = std::move(loaded);
@@ -947,15 +1015,7 @@ bool DataSet::post() {
       // A flag reads as true for any non-zero number.
       where += columns_[i].boolean ? QStringLiteral(" AND (%1<>0) IS ?").arg(column)
                                    : QStringLiteral(" AND %1 IS ?").arg(column);
-      QVariant read = original_[i];
-      if (columns_[i].dateTime && read.typeId() != QMetaType::QString) {
-        // Decoded when it was read, its text is gone: the text stored now
-        // stands for it when it means the same date.
-        const QVariant now =
-            database_->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE \"ID\"=?").arg(column, quoted(table_)), {id()});
-        if (fromStorage(f, now) == read) read = now;
-      }
-      params << read;
+      params << original_[i];
     }
     int changed = 0;
     if (!database_->exec(

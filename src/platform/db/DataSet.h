@@ -155,23 +155,37 @@ class DataSet : public QObject {
 
   struct Page;
   struct Stream;
+  // A value as the file gave it, kept compact: a number in place, text and
+  // bytes in the page's byte store. Turned into a QVariant when read.
+  struct Cell {
+    enum Kind : quint8 { Null, Integer, Real, Text, Bytes };
+    union {
+      qint64 integer = 0;
+      double real;
+      quint32 offset;  // of Text and Bytes in Page::bytes
+    };
+    quint32 size = 0;
+    Kind kind = Null;
+  };
   bool openConnection();
   bool loadOrder(qint64 keepId);
-  // Values of one row (fieldCount cells), or null when the record has gone.
-  QVariant* rowAt(int row);
-  // A cell of such a row; a date stored as text is decoded on first read.
-  const QVariant& cell(QVariant* cells, int field);
+  // The cells of one row (fieldCount of them, in lastPage_), or null when
+  // the record has gone.
+  const Cell* rowAt(int row);
+  // A cell of such a row as stored (text stays text), and as the fields
+  // give it (a date decoded, a flag made true or false).
+  QVariant rawValue(const Cell& cell) const;
+  QVariant decoded(int field, const Cell& cell);
+  // The same for the current row, kept until the cursor moves.
+  const QVariant& currentValue(int field);
   void fetchPage(int page);
-  void storeRow(const Statement& st, QVariant* cells);
+  void storeRow(const Statement& st, Page& page, size_t row);
   void startStream(int begin);
   bool readFromStream(Page& out, int begin, int end);
   void dropStream();
   void invalidateCache();
   QVariant fromStorage(int field, const QVariant& v) const;
   QVariant toStorage(int field, const QVariant& v) const;
-  // The value of a cell as the file holds it (a date not yet decoded stays
-  // the text read).
-  QVariant storedValue(int field, const QVariant& cellValue) const;
   QString quoted(const QString& identifier) const;
   void setPos(int pos);
   int positionOf(qint64 id);
@@ -195,17 +209,23 @@ class DataSet : public QObject {
   std::unique_ptr<Stream> stream_;
   int lastFetched_ = -1;
   struct DecodedDate {
-    QString raw;
-    QDateTime value;
+    QByteArray raw;
+    QVariant value;
+    bool known = false;
   };
   std::vector<DecodedDate> lastDates_;  // per field
+  // The current row's values once read: valueAt hands out references.
+  std::vector<QVariant> current_;
+  std::vector<bool> currentKnown_;
+  int currentRow_ = -1;
   std::vector<qint64> ids_;
   QHash<qint64, int> positions_;  // built on demand
   bool positionsValid_ = false;
-  // A page of rows, flat: row r, field f at r * fieldCount + f. A row whose
-  // record has gone holds an invalid ID field.
+  // A page of rows, flat: row r, field f at r * fieldCount + f; a row
+  // whose record has gone is not present.
   struct Page {
-    std::vector<QVariant> cells;
+    std::vector<Cell> cells;
+    std::vector<char> bytes;
     std::vector<bool> present;
   };
   friend struct Stream;

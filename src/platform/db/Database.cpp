@@ -321,6 +321,13 @@ QByteArray Statement::blob(int i) const {
   return p ? QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(stmt_, i)) : QByteArray();
 }
 
+QByteArrayView Statement::blobBytes(int i) const {
+  const void* p = sqlite3_column_blob(stmt_, i);
+  return p ? QByteArrayView(static_cast<const char*>(p), sqlite3_column_bytes(stmt_, i)) : QByteArrayView();
+}
+
+double Statement::real(int i) const { return sqlite3_column_double(stmt_, i); }
+
 QVariant Statement::value(int i) const {
   switch (sqlite3_column_type(stmt_, i)) {
     case SQLITE_INTEGER:

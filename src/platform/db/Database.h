@@ -73,6 +73,9 @@ class Statement {
   // The text as stored (UTF-8), without a copy; valid until the next step.
   QByteArrayView utf8(int i) const;
   QByteArray blob(int i) const;
+  // The bytes of a blob as stored, without a copy; valid until the next step.
+  QByteArrayView blobBytes(int i) const;
+  double real(int i) const;
   bool isNull(int i) const;
   // The storage class of the column in this row.
   enum class Type { Null, Integer, Real, Text, Blob };

@@ -3,6 +3,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <future>
 #include <vector>
 
 namespace imageops::detail {
@@ -32,23 +33,37 @@ bool run(QImage& image, const FrequencyFilter& op, work::Control& control) {
 
   QImage result = checked(image.copy());
   const cv::Mat src = constMat(image);
-  cv::Mat dst = mat(result);
-  for (int c = 0; c < 3; ++c) {
-    if (control.cancelled()) return false;
-    control.progress(c, 3);
+  // One channel's round trip, to its new levels; empty when cancelled first.
+  const auto filterChannel = [&](int c) {
+    cv::Mat levels;
+    if (control.cancelled()) return levels;
     cv::Mat channel, padded, spectrum, back;
     cv::extractChannel(src, channel, c);
     channel.convertTo(channel, CV_32F);
     // Mirrored padding: no false edges where the transform wraps around.
     cv::copyMakeBorder(channel, padded, 0, rows - h, 0, cols - w, cv::BORDER_REFLECT);
+    channel.release();
     cv::dft(padded, spectrum, cv::DFT_COMPLEX_OUTPUT);
+    padded.release();
     cv::multiply(spectrum, gain2, spectrum);
     cv::idft(spectrum, back, cv::DFT_SCALE | cv::DFT_REAL_OUTPUT);
-    cv::Mat levels;
+    spectrum.release();
     back(cv::Rect(0, 0, w, h)).convertTo(levels, CV_8U);  // rounds and limits to 0..255
-    cv::insertChannel(levels, dst, c);
+    return levels;
+  };
+  // The channels do not depend on each other: green and red run on threads
+  // of their own while blue runs here, where progress is told (controls
+  // answer cancelled() from any thread).
+  control.progress(0, 3);
+  std::future<cv::Mat> green = std::async(std::launch::async, filterChannel, 1);
+  std::future<cv::Mat> red = std::async(std::launch::async, filterChannel, 2);
+  const cv::Mat levels[3] = {filterChannel(0), green.get(), red.get()};
+  cv::Mat dst = mat(result);
+  for (int c = 0; c < 3; ++c) {
+    if (levels[c].empty()) return false;
+    cv::insertChannel(levels[c], dst, c);
+    control.progress(c + 1, 3);
   }
-  control.progress(3, 3);
   replace(image, std::move(result));
   return true;
 }
