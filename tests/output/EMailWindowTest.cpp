@@ -74,7 +74,9 @@ class EMailWindow : public MailFixture {
   void send() {
     QSignalSpy done(window.data(), &TEMail2::sendFinished);
     window->SendBtnClick();
-    if (done.count() == 0) ASSERT_TRUE(done.wait(30000));
+    if (done.count() == 0) {
+      ASSERT_TRUE(done.wait(30000));
+    }
   }
   QStringList noticeTexts() {
     QStringList out;
