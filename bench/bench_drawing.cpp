@@ -60,7 +60,7 @@ std::unique_ptr<TMDIChild1> openPhoto() {
   w->show();
   if (!QTest::qWaitForWindowExposed(w.get())) return {};
   if (!QTest::qWaitFor([&] { return !shown.isEmpty(); }, 60'000)) return {};
-  QTest::qWaitFor([&] { return w->Image1->reducedCopiesReady(); }, 60'000);
+  if (!QTest::qWaitFor([&] { return w->Image1->reducedCopiesReady(); }, 60'000)) return {};
   w->Document->snapshotFiles().waitForWrites();
   return w;
 }

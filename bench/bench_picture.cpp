@@ -124,7 +124,11 @@ void BM_RepaintWhilePanning(benchmark::State& state) {
     return;
   }
   PictureView* view = o.window->Image1;
-  QTest::qWaitFor([&] { return view->reducedCopiesReady(); }, 30'000);
+  if (!QTest::qWaitFor([&] { return view->reducedCopiesReady(); }, 30'000)) {
+    state.SkipWithError("the reduced copies were not ready within 30 s");
+    closePhoto(o);
+    return;
+  }
   view->setZoom(double(state.range(0)));
   QImage frame(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
   int step = 0;
@@ -197,7 +201,10 @@ void BM_UndoBlocks(benchmark::State& state) {
     const double blocked = double(t.nsecsElapsed()) / 1e6;
     state.SetIterationTime(blocked / 1000);
     state.PauseTiming();
-    QTest::qWaitFor([&] { return !changed.isEmpty(); }, 30'000);
+    if (!QTest::qWaitFor([&] { return !changed.isEmpty(); }, 30'000)) {
+      state.SkipWithError("the older picture was not shown within 30 s");
+      break;
+    }
     shownMs += double(t.nsecsElapsed()) / 1e6;
     ++n;
     state.ResumeTiming();
@@ -221,7 +228,11 @@ void BM_MemoryWithHistory(benchmark::State& state) {
     PictureDocument& doc = *o.window->Document;
     for (int i = 0; i < 10; ++i) doc.apply(i % 2 ? imageops::Operation(imageops::Negative{}) : imageops::Flip{i % 4 == 0});
     doc.snapshotFiles().waitForWrites();
-    QTest::qWaitFor([&] { return o.window->Image1->reducedCopiesReady(); }, 30'000);
+    if (!QTest::qWaitFor([&] { return o.window->Image1->reducedCopiesReady(); }, 30'000)) {
+      state.SkipWithError("the reduced copies were not ready within 30 s");
+      closePhoto(o);
+      break;
+    }
     o.window->Image1->viewport()->repaint();
     const double used = residentMB() - before;
     const double decoded = double(kW) * kH * 4 / (1024.0 * 1024.0);

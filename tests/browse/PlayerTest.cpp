@@ -384,7 +384,9 @@ TEST_F(PlayerWindow, ACdTrackDisablesWhatOnlyFilesCanDoAndSaysWhyItIsSilent) {
   EXPECT_TRUE(w->PlayBtn->isEnabled());
   EXPECT_TRUE(w->StopBtn->isEnabled());
   // No drive here: the reason is said, and nothing plays.
-  if (!notes->messages.empty()) EXPECT_FALSE(notes->messages[0].text.isEmpty());
+  if (!notes->messages.empty()) {
+    EXPECT_FALSE(notes->messages[0].text.isEmpty());
+  }
   w->close();
   EXPECT_FALSE(AppGlobals.MCIPlayback);
 }

@@ -45,7 +45,9 @@ TEST(SlideShowTree, MovesStayInsideTheirGroup) {
     EXPECT_EQ(moved, c.moves) << c.node;
     EXPECT_EQ(texts(slidetree::PicturesRoot(&t)), c.pictures) << c.node;
     EXPECT_EQ(texts(slidetree::AudioRoot(&t)), c.audio) << c.node;
-    if (moved) EXPECT_EQ(t.currentItem(), node);
+    if (moved) {
+      EXPECT_EQ(t.currentItem(), node);
+    }
   }
   // A moved audio node keeps its path.
   QTreeWidget t;

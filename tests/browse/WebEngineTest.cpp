@@ -41,9 +41,10 @@ TEST(WebEngineView, ShowsALocalPageAndItsTitle) {
   QSignalSpy navigated(view.get(), &WebView::navigated);
   parent.show();
   view->navigate(QUrl::fromLocalFile(page));
-  QTest::qWaitFor([&] { return !navigated.isEmpty() || !ended.isEmpty(); }, 60000);
+  const bool settled = QTest::qWaitFor([&] { return !navigated.isEmpty() || !ended.isEmpty(); }, 60000);
   if (!ended.isEmpty()) GTEST_SKIP() << "the web engine cannot run here: " << ended.toStdString();
   if (navigating.isEmpty() && navigated.isEmpty()) GTEST_SKIP() << "the web engine did not start within 60 s";
+  ASSERT_TRUE(settled) << "the page started loading but did not finish within 60 s";
   ASSERT_EQ(navigated.size(), 1);
   EXPECT_TRUE(navigated.at(0).at(0).toBool());
   ASSERT_GE(navigating.size(), 1);

@@ -168,10 +168,14 @@ TEST_P(ListEditorTest, CaptionLabelsAndHints) {
   }
   EXPECT_EQ(form.Label2->text(), S(k.labels[0]));
   EXPECT_EQ(form.Label3->text(), S(k.labels[1]));
-  if (k.labels[2]) EXPECT_EQ(form.Label4->text(), S(k.labels[2]));
+  if (k.labels[2]) {
+    EXPECT_EQ(form.Label4->text(), S(k.labels[2]));
+  }
   EXPECT_EQ(form.Label5->text(), S(k.labels[3]));
   EXPECT_EQ(form.GridModel->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), S(k.nameHeader));
-  if (k.findPrompt) EXPECT_EQ(form.Label1->text(), S(k.findPrompt));
+  if (k.findPrompt) {
+    EXPECT_EQ(form.Label1->text(), S(k.findPrompt));
+  }
   EXPECT_EQ(form.DBEdit1->toolTip(), S(k.fieldHints[0]));
   EXPECT_EQ(form.DBEdit2->toolTip(), S(k.fieldHints[1]));
   EXPECT_EQ(form.DBMemo1->toolTip(), S(k.fieldHints[2]));
@@ -206,7 +210,9 @@ TEST_P(ListEditorTest, CreateDescribeSaveAndTheNameLock) {
   form.show();  // empty table: a new row at once, not yet a change
   db::DataSet& ds = *form.ADODataSet1;
   ASSERT_EQ(ds.state(), db::DataSetState::Insert);
-  if (k.width) EXPECT_EQ(form.size(), sizeOnScreen(&form, QSize(k.width, k.height)));
+  if (k.width) {
+    EXPECT_EQ(form.size(), sizeOnScreen(&form, QSize(k.width, k.height)));
+  }
   EXPECT_FALSE(ds.isNull(QStringLiteral("DateCreated")));
   EXPECT_FALSE(form.RecordsChanged);
   EXPECT_FALSE(form.DBEdit1->isReadOnly());

@@ -164,7 +164,9 @@ TEST(FileTypes, OpenFileDispatchesByKind) {
     EXPECT_EQ(f.host.openedItems, c.listed ? QStringList{c.path} : QStringList{}) << c.path.toStdString();
     EXPECT_EQ(AppGlobals.LastOpenedFile, c.listed ? c.path : QString("before")) << c.path.toStdString();
     for (const RecordedRequest& r : f.requests.all) EXPECT_EQ(r.currentFile, c.path);
-    if (c.windows == std::vector<size_t>{Picture}) EXPECT_FALSE(AppGlobals.UnsavedEdits);
+    if (c.windows == std::vector<size_t>{Picture}) {
+      EXPECT_FALSE(AppGlobals.UnsavedEdits);
+    }
   }
 }
 

@@ -339,7 +339,9 @@ TEST_F(BackupDialogTest, ABackupWithAnotherPasswordIsPutBackWithItsOwn) {
     dialog.show();
     QSignalSpy ended(&dialog, &TBkUpRest1::runFinished);
     QTest::mouseClick(dialog.OKBtn1, Qt::LeftButton);
-    if (dialog.Busy()) ASSERT_TRUE(ended.wait(20000));
+    if (dialog.Busy()) {
+      ASSERT_TRUE(ended.wait(20000));
+    }
   };
 
   restoreByOk();

@@ -467,7 +467,9 @@ TEST_F(DistributionWindowTest, ARefusedOrFailedPackageLeavesNothingToImport) {
   const auto clickOk = [&] {
     QSignalSpy ended(&w, &TMDIChild7::runFinished);
     QTest::mouseClick(w.OKBtn1, Qt::LeftButton);
-    if (w.Busy()) ASSERT_TRUE(ended.wait(20000));
+    if (w.Busy()) {
+      ASSERT_TRUE(ended.wait(20000));
+    }
   };
   QTest::mouseClick(w.ORAddAllBtn, Qt::LeftButton);
   w.DSText1->setText(out.filePath("Trip"));
@@ -490,7 +492,9 @@ TEST_F(DistributionWindowTest, ARefusedOrFailedPackageLeavesNothingToImport) {
       QTest::mouseDClick(w.DSText1, Qt::LeftButton);
     else
       QTest::mouseClick(w.DSImportBtn, Qt::LeftButton);
-    if (w.Busy() || ended.isEmpty()) ASSERT_TRUE(ended.wait(20000));
+    if (w.Busy() || ended.isEmpty()) {
+      ASSERT_TRUE(ended.wait(20000));
+    }
   };
   const QString mustEnter = "You must Enter a Location to Export, Import, Copy, or Delete Files";
 

@@ -75,7 +75,9 @@ class EMailWindow : public MailFixture {
   void send() {
     QSignalSpy done(window.data(), &TEMail2::sendFinished);
     window->SendBtnClick();
-    if (done.count() == 0) ASSERT_TRUE(done.wait(30000));
+    if (done.count() == 0) {
+      ASSERT_TRUE(done.wait(30000));
+    }
   }
   QStringList noticeTexts() {
     QStringList out;
@@ -386,7 +388,7 @@ TEST_F(EMailWindow, ThreeAddressesAndTwoFilesGiveThreeZippedMessagesAndSixLogLin
   ASSERT_EQ(window->ListBox2->count(), 7);
   QStringList expected;
   for (const QString& f : {photo, text})
-    for (const QString& a : {"ann@example.test", "Bob <bob@example.test>", "cy@example.test"})
+    for (const char* a : {"ann@example.test", "Bob <bob@example.test>", "cy@example.test"})
       expected << f + " - " + a + " - ";
   for (int i = 0; i < 6; ++i) EXPECT_TRUE(window->ListBox2->item(i + 1)->text().startsWith(expected[i])) << i;
   window->close();

@@ -131,7 +131,9 @@ TEST_F(OpenMessage, MalformedMessagesShowWhatCanBeRead) {
   };
   for (const QByteArray& raw : cases) {
     const auto m = open(raw);
-    if (!raw.trimmed().isEmpty()) EXPECT_TRUE(m.text.contains("still readable")) << raw.left(80).toStdString();
+    if (!raw.trimmed().isEmpty()) {
+      EXPECT_TRUE(m.text.contains("still readable")) << raw.left(80).toStdString();
+    }
   }
 }
 

@@ -169,7 +169,9 @@ TEST_F(DrawingOnADocument, TheFillFiresOnceAndStaysInside) {
   EXPECT_EQ(pic().pixel(21, 11), kWhite) << "outside the ellipse's curve";
   for (int y = 0; y < pic().height(); ++y)
     for (int x = 0; x < pic().width(); ++x)
-      if (pic().pixel(x, y) == kYellow) ASSERT_TRUE(QRect(20, 10, 61, 51).contains(x, y)) << x << "," << y;
+      if (pic().pixel(x, y) == kYellow) {
+        ASSERT_TRUE(QRect(20, 10, 61, 51).contains(x, y)) << x << "," << y;
+      }
   EXPECT_EQ(count(pic(), kBlack) > 0, true);
   const int yellow = count(pic(), kYellow);
 

@@ -133,7 +133,9 @@ TEST_F(EditCommands, SnapshotPolicyOfEveryCommand) {
     run(QString::fromLatin1(item));
     EXPECT_EQ(w->Modified, policy != Unchanged);
     EXPECT_EQ(snapshots() - before, policy == After || policy == Before ? 1 : 0);
-    if (policy == Unchanged) EXPECT_TRUE(samePixels(pixels(), was));
+    if (policy == Unchanged) {
+      EXPECT_TRUE(samePixels(pixels(), was));
+    }
   }
   EXPECT_TRUE(notes->saw(QStringLiteral("Image Total Number of Colors - ")));
 
@@ -435,8 +437,9 @@ TEST_F(EditCommands, ListedShortcutsReachTheirCommands) {
     delete pending.data();
     if (*k.dialog) {
       EXPECT_EQ(seen, k.dialog);
-      if (*k.mode)
+      if (*k.mode) {
         EXPECT_TRUE(AppGlobals.EffectMode == QLatin1String(k.mode) || AppGlobals.ImagPrmptMode == QLatin1String(k.mode));
+      }
     } else {
       EXPECT_TRUE(w->Modified);
     }

@@ -220,7 +220,9 @@ TEST_F(EffectDialogs, PosterizeAndLensModes) {
       EXPECT_EQ(l.SpinEdit[i]->isVisible(), lens || i < 3) << mode << i;
       EXPECT_EQ(l.SpinEdit[i]->value(), 0);
       EXPECT_EQ(l.SpinEdit[i]->maximum(), 3267);
-      if (i < labels.size()) EXPECT_EQ(l.Label[i]->text(), labels[i]);
+      if (i < labels.size()) {
+        EXPECT_EQ(l.Label[i]->text(), labels[i]);
+      }
     }
     l.CancelBtnClick();
   }

@@ -165,7 +165,9 @@ TEST_F(PictureWindow, DamagedAndHostileFilesGiveAMessageAndNoWindow) {
   for (const QString& file : good) {
     Opened o = openFile(file);
     EXPECT_TRUE(o.shown) << file.toStdString();
-    if (o.window) EXPECT_EQ(o.window->Document->size(), QSize(120, 90)) << file.toStdString();
+    if (o.window) {
+      EXPECT_EQ(o.window->Document->size(), QSize(120, 90)) << file.toStdString();
+    }
     closeWindow(o.window);
   }
   ASSERT_TRUE(notices->messages.empty());
@@ -174,7 +176,9 @@ TEST_F(PictureWindow, DamagedAndHostileFilesGiveAMessageAndNoWindow) {
   for (const Bad& b : bad) {
     notices->messages.clear();
     Opened o = openFile(b.file);
-    if (b.mustFail) EXPECT_TRUE(o.failed) << b.file.toStdString();
+    if (b.mustFail) {
+      EXPECT_TRUE(o.failed) << b.file.toStdString();
+    }
     EXPECT_NE(o.shown, o.failed) << b.file.toStdString();
     if (o.failed) {
       ASSERT_EQ(notices->messages.size(), 1u) << b.file.toStdString();

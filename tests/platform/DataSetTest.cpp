@@ -100,7 +100,9 @@ TEST_F(DataSetTest, LocateExactPartialAndCase) {
     ds->first();
     const bool found = ds->locate(c.field, c.value, c.opt);
     EXPECT_EQ(found, c.found) << c.value.toStdString();
-    if (found) EXPECT_EQ(ds->asString(c.field), c.expect);
+    if (found) {
+      EXPECT_EQ(ds->asString(c.field), c.expect);
+    }
   }
   // Several fields at once; the first match in the dataset's order wins.
   EXPECT_TRUE(ds->locate(QStringLiteral("PhotoAlbum;PictureName"), QVariantList{"HOLIDAYS", "beach"},

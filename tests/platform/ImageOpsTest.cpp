@@ -610,7 +610,9 @@ TEST(ImageOps, EveryOperationTakesATinyPictureAndExtremeValues) {
       EXPECT_TRUE(apply(image, ops[i]));
       ASSERT_FALSE(image.isNull());
       EXPECT_EQ(image.format(), QImage::Format_ARGB32);
-      if (keepsSize(ops[i])) EXPECT_EQ(image.size(), src.size());
+      if (keepsSize(ops[i])) {
+        EXPECT_EQ(image.size(), src.size());
+      }
     }
   }
 }

@@ -112,7 +112,9 @@ TEST_F(PrintReports, TreeReportPutsHeaderListsAndColumnsAtTheirPlaces) {
   EXPECT_LT(words->right, kMargin + 7.2);
   EXPECT_AT(p, "123456", 7.2, 3.5);
   for (const auto& w : p.words)
-    if (std::abs(w.y - (kMargin + 3.5)) < kTolerance && w.x < kMargin + 2.3) EXPECT_LT(w.right, kMargin + 2.4) << qPrintable(w.text);
+    if (std::abs(w.y - (kMargin + 3.5)) < kTolerance && w.x < kMargin + 2.3) {
+      EXPECT_LT(w.right, kMargin + 2.4) << qPrintable(w.text);
+    }
 }
 
 TEST_F(PrintReports, TreeReportBreaksPagesPastNinePointSixInches) {

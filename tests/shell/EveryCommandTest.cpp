@@ -374,7 +374,9 @@ class EveryCommand : public ::testing::Test {
     for (const sweep::Exercised& e : s.exercised)
       std::fprintf(stderr, "  %-70s %3d commands %3d buttons\n", qPrintable(e.window), e.commands, e.buttons);
     for (const sweep::Exercised& e : s.exercised)
-      if (!e.window.startsWith(QLatin1String("dialog"))) EXPECT_GT(e.total(), 0) << e.window.toStdString();
+      if (!e.window.startsWith(QLatin1String("dialog"))) {
+        EXPECT_GT(e.total(), 0) << e.window.toStdString();
+      }
     if (qEnvironmentVariableIsSet("PELMORA_SWEEP_LOG"))
       for (const QString& l : s.log) std::fprintf(stderr, "  log: %s\n", qPrintable(l));
     EXPECT_TRUE(s.problems.isEmpty()) << s.problems.join('\n').toStdString();

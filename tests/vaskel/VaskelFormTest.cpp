@@ -188,7 +188,9 @@ TEST_F(VaskelFormTest, AnEmptyOrDamagedFileIsRefusedInPlainWords) {
     form.Text5->setText(QStringLiteral("pw"));
     QSignalSpy ended(&form, &TVaskel1::changeEnded);
     form.OKBtn->click();
-    if (form.busy()) ASSERT_TRUE(ended.wait(60000));
+    if (form.busy()) {
+      ASSERT_TRUE(ended.wait(60000));
+    }
     EXPECT_EQ(dialogs.lastText(), text);
   }
   EXPECT_EQ(bytesOf(empty), QByteArray());

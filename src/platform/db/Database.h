@@ -40,7 +40,9 @@ struct Error {
   ErrorKind kind = ErrorKind::None;
   int code = 0;   // SQLite result code
   QString message;
-  QString file;   // the database file concerned, where known
+  // The database file concerned, where known. Its own initialiser lets an
+  // error given as {kind, code, message} leave it empty on purpose.
+  QString file{};
   explicit operator bool() const { return kind != ErrorKind::None; }
 };
 

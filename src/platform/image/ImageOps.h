@@ -52,7 +52,7 @@ struct Rotate {
   double angle = 0;
   bool antialias = true;
   int mode = 1;
-  QColor background;
+  QColor background{};  // invalid: transparent, for a rotation given without one
 };
 
 enum class ResampleFilter { None = 0, Linear = 1, Cubic = 2, Lanczos = 3, Area = 4 };
