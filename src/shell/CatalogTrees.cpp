@@ -220,6 +220,13 @@ void TreeLoader::LoadLists() {
     t->setCursor(Qt::WaitCursor);
   }
   if (trees_.loading_->roundGivenUp) return finish(false);
+  // A keyed catalogue's key is derived while the window goes on; this step
+  // comes back then.
+  switch (PrepareCatalogKey(this, [this] { queue(&TreeLoader::LoadLists); })) {
+    case KeyStep::Deriving: return;
+    case KeyStep::Cancelled: trees_.loading_->roundGivenUp = true; return finish(false);
+    case KeyStep::Ready: break;
+  }
   db::DataSet lists;
   OpenResult opened;
   // After a wrong password this loader asks again itself, so the round ends
