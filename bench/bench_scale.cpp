@@ -8,14 +8,21 @@
 //   gap meanwhile;
 // - the plain read: the trees' columns of every item table, in file order;
 // - a sorted view of the album tree, after start-up, by a key argument.
+// Start-up and the sorted views run on the plain catalogue and on a copy of
+// it with a password (second argument 1).
+//
+// Every picture has a name, size and path of its own, as in a real
+// collection: a view by any of them has one group per picture.
 //
 // The catalogue is made on the first run in the temporary folder (about
-// 2.5 GB, a minute or two) and kept; delete "pelmora-bench-scale" to start afresh.
+// 2.5 GB, and as much again for the keyed copy, a few minutes) and kept;
+// delete "pelmora-bench-scale-1m" and "pelmora-bench-scale-keyed" to start afresh.
 #include "BenchSupport.h"
 #include "catalogue/SortedViews.h"
 #include "core/FileStamps.h"
 #include "core/Globals.h"
 #include "core/ItemKinds.h"
+#include "core/CatalogDb.h"
 #include "core/Windows.h"
 #include "platform/db/Database.h"
 #include "shell/Startup.h"
@@ -44,6 +51,7 @@ constexpr int kPictures = 1000000;
 constexpr int kAlbums = 2000;
 constexpr int kOtherItems = 100000;
 constexpr int kOtherLists = 200;
+const QString kPassword = QStringLiteral("scale bench secret");
 
 // Deterministic, so every run measures the same catalogue.
 struct Lcg {
@@ -58,7 +66,7 @@ struct Lcg {
 const QString& programFolder() {
   static QString folder;
   if (!folder.isEmpty()) return folder;
-  folder = QDir::tempPath() + QStringLiteral("/pelmora-bench-scale");
+  folder = QDir::tempPath() + QStringLiteral("/pelmora-bench-scale-1m");
   const QString path = folder + QStringLiteral("/Kesmere.MDB");
   if (QFile::exists(path)) return folder;
   QDir().mkpath(folder);
@@ -90,8 +98,10 @@ const QString& programFolder() {
       for (int i = 0; i < items; ++i) {
         st.reset();
         const QString list = QStringLiteral("%1 %2").arg(k.kindRoot).arg(rnd.below(lists), 4, 10, QLatin1Char('0'));
-        // Camera-like names repeat across lists; paths do not.
-        const QString name = QStringLiteral("IMG_%1").arg(rnd.below(10000), 4, 10, QLatin1Char('0'));
+        // Names, sizes and paths of their own, in an order unlike the IDs'
+        // (7919 is prime to the counts, so i -> i * 7919 mod n is one to one).
+        const int own = int((qint64(i) * 7919 + 13) % items);
+        const QString name = QStringLiteral("IMG_%1").arg(own, 7, 10, QLatin1Char('0'));
         const QDateTime created = start.addSecs(qint64(i) * 37);
         QVariantList v{list,
                        name,
@@ -103,7 +113,7 @@ const QString& programFolder() {
                        priorities[rnd.below(4)],
                        created.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                        SortableDateTime(created),
-                       100000 + rnd.below(8000000)};
+                       100000 + qint64(own) * 8 + rnd.below(8)};
         if (pictures) v << blob;
         st.bindAll(v);
         st.step();
@@ -116,8 +126,34 @@ const QString& programFolder() {
   return folder;
 }
 
-void useProgramFolder() {
-  qputenv("PELMORA_HOME", programFolder().toLocal8Bit());
+// The same catalogue with a password, made once from the plain one.
+const QString& keyedProgramFolder() {
+  static QString folder;
+  if (!folder.isEmpty()) return folder;
+  folder = QDir::tempPath() + QStringLiteral("/pelmora-bench-scale-keyed");
+  const QString path = folder + QStringLiteral("/Kesmere.MDB");
+  if (QFile::exists(path)) return folder;
+  QDir().mkpath(folder);
+  const QString building = path + QStringLiteral(".part");
+  QFile::remove(building);
+  QFile::copy(programFolder() + QStringLiteral("/Kesmere.MDB"), building);
+  db::Error e;
+  if (!db::Database::changePassword(building, {}, kPassword, &e)) qFatal("keyed copy failed: %s", qPrintable(e.message));
+  db::Database::closeAll();
+  QFile::rename(building, path);
+  return folder;
+}
+
+// The login answered as the user would, with the catalogue's password.
+void answerLogin() {
+  SetLoginPrompt([] {
+    AppGlobals.DBUserID = QStringLiteral("Admin");
+    AppGlobals.DBPassword = kPassword;
+  });
+}
+
+void useProgramFolder(bool keyed = false) {
+  qputenv("PELMORA_HOME", (keyed ? keyedProgramFolder() : programFolder()).toLocal8Bit());
   if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", ":/etc/localtime");
   benchsupport::useSaneTestBackend();
 }
@@ -181,6 +217,7 @@ Numbers startUp(int argc, char** argv, bool keepRunning, const std::function<voi
   QElapsedTimer clock;
   clock.start();
   QApplication app(argc, argv);
+  answerLogin();
   RegisterWindows();
   windows::createForms();
   Tessary1->show();
@@ -200,7 +237,7 @@ int gArgc = 1;
 char** gArgv = nullptr;
 
 void BM_StartToIdle(benchmark::State& state) {
-  useProgramFolder();
+  useProgramFolder(state.range(0) != 0);
   Numbers n{};
   double peak = 0;
   for (auto _ : state) {
@@ -212,13 +249,14 @@ void BM_StartToIdle(benchmark::State& state) {
   state.counters["peak_rss_MB"] = peak;
   state.counters["peak_heap_MB"] = n[3];
 }
-BENCHMARK(BM_StartToIdle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartToIdle)->ArgName("keyed")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// After start-up: the album tree sorted by name (about 10,000 groups), by
-// group (50) or by location (every picture a group of its own), from the
-// command to the view filled. Peak memory is the whole run's.
+// After start-up: the album tree sorted by each of the seven keys (name,
+// date, size and location: a group per picture; group 50; search word 200;
+// priority 4), from the command to the view filled. Peak memory is
+// the whole run's.
 void BM_SortedAlbumView(benchmark::State& state) {
-  useProgramFolder();
+  useProgramFolder(state.range(1) != 0);
   const int mode = int(state.range(0));
   Numbers n{};
   double peak = 0;
@@ -244,7 +282,12 @@ void BM_SortedAlbumView(benchmark::State& state) {
   state.counters["groups"] = n[3];
   state.counters["peak_rss_MB"] = peak;
 }
-BENCHMARK(BM_SortedAlbumView)->Arg(1)->Arg(2)->Arg(7)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SortedAlbumView)
+    ->ArgNames({"key", "keyed"})
+    ->ArgsProduct({{1, 2, 3, 4, 5, 6, 7}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // The columns the trees show, of every item table, in file order.
 void BM_PlainFileOrderRead(benchmark::State& state) {

@@ -304,8 +304,22 @@ struct ReadPlan {
   qint64 lastId = 0;
 };
 
+// A view's group nodes, made beside it off the main thread; those the tree
+// has not taken yet go with the last holder.
+struct GroupNodes {
+  std::vector<QTreeWidgetItem*> nodes;
+  size_t taken = 0;
+  GroupNodes() = default;
+  GroupNodes(const GroupNodes&) = delete;
+  GroupNodes& operator=(const GroupNodes&) = delete;
+  ~GroupNodes() {
+    for (size_t i = taken; i < nodes.size(); ++i) delete nodes[i];
+  }
+};
+
 struct ReadResult {
   std::shared_ptr<SortedView> view;
+  std::shared_ptr<GroupNodes> groups;
   QString error;
 };
 
@@ -426,8 +440,11 @@ class SortRun : public QObject {
     if (opened != OpenResult::Opened) return end();
     if (!holds()) return end();
     db::Error e;
+    // Two sub-selects: each aggregate alone reads one end of the table's
+    // tree, both in one SELECT scan all of it.
+    const QString table = text::quotedIdentifier(kind_.itemTable);
     auto range = database->prepare(
-        QStringLiteral("SELECT min(\"ID\"), max(\"ID\") FROM %1").arg(text::quotedIdentifier(kind_.itemTable)), &e);
+        QStringLiteral("SELECT (SELECT min(\"ID\") FROM %1), (SELECT max(\"ID\") FROM %1)").arg(table), &e);
     if (!range.valid() || !range.step(&e)) {
       if (e) notices::error(db::errorText(e));
       return end();
@@ -444,6 +461,13 @@ class SortRun : public QObject {
       ReadResult out;
       SortRows rows = readSortRows(plan, c, &out.error);
       out.view = buildSortedView(std::move(rows), QLocale(), kind);
+      // Making a million nodes takes a while too: here, not between the window's events.
+      out.groups = std::make_shared<GroupNodes>();
+      out.groups->nodes.reserve(size_t(out.view->groupCount()));
+      for (qsizetype g = 0; g < out.view->groupCount(); ++g) {
+        if ((g & 4095) == 0 && c.cancelled()) break;
+        out.groups->nodes.push_back(new SortedGroupNode(out.view, g));
+      }
       return out;
     });
     task->onResult(this, [this](const ReadResult& r) {
@@ -451,6 +475,7 @@ class SortRun : public QObject {
       if (!r.error.isEmpty()) notices::error(r.error);
       r.view->icon = TreeImages().value(int(key_) + 5);
       view_ = r.view;
+      groups_ = r.groups;
       fill();
     });
     connect(task, &work::Job::failed, this, [this] { end(); });
@@ -464,21 +489,27 @@ class SortRun : public QObject {
     watch->start(100);
   }
 
-  // Replaces the tree's nodes with the view's groups, in steps.
+  // Replaces the tree's nodes with the view's groups, in steps. The tree
+  // lays out all its rows again after every step that adds some, so the
+  // steps add as many as their time allows, of nodes made beforehand.
   void fill() {
     if (!holds()) return end();
-    if (group_ == 0) {
+    if (!filling_) {
+      filling_ = true;
       tree_->clear();
       if (windows::Host* host = windows::host()) host->setTreeSorted(kind_.kind, true);
     }
+    GroupNodes& g = *groups_;
     QElapsedTimer spent;
     spent.start();
-    QList<QTreeWidgetItem*> batch;
-    while (group_ < view_->groupCount() && spent.elapsed() < kStepMs) {
-      for (int i = 0; i < 1024 && group_ < view_->groupCount(); ++i) batch.append(new SortedGroupNode(view_, group_++));
+    while (g.taken < g.nodes.size() && spent.elapsed() < kStepMs) {
+      const auto from = g.nodes.begin() + qsizetype(g.taken);
+      const size_t n = std::min<size_t>(8192, g.nodes.size() - g.taken);
+      const QList<QTreeWidgetItem*> batch(from, from + qsizetype(n));
+      g.taken += n;
+      tree_->addTopLevelItems(batch);
     }
-    tree_->addTopLevelItems(batch);
-    if (group_ < view_->groupCount()) return next(&SortRun::fill);
+    if (g.taken < g.nodes.size()) return next(&SortRun::fill);
     if (tree_->topLevelItemCount() > 0) {
       tree_->setCurrentItem(tree_->topLevelItem(0));
       if (windows::Host* host = windows::host()) host->nodeSelected(kind_.kind);
@@ -491,7 +522,8 @@ class SortRun : public QObject {
   const SortKey key_;
   const quint64 claim_;
   std::shared_ptr<const SortedView> view_;
-  qsizetype group_ = 0;
+  std::shared_ptr<GroupNodes> groups_;
+  bool filling_ = false;
   bool ended_ = false;
 };
 

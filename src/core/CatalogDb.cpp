@@ -4,6 +4,8 @@
 #include "platform/Paths.h"
 #include "platform/Strings.h"
 #include "platform/db/ConnectionString.h"
+#include "platform/db/Database.h"
+#include "platform/work/Background.h"
 #include "core/DBLogin.h"
 #include "core/FileNames.h"
 #include "core/Globals.h"
@@ -132,6 +134,20 @@ OpenResult openWithLogin(OpenFn&& openWith, db::Error* lastError, bool quiet) {
 }
 
 }  // namespace
+
+KeyStep PrepareCatalogKey(QObject* owner, const std::function<void()>& ready) {
+  const QString path = ProgramFile(AppGlobals.CatalogFile);
+  if (!db::mayNeedKey(path)) return KeyStep::Ready;
+  if (!ConnectWithLogin(AppGlobals.CatalogFile)) return KeyStep::Cancelled;
+  const QString password = AppGlobals.DBPassword;
+  if (!db::keyNeedsDeriving(path, password)) return KeyStep::Ready;
+  auto* task = work::run(owner, [path, password](work::Control&) {
+    db::deriveKey(path, password);
+    return true;
+  });
+  task->onResult(owner, [ready](bool) { ready(); });
+  return KeyStep::Deriving;
+}
 
 OpenResult OpenCatalogTable(db::DataSet& ds, const QString& table, const QString& indexFieldNames, bool quiet) {
   ds.close();

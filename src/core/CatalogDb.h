@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class QObject;
+
 // Built afresh before every open; carries no password.
 QString PlainConnectionString();
 // The same for another file of the program folder ("\FileCnfg.MDB").
@@ -39,6 +41,15 @@ OpenResult OpenCatalogTable(db::DataSet& ds, const QString& table, const QString
 std::shared_ptr<db::Database> CatalogDatabase(bool quiet = false);
 // The same, telling a cancelled login from a failure.
 OpenResult OpenCatalogDatabase(std::shared_ptr<db::Database>& out, bool quiet = false);
+
+// Before a keyed catalogue is first opened: the login, unless the password
+// is remembered, then the key derived from it on another thread (a tenth of
+// a second the window would stand still otherwise). Deriving: ready runs on
+// this thread once the key is there, and the open then finds it. Ready:
+// nothing to wait for (a plain catalogue, the key known). Cancelled: the
+// user dropped the login.
+enum class KeyStep { Ready, Deriving, Cancelled };
+KeyStep PrepareCatalogKey(QObject* owner, const std::function<void()>& ready);
 
 // Removes what a password change of one of the program folder's databases
 // left when it was cut short (its hidden copy and journal), unless a change

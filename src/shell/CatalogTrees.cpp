@@ -21,6 +21,7 @@
 #include <deque>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -162,6 +163,10 @@ struct CatalogTrees::Loading {
   bool roundGivenUp = false;
   // A default list that could not be stored has been reported this round.
   bool writeFailureShown = false;
+  // The loaders waiting for the catalogue's key: they go on together, in
+  // turn, once it is there (so none runs inside another's login).
+  bool keyPending = false;
+  std::vector<QPointer<TreeLoader>> awaitingKey;
 
   struct PendingStep {
     QPointer<TreeLoader> loader;
@@ -220,6 +225,22 @@ void TreeLoader::LoadLists() {
     t->setCursor(Qt::WaitCursor);
   }
   if (trees_.loading_->roundGivenUp) return finish(false);
+  // A keyed catalogue's key is derived while the window goes on; this step
+  // comes back then.
+  CatalogTrees::Loading* loading = trees_.loading_.get();
+  if (loading->keyPending) return loading->awaitingKey.push_back(this);
+  const auto keyReady = [loading] {
+    loading->keyPending = false;
+    for (const QPointer<TreeLoader>& l : std::exchange(loading->awaitingKey, {}))
+      if (l) l->queue(&TreeLoader::LoadLists);
+  };
+  switch (PrepareCatalogKey(&trees_, keyReady)) {
+    case KeyStep::Deriving:
+      loading->keyPending = true;
+      return loading->awaitingKey.push_back(this);
+    case KeyStep::Cancelled: loading->roundGivenUp = true; return finish(false);
+    case KeyStep::Ready: break;
+  }
   db::DataSet lists;
   OpenResult opened;
   // After a wrong password this loader asks again itself, so the round ends

@@ -100,6 +100,34 @@ TEST(CatalogLogin, CancelDropsTheWorkSilently) {
   EXPECT_TRUE(notes->messages.empty());
 }
 
+// Before the first open of a keyed catalogue: the login, then the key made
+// on another thread while this one goes on; the open then needs neither.
+TEST(CatalogLogin, KeyIsPreparedAfterTheLoginWhileTheEventLoopRuns) {
+  TempProgramFolder folder;
+  InstalledNotices notes;
+  LoginScript login;
+  QObject owner;
+  int ready = 0;
+  const auto prepare = [&] { return PrepareCatalogKey(&owner, [&] { ++ready; }); };
+  EXPECT_EQ(prepare(), KeyStep::Ready);  // plain: nothing asked
+  EXPECT_EQ(login.shown, 0);
+
+  ASSERT_TRUE(encryptFile(folder.catalog(), "prepared pw"));
+  login.answers = {std::nullopt, QStringLiteral("prepared pw")};
+  EXPECT_EQ(prepare(), KeyStep::Cancelled);
+  EXPECT_FALSE(AppGlobals.Cancelled);
+  EXPECT_EQ(prepare(), KeyStep::Deriving);
+  EXPECT_EQ(login.shown, 2);
+  EXPECT_EQ(ready, 0);  // not before the event loop delivers it
+  ASSERT_TRUE(waitUntil([&] { return ready == 1; }));
+  EXPECT_FALSE(db::keyNeedsDeriving(folder.catalog(), QStringLiteral("prepared pw")));
+  EXPECT_EQ(prepare(), KeyStep::Ready);
+  db::DataSet ds;
+  EXPECT_EQ(openAlbums(ds), OpenResult::Opened);
+  EXPECT_EQ(login.shown, 2);
+  EXPECT_TRUE(notes->messages.empty());
+}
+
 TEST(CatalogLogin, WrongPasswordIsToldAndAskedAgainNextTime) {
   TempProgramFolder folder;
   ASSERT_TRUE(encryptFile(folder.catalog(), "right"));

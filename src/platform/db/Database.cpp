@@ -3,6 +3,8 @@
 #include "platform/Strings.h"
 
 #include <sqlite3.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -140,7 +142,79 @@ bool couldBeEncrypted(const QString& path) {
   return size >= 1024 && size % 512 == 0;
 }
 
+// ---------------------------------------------------------------- derived keys
+
+// By password and file salt; never written anywhere.
+using KeyId = std::pair<QByteArray, QByteArray>;
+std::mutex g_keysMutex;
+// Held while deriving: a key is not derived twice at once.
+std::mutex g_derivingMutex;
+std::map<KeyId, QByteArray>& derivedKeys() {
+  static std::map<KeyId, QByteArray> keys;
+  return keys;
+}
+
+// The salt an encrypted file keeps in its first 16 bytes; empty for a file
+// that is plain or cannot be encrypted.
+QByteArray fileSalt(const QString& path) {
+  if (!couldBeEncrypted(path) || isPlainDatabaseFile(path)) return {};
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const QByteArray salt = f.read(16);
+  return salt.size() == 16 ? salt : QByteArray();
+}
+
+QByteArray knownKey(const KeyId& id) {
+  std::lock_guard lock(g_keysMutex);
+  const auto it = derivedKeys().find(id);
+  return it == derivedKeys().end() ? QByteArray() : it->second;
+}
+
+void forgetKey(const KeyId& id) {
+  std::lock_guard lock(g_keysMutex);
+  const auto it = derivedKeys().find(id);
+  if (it == derivedKeys().end()) return;
+  OPENSSL_cleanse(it->second.data(), size_t(it->second.size()));
+  derivedKeys().erase(it);
+}
+
+// What SQLCipher 3 makes of a passphrase with its default settings:
+// PBKDF2-HMAC-SHA1, 64,000 rounds, the file's salt, 32 bytes.
+QByteArray keyFor(const KeyId& id) {
+  std::lock_guard deriving(g_derivingMutex);
+  if (QByteArray known = knownKey(id); !known.isEmpty()) return known;
+  QByteArray key(32, '\0');
+  if (PKCS5_PBKDF2_HMAC_SHA1(id.first.constData(), int(id.first.size()),
+                             reinterpret_cast<const unsigned char*>(id.second.constData()), int(id.second.size()),
+                             64000, int(key.size()), reinterpret_cast<unsigned char*>(key.data())) != 1)
+    return {};
+  std::lock_guard lock(g_keysMutex);
+  derivedKeys()[id] = key;
+  return key;
+}
+
+// Keys the connection with the key itself, as SQLCipher's blob literal.
+int useRawKey(sqlite3* handle, const QByteArray& key) {
+  QByteArray spec = "x'" + key.toHex() + "'";
+  const int rc = sqlite3_key(handle, spec.constData(), int(spec.size()));
+  OPENSSL_cleanse(spec.data(), size_t(spec.size()));
+  return rc;
+}
+
 }  // namespace
+
+bool mayNeedKey(const QString& path) { return !fileSalt(path).isEmpty(); }
+
+bool keyNeedsDeriving(const QString& path, const QString& password) {
+  if (password.isEmpty()) return false;
+  const QByteArray salt = fileSalt(path);
+  return !salt.isEmpty() && knownKey({password.toUtf8(), salt}).isEmpty();
+}
+
+void deriveKey(const QString& path, const QString& password) {
+  if (password.isEmpty()) return;
+  if (const QByteArray salt = fileSalt(path); !salt.isEmpty()) keyFor({password.toUtf8(), salt});
+}
 
 Error errorFrom(sqlite3* handle, int rc) {
   Error e;
@@ -394,9 +468,16 @@ std::unique_ptr<Database> Database::connect(const QString& path, const QString& 
   sqlite3_busy_timeout(d->db_, 3000);
   sqlite3_extended_result_codes(d->db_, 0);
 
-  if (!key.isEmpty()) {
-    const QByteArray k = key.toUtf8();
-    rc = sqlite3_key(d->db_, k.constData(), int(k.size()));
+  // An encrypted file is keyed with the key its password gave it, derived
+  // once per run (the connection takes no other cipher settings either).
+  const KeyId keyId{key.toUtf8(), key.isEmpty() ? QByteArray() : fileSalt(path)};
+  if (!keyId.second.isEmpty()) {
+    QByteArray rawKey = keyFor(keyId);
+    rc = useRawKey(d->db_, rawKey);
+    OPENSSL_cleanse(rawKey.data(), size_t(rawKey.size()));
+    if (rc != SQLITE_OK) return fail(errorFrom(d->db_, rc));
+  } else if (!key.isEmpty()) {
+    rc = sqlite3_key(d->db_, keyId.first.constData(), int(keyId.first.size()));
     if (rc != SQLITE_OK) return fail(errorFrom(d->db_, rc));
   }
 
@@ -405,7 +486,10 @@ std::unique_ptr<Database> Database::connect(const QString& path, const QString& 
     Statement st(d->db_, QStringLiteral("SELECT count(*) FROM sqlite_master"), &probe);
     if (st.valid()) st.step(&probe);
   }
-  if (probe.kind == ErrorKind::NotADatabase || probe.code == SQLITE_NOTADB) {
+  const bool refused = probe.kind == ErrorKind::NotADatabase || probe.code == SQLITE_NOTADB;
+  // A wrong password's key is not kept.
+  if (refused && !keyId.second.isEmpty()) forgetKey(keyId);
+  if (refused) {
     e.code = SQLITE_NOTADB;
     if (isPlainDatabaseFile(path)) {
       // A plain file refuses any key: the password given is not its password.

@@ -220,4 +220,15 @@ QString errorText(const Error& e);
 // True when the file starts with the plain SQLite header.
 bool isPlainDatabaseFile(const QString& path);
 
+// The key a password gives an encrypted file takes a tenth of a second to
+// derive. It is derived once per run and file salt, kept in memory only,
+// and every later connection with that password uses it as it is.
+// True when the file may be encrypted: not plain, whole pages.
+bool mayNeedKey(const QString& path);
+// True when opening the file with the password would derive it first.
+bool keyNeedsDeriving(const QString& path, const QString& password);
+// Derives it now, for a thread that opens nothing itself: the GUI thread's
+// open then finds it. Waits for the same derivation running elsewhere.
+void deriveKey(const QString& path, const QString& password);
+
 }  // namespace db
