@@ -492,9 +492,23 @@ void TTessary1::mergeChildMenus(QMdiSubWindow* active) {
   const QList<QAction*> shown = bar->actions();
   QList<QAction*> wanted;
   for (QMenu* m : order) wanted << m->menuAction();
-  if (shown == wanted) return;
-  for (QAction* a : shown) bar->removeAction(a);
-  bar->addActions(wanted);
+  if (shown != wanted) {
+    for (QAction* a : shown) bar->removeAction(a);
+    bar->addActions(wanted);
+  }
+
+  // The child's keys answer wherever the focus is in this window (the tree,
+  // the child's text, its tool bar): its commands with keys are lent to
+  // this window while it is the active one.
+  for (const QPointer<QAction>& a : std::as_const(lentKeys_))
+    if (a) removeAction(a);
+  lentKeys_.clear();
+  if (active && active->widget())
+    for (QAction* a : active->widget()->actions())
+      if (!a->shortcut().isEmpty()) {
+        addAction(a);
+        lentKeys_ << a;
+      }
 }
 
 void TTessary1::removeOpenedItem(const QString& caption) {
