@@ -417,7 +417,12 @@ QMdiSubWindow* TTessary1::AddChildWindow(QWidget* w, const QString& caption, boo
       noTab_.removeIf([](const QPointer<QMdiSubWindow>& gone) { return gone.isNull(); });
       noTab_.append(sub);
     }
-    connect(sub, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, [this] { syncMdiTabs(); }); });
+    connect(sub, &QObject::destroyed, this, [this] {
+      QTimer::singleShot(0, this, [this] {
+        syncMdiTabs();
+        if (mdiArea_->subWindowList().isEmpty()) lastChildClosed();
+      });
+    });
     connect(sub, &QWidget::windowTitleChanged, this, [this] { syncMdiTabs(); });
   }
   if (!caption.isEmpty()) sub->setWindowTitle(caption);
@@ -454,6 +459,13 @@ void TTessary1::setPagerWidth(int width) {
   sizes[0] = std::min(width, total);
   sizes[1] = total - sizes[0];
   Splitter1->setSizes(sizes);
+}
+
+void TTessary1::lastChildClosed() {
+  // A maximised child's frame puts back the caption it found, which may
+  // carry the child's own; nothing of the children stays in view.
+  setWindowTitle(AppGlobals.ProgramTitle);
+  for (int panel = 0; panel < 4; ++panel) setStatusPanel(panel, QString(), 0);
 }
 
 int TTessary1::childWindowCount() const { return int(mdiArea_->subWindowList().size()); }

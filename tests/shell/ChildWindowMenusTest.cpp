@@ -1,7 +1,8 @@
 // The viewer windows inside the real main window, opened with its Open
 // command: while one is active its menus stand in the menu bar in place of
 // the main window's of the same group, every key it shares with the main
-// window runs its command wherever the focus is.
+// window runs its command wherever the focus is, and closing the last one
+// leaves nothing of it in the caption or the status bar.
 #include "MainWindowFixture.h"
 #include "MediaFixtures.h"
 
@@ -241,4 +242,28 @@ TEST_F(ChildWindowMenus, SharedKeysRunTheActiveWindowsCommandWhereverTheFocusIs)
       }
     }
   }
+}
+
+TEST_F(ChildWindowMenus, ClosingTheLastMaximisedPictureLeavesNothingOfItInCaptionAndStatusBar) {
+  const QString file = picture();
+  QWidget* child = openWithOpenCommand(file);
+  ASSERT_NE(child, nullptr);
+  auto* pictureWindow = static_cast<TMDIChild1*>(child);
+  QMdiSubWindow* sub = window->MdiArea()->activeSubWindow();
+  ASSERT_TRUE(sub->isMaximized());
+  ASSERT_TRUE(waitFor([&] { return window->StatusPanels[1]->text() == QStringLiteral("200 x 320"); }));
+  EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Pelmora 7.6 - ") + file));
+  ASSERT_FALSE(pictureWindow->Document->isNull());
+
+  // Closed with its tab's close button.
+  QSignalSpy gone(sub, &QObject::destroyed);
+  QWidget* close = window->AdvOfficeMDITabSet1->tabButton(0, QTabBar::RightSide);
+  ASSERT_NE(close, nullptr);
+  QTest::mouseClick(close, Qt::LeftButton);
+  // (A real event loop: the frame goes with deleteLater.)
+  ASSERT_TRUE(gone.wait());
+  ASSERT_TRUE(window->MdiArea()->subWindowList().isEmpty());
+  EXPECT_TRUE(waitFor([&] { return window->windowTitle() == QStringLiteral("Pelmora 7.6"); }, 2000))
+      << window->windowTitle().toStdString();
+  for (int panel = 0; panel < 4; ++panel) EXPECT_EQ(window->StatusPanels[size_t(panel)]->text(), QString()) << panel;
 }
