@@ -410,11 +410,19 @@ void TMDIChild2::TFavBtnClick() {
     favorites_->setNameFilters({QStringLiteral("*.url"), QStringLiteral("*.URL"), QStringLiteral("*.Url")});
     favorites_->setNameFilterDisables(false);
     PTShellList1->setModel(favorites_);
+    // Every column as wide as what it shows, the names first of all: the
+    // list scrolls sideways rather than squeeze them.
+    PTShellList1->header()->setStretchLastSection(false);
+    connect(favorites_, &QFileSystemModel::directoryLoaded, this, [this] { fitFavoriteColumns(); });
   }
   const QString folder = FavoritesFolder();
   PTShellList1->setRootIndex(favorites_->setRootPath(folder));
-  PTShellList1->header()->setSectionResizeMode(0, QHeaderView::Stretch);
   PTShellList1->show();
+  fitFavoriteColumns();
+}
+
+void TMDIChild2::fitFavoriteColumns() {
+  for (int c = 0; c < favorites_->columnCount(); ++c) PTShellList1->resizeColumnToContents(c);
 }
 
 void TMDIChild2::PTShellList1DblClick() {

@@ -140,6 +140,7 @@ class TMDIChild2 : public QWidget, public windows::ChildMenus {
   void navigate(const QUrl& url);
   void open(const QUrl& url);
   QString favoritesShown() const;
+  void fitFavoriteColumns();
 
   QFileSystemModel* favorites_ = nullptr;
   // The pages or the web view: what the toggle from the source goes back to.
