@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -266,4 +267,28 @@ TEST_F(ChildWindowMenus, ClosingTheLastMaximisedPictureLeavesNothingOfItInCaptio
   EXPECT_TRUE(waitFor([&] { return window->windowTitle() == QStringLiteral("Pelmora 7.6"); }, 2000))
       << window->windowTitle().toStdString();
   for (int panel = 0; panel < 4; ++panel) EXPECT_EQ(window->StatusPanels[size_t(panel)]->text(), QString()) << panel;
+}
+
+// The same for the last document or player window, with its file's name
+// in the status bar until it closes.
+TEST_F(ChildWindowMenus, ClosingTheLastViewerWindowLeavesNothingOfItInCaptionAndStatusBar) {
+  const QString files[] = {write("notes.txt", "Harbour notes\n"), testing_support::mediaFile(QStringLiteral("tone.wav"))};
+  for (const QString& file : files) {
+    SCOPED_TRACE(file.toStdString());
+    QWidget* child = openWithOpenCommand(file);
+    ASSERT_NE(child, nullptr);
+    QMdiSubWindow* sub = window->MdiArea()->activeSubWindow();
+    ASSERT_TRUE(sub->isMaximized());
+    ASSERT_TRUE(waitFor([&] { return window->StatusPanels[0]->text() == QFileInfo(file).fileName(); }));
+    ASSERT_TRUE(window->windowTitle().startsWith(QStringLiteral("Pelmora 7.6 - ")));
+
+    QSignalSpy gone(sub, &QObject::destroyed);
+    QWidget* close = window->AdvOfficeMDITabSet1->tabButton(0, QTabBar::RightSide);
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton);
+    ASSERT_TRUE(gone.wait());
+    EXPECT_TRUE(waitFor([&] { return window->windowTitle() == QStringLiteral("Pelmora 7.6"); }, 2000))
+        << window->windowTitle().toStdString();
+    for (int panel = 0; panel < 4; ++panel) EXPECT_EQ(window->StatusPanels[size_t(panel)]->text(), QString()) << panel;
+  }
 }
