@@ -239,7 +239,9 @@ TEST_F(ChildWindowMenus, SharedKeysRunTheActiveWindowsCommandWhereverTheFocusIs)
         std::unique_ptr<QSignalSpy> mainRan = main && own ? std::make_unique<QSignalSpy>(main, &QAction::triggered) : nullptr;
         QTest::keySequence(target, key);
         EXPECT_EQ(ownRan.count(), 1);
-        if (mainRan) EXPECT_EQ(mainRan->count(), 0);
+        if (mainRan) {
+          EXPECT_EQ(mainRan->count(), 0);
+        }
       }
     }
   }
