@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMenuBar>
 
 void HookChildWindow(QWidget* child, const std::function<void()>& activate) {
   if (auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget())) {
@@ -22,14 +21,14 @@ QAction* AddChildCommand(QWidget* window, QMenu* menu, const char* name, const Q
   QAction* a = menu->addAction(caption);
   a->setObjectName(QLatin1String(name));
   a->setShortcut(keys);
-  // The main window gives up its own use of these keys while this window is active.
+  // The main window lends these keys to the window while it is active.
   a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   window->addAction(a);
   return a;
 }
 
-void AddChildHelpMenu(QWidget* window, QMenuBar* bar, const ChildHelp& h) {
-  QMenu* menu = bar->addMenu(QStringLiteral("&Help"));
+QMenu* AddChildHelpMenu(QWidget* window, const ChildHelp& h) {
+  QMenu* menu = windows::childMenu(window, QStringLiteral("&Help"), windows::HelpMenuGroup);
   const QString page = h.page;
   QObject::connect(AddChildCommand(window, menu, h.name, h.caption), &QAction::triggered, window,
                    [page] { ShowHelpPage(page); });
@@ -46,4 +45,5 @@ void AddChildHelpMenu(QWidget* window, QMenuBar* bar, const ChildHelp& h) {
                    [window] { windows::open(windows::QuikTipsRequest{QLatin1Char('X'), window}); });
   QObject::connect(AddChildCommand(window, menu, "AboutPelmora1", QStringLiteral("About Pelmora")),
                    &QAction::triggered, window, [] { windows::open(windows::AboutRequest{}); });
+  return menu;
 }

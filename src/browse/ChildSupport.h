@@ -1,7 +1,8 @@
 #pragma once
 // What the viewer windows (document viewer, media player) share as MDI
 // children of the main window: activation through their frame, their menu
-// commands and their common Help menu.
+// commands and their common Help menu. Their menus join the main window's
+// menu bar (windows::ChildMenus).
 
 #include <QKeySequence>
 #include <QString>
@@ -10,15 +11,14 @@
 
 class QAction;
 class QMenu;
-class QMenuBar;
 class QWidget;
 
 // Call at the child's first showing: activate runs now and whenever its
 // frame is activated, and the frame is maximised when the option asks.
 void HookChildWindow(QWidget* child, const std::function<void()>& activate);
 
-// A menu command of a child window; its keys work while the window or one
-// of its controls has the focus.
+// A menu command of a child window; its keys work while the window is the
+// active child, wherever the focus is in the main window.
 QAction* AddChildCommand(QWidget* window, QMenu* menu, const char* name, const QString& caption,
                          const QKeySequence& keys = {});
 
@@ -32,4 +32,4 @@ struct ChildHelp {
   QChar tipsTopic;
   QKeySequence quickTipsKeys;
 };
-void AddChildHelpMenu(QWidget* window, QMenuBar* bar, const ChildHelp& help);
+QMenu* AddChildHelpMenu(QWidget* window, const ChildHelp& help);

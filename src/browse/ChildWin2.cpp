@@ -27,7 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QShowEvent>
@@ -50,7 +49,6 @@ TMDIChild2::TMDIChild2(const windows::DocumentRequest& request, QWidget* parent)
   top->setContentsMargins(0, 0, 0, 0);
   top->setSpacing(0);
   buildMenu();
-  top->setMenuBar(AdvMainMenu1);
   buildAddressBar();
   top->addWidget(Frame1);
 
@@ -78,14 +76,12 @@ TMDIChild2::TMDIChild2(const windows::DocumentRequest& request, QWidget* parent)
 TMDIChild2::~TMDIChild2() = default;
 
 void TMDIChild2::buildMenu() {
-  AdvMainMenu1 = new QMenuBar(this);
-  AdvMainMenu1->setObjectName(QStringLiteral("AdvMainMenu1"));
   auto add = [this](QMenu* menu, QAction*& action, const char* name, const QString& caption,
                     const QKeySequence& keys, MemberSlot<TMDIChild2> slot) {
     action = AddChildCommand(this, menu, name, caption, keys);
     connect(action, &QAction::triggered, this, slot.get());
   };
-  QMenu* edit = AdvMainMenu1->addMenu(QStringLiteral("&Edit"));
+  QMenu* edit = windows::childMenu(this, QStringLiteral("&Edit"), windows::EditMenuGroup);
   // The text view is read-only: only Copy has something to do.
   Cut1 = AddChildCommand(this, edit, "Cut1", QStringLiteral("Cut"), QKeySequence(QStringLiteral("Ctrl+X")));
   Copy1 = AddChildCommand(this, edit, "Copy1", QStringLiteral("Copy"), QKeySequence(QStringLiteral("Ctrl+C")));
@@ -93,7 +89,7 @@ void TMDIChild2::buildMenu() {
   connect(Copy1, &QAction::triggered, this, [this] {
     if (RichEdit1->hasFocus()) RichEdit1->copy();
   });
-  QMenu* view = AdvMainMenu1->addMenu(QStringLiteral("&View"));
+  QMenu* view = windows::childMenu(this, QStringLiteral("&View"), windows::ViewMenuGroup);
   add(view, TogglebetweenDocumentandSource1, "TogglebetweenDocumentandSource1",
       QStringLiteral("Toggle between Document and Source"), {}, &TMDIChild2::TogglebetweenDocumentandSource1Click);
   add(view, GoBack1, "GoBack1", QStringLiteral("Web Page Previous"), QKeySequence(QStringLiteral("Ctrl+Alt+B")),
@@ -119,13 +115,14 @@ void TMDIChild2::buildMenu() {
   connect(LeftTabControlVisible1, &QAction::triggered, this, [] {
     if (windows::Host* h = windows::host()) h->showPager();
   });
-  QMenu* addTo = AdvMainMenu1->addMenu(QStringLiteral("Add To List"));
+  // Between the main window's View and Organize menus.
+  QMenu* addTo = windows::childMenu(this, QStringLiteral("Add To List"), 7);
   add(addTo, AddDocumenttoCurrentList1, "AddDocumenttoCurrentList1", QStringLiteral("Add Document to Current List"),
       {}, &TMDIChild2::AddDocumenttoCurrentList1Click);
-  AddChildHelpMenu(this, AdvMainMenu1,
-                   {"HelpwithViewingDocumentsandText1", QStringLiteral("Help with Viewing Documents and Text"),
-                    QStringLiteral("organizing_text_and_documents.htm"), QLatin1Char('T'),
-                    QKeySequence(QStringLiteral("Ctrl+Q"))});
+  QMenu* help = AddChildHelpMenu(
+      this, {"HelpwithViewingDocumentsandText1", QStringLiteral("Help with Viewing Documents and Text"),
+             QStringLiteral("organizing_text_and_documents.htm"), QLatin1Char('T'), QKeySequence(QStringLiteral("Ctrl+Q"))});
+  AdvMainMenu1 = {edit, view, addTo, help};
 }
 
 void TMDIChild2::buildAddressBar() {
@@ -309,6 +306,7 @@ void TMDIChild2::FormActivate() {
 }
 
 void TMDIChild2::ApplyColors() {
+  PaintMenus(AdvMainMenu1);
   PaintDisplayFields({RichEdit1});
   PaintListBoxes({PTShellList1});
   PTShellList1->setAlternatingRowColors(false);
@@ -412,11 +410,19 @@ void TMDIChild2::TFavBtnClick() {
     favorites_->setNameFilters({QStringLiteral("*.url"), QStringLiteral("*.URL"), QStringLiteral("*.Url")});
     favorites_->setNameFilterDisables(false);
     PTShellList1->setModel(favorites_);
+    // Every column as wide as what it shows, the names first of all: the
+    // list scrolls sideways rather than squeeze them.
+    PTShellList1->header()->setStretchLastSection(false);
+    connect(favorites_, &QFileSystemModel::directoryLoaded, this, [this] { fitFavoriteColumns(); });
   }
   const QString folder = FavoritesFolder();
   PTShellList1->setRootIndex(favorites_->setRootPath(folder));
-  PTShellList1->header()->setSectionResizeMode(0, QHeaderView::Stretch);
   PTShellList1->show();
+  fitFavoriteColumns();
+}
+
+void TMDIChild2::fitFavoriteColumns() {
+  for (int c = 0; c < favorites_->columnCount(); ++c) PTShellList1->resizeColumnToContents(c);
 }
 
 void TMDIChild2::PTShellList1DblClick() {

@@ -18,7 +18,6 @@ class QFileSystemModel;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QMenuBar;
 class QPdfView;
 class QSplitter;
 class QStackedWidget;
@@ -31,7 +30,7 @@ class WebView;
 // Where "Find Next" goes on from: one position for every document window.
 extern qsizetype FindPosition;
 
-class TMDIChild2 : public QWidget {
+class TMDIChild2 : public QWidget, public windows::ChildMenus {
   Q_OBJECT
 
  public:
@@ -39,7 +38,8 @@ class TMDIChild2 : public QWidget {
   ~TMDIChild2() override;
 
   // --- components
-  QMenuBar* AdvMainMenu1 = nullptr;
+  // Edit, View, Add To List and Help: they join the main window's menu bar.
+  QList<QMenu*> AdvMainMenu1;
   GradientPanel* Frame1 = nullptr;  // the address bar
   QLabel* Label1 = nullptr;
   QLineEdit* AdvEdit1 = nullptr;
@@ -117,6 +117,8 @@ class TMDIChild2 : public QWidget {
   void mnuFontSizeClick();
   void AddDocumenttoCurrentList1Click();
 
+  QList<QMenu*> childMenus() override { return AdvMainMenu1; }
+
   // The web view's home and search pages.
   static QUrl HomePage();
   static QUrl SearchPage();
@@ -138,6 +140,7 @@ class TMDIChild2 : public QWidget {
   void navigate(const QUrl& url);
   void open(const QUrl& url);
   QString favoritesShown() const;
+  void fitFavoriteColumns();
 
   QFileSystemModel* favorites_ = nullptr;
   // The pages or the web view: what the toggle from the source goes back to.

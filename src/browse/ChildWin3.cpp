@@ -29,7 +29,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QMenuBar>
 #include <QProgressDialog>
 #include <QShowEvent>
 #include <QSlider>
@@ -98,7 +97,6 @@ TMDIChild3::TMDIChild3(const windows::PlayerRequest& request, QWidget* parent)
   top->setContentsMargins(0, 0, 0, 0);
   top->setSpacing(0);
   buildMenu();
-  top->setMenuBar(AdvMainMenu1);
   buildView();
   top->addWidget(ViewArea, 1);
   buildToolBar();
@@ -124,9 +122,7 @@ TMDIChild3::~TMDIChild3() {
 }
 
 void TMDIChild3::buildMenu() {
-  AdvMainMenu1 = new QMenuBar(this);
-  AdvMainMenu1->setObjectName(QStringLiteral("AdvMainMenu1"));
-  QMenu* view = AdvMainMenu1->addMenu(QStringLiteral("&View"));
+  QMenu* view = windows::childMenu(this, QStringLiteral("&View"), windows::ViewMenuGroup);
   Pause1 = AddChildCommand(this, view, "Pause1", QStringLiteral("Pause"), QKeySequence(QStringLiteral("Shift+F7")));
   connect(Pause1, &QAction::triggered, this, &TMDIChild3::PauseBtnClick);
   Stop1 = AddChildCommand(this, view, "Stop1", QStringLiteral("Stop"), QKeySequence(QStringLiteral("Shift+F6")));
@@ -151,9 +147,9 @@ void TMDIChild3::buildMenu() {
           &QAction::triggered, this, [] {
             if (windows::Host* h = windows::host()) h->showPager();
           });
-  AddChildHelpMenu(this, AdvMainMenu1,
-                   {"HelpwtihMultimediaPlayer1", QStringLiteral("Help wtih Multimedia Player"),
-                    QStringLiteral("Playing Multimedia Files.htm"), QLatin1Char('M'), {}});
+  QMenu* help = AddChildHelpMenu(this, {"HelpwtihMultimediaPlayer1", QStringLiteral("Help wtih Multimedia Player"),
+                                         QStringLiteral("Playing Multimedia Files.htm"), QLatin1Char('M'), {}});
+  AdvMainMenu1 = {view, help};
 }
 
 void TMDIChild3::buildView() {
@@ -366,6 +362,7 @@ void TMDIChild3::FormActivate() {
 
 void TMDIChild3::ApplyColors() {
   const TGlobals& g = AppGlobals;
+  PaintMenus(AdvMainMenu1);
   PaintForm(this, nullptr, SchemeRow::MainWindow);
   Frame1->setGradient(RowGradient(SchemeRow::MainWindow));
   Frame1->setFontColor(SchemeColor(g.SelectionWindowTextColor));

@@ -23,8 +23,8 @@
 #include <optional>
 
 class QAction;
+class QMenu;
 class QuickShowView;
-class QMenuBar;
 class QProgressDialog;
 class QSlider;
 class QStackedWidget;
@@ -59,7 +59,7 @@ QString PlayerSizeText(qint64 bytes);
 int PositionBarValue(qint64 ms, qint64 durationMs);
 qint64 PositionOfBar(int value, qint64 durationMs);
 
-class TMDIChild3 : public QWidget {
+class TMDIChild3 : public QWidget, public windows::ChildMenus {
   Q_OBJECT
 
  public:
@@ -67,7 +67,8 @@ class TMDIChild3 : public QWidget {
   ~TMDIChild3() override;
 
   // --- components
-  QMenuBar* AdvMainMenu1 = nullptr;
+  // View and Help: they join the main window's menu bar.
+  QList<QMenu*> AdvMainMenu1;
   QStackedWidget* ViewArea = nullptr;  // MediaPlayer1, Frame1 or Image1
   media::VideoView* MediaPlayer1 = nullptr;
   GradientPanel* Frame1 = nullptr;
@@ -155,6 +156,8 @@ class TMDIChild3 : public QWidget {
   bool OpenPictures();
   void ShowNextAlbumPicture();
   bool ShowPictureById(int id);
+
+  QList<QMenu*> childMenus() override { return AdvMainMenu1; }
 
  signals:
   // Saving the selection ended (saved, failed or cancelled); message as shown.

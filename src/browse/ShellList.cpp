@@ -4,8 +4,10 @@
 #include "core/ExplorerFiles.h"
 #include "core/Windows.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QListView>
@@ -16,6 +18,7 @@
 #include <QStackedWidget>
 #include <QStorageInfo>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QSet>
@@ -127,6 +130,75 @@ class GridLines : public QStyledItemDelegate {
 };
 
 namespace {
+
+// The lines text takes in width pixels.
+QStringList wrappedLines(const QString& text, const QFont& font, int width, QTextOption::WrapMode mode) {
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(mode);
+  layout.setTextOption(option);
+  QStringList lines;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    lines << text.mid(line.textStart(), line.textLength());
+  }
+  layout.endLayout();
+  return lines;
+}
+
+QString joinedLines(QStringList lines) {
+  // A line broken between words keeps its blank at its end.
+  for (QString& l : lines) l = l.trimmed();
+  return lines.join(QChar::LineSeparator);
+}
+
+}  // namespace
+
+QString TwoLineCaption(const QString& name, const QFont& font, int width) {
+  QString text = name;
+  for (QChar& c : text)
+    if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+      c = QLatin1Char(' ');
+  QStringList lines = wrappedLines(text, font, width, QTextOption::WrapAtWordBoundaryOrAnywhere);
+  if (lines.size() <= 2) return joinedLines(lines);
+  // Too long: the middle gives way, so that the start and the extension show.
+  const QFontMetrics fm(font);
+  for (int budget = 2 * width; budget > 0; budget -= std::max(1, fm.averageCharWidth())) {
+    lines = wrappedLines(fm.elidedText(text, Qt::ElideMiddle, budget), font, width, QTextOption::WrapAnywhere);
+    if (lines.size() <= 2) return lines.join(QChar::LineSeparator);
+  }
+  return fm.elidedText(text, Qt::ElideMiddle, width);
+}
+
+// The names under the icons of the icon style, in up to two lines. Every
+// cell has the same size, so the view measures one item only (uniform
+// sizes) however many a folder holds; in the other styles the names are
+// cut in the middle, where they are cut at all.
+class IconCaptions : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize cell;  // empty: not the icon style
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (cell.isEmpty()) return QStyledItemDelegate::paint(p, option, index);
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget* view = opt.widget;
+    QStyle* style = view ? view->style() : QApplication::style();
+    // The style keeps this margin at each side of the text.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    opt.text = TwoLineCaption(opt.text, opt.font, opt.rect.width() - 2 * margin);
+    opt.features |= QStyleOptionViewItem::WrapText;
+    opt.textElideMode = Qt::ElideNone;
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, p, view);
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return cell.isEmpty() ? QStyledItemDelegate::sizeHint(option, index) : cell;
+  }
+};
+
+namespace {
 QAbstractFileIconProvider* iconProvider() {
   static ExplorerIconProvider provider;
   return &provider;
@@ -225,6 +297,9 @@ ShellPane::ShellPane(bool withPlaces, QWidget* parent) : QWidget(parent) {
   details_->setSelectionModel(list_->selectionModel());
   delete own;
   list_->setUniformItemSizes(true);
+  iconCaptions_ = new IconCaptions(list_);
+  list_->setItemDelegate(iconCaptions_);
+  list_->setTextElideMode(Qt::ElideMiddle);
   list_->setLayoutMode(QListView::Batched);
   list_->setBatchSize(500);
   list_->setResizeMode(QListView::Adjust);
@@ -356,9 +431,10 @@ void ShellPane::setStyle(int style) {
   if (style == LargeIcons) {
     list_->setViewMode(QListView::IconMode);
     list_->setIconSize(QSize(32, 32));
-    list_->setGridSize(QSize(104, 88));
+    fitIconCells();
     list_->setWordWrap(true);
   } else {
+    iconCaptions_->cell = QSize();
     list_->setViewMode(QListView::ListMode);
     list_->setIconSize(QSize(16, 16));
     list_->setWordWrap(false);
@@ -369,6 +445,13 @@ void ShellPane::setStyle(int style) {
   list_->setMovement(QListView::Static);
   list_->setResizeMode(QListView::Adjust);
   list_->setUpdatesEnabled(true);
+}
+
+void ShellPane::fitIconCells() {
+  // The icon and two lines of names of about fifteen letters each.
+  const QFontMetrics fm(list_->font());
+  iconCaptions_->cell = QSize(std::max(104, 15 * fm.averageCharWidth()), 32 + 2 * fm.lineSpacing() + 14);
+  list_->setGridSize(iconCaptions_->cell + QSize(6, 6));
 }
 
 void ShellPane::setGridLines(bool on) {
@@ -461,6 +544,8 @@ bool ShellPane::listHasFocus() const { return list_->hasFocus() || details_->has
 bool ShellPane::isListView(const QObject* o) const { return o && (o == list_ || o == details_); }
 
 bool ShellPane::eventFilter(QObject* o, QEvent* e) {
+  // A font chosen for the list: the icon cells grow or shrink with it.
+  if (o == list_ && e->type() == QEvent::FontChange && style_ == LargeIcons) fitIconCells();
   if (e->type() == QEvent::FocusIn) {
     if (o == tree_) emit treeEntered();
     if (isListView(o)) emit listEntered();

@@ -49,6 +49,12 @@ class FileFilterProxy : public QSortFilterProxyModel {
   QPersistentModelIndex root_;
 };
 
+// The caption under an icon: the name whole when it fits in two lines of
+// width pixels (broken between words where it can), else its beginning and
+// its end around "…" in two lines. The lines are joined by
+// QChar::LineSeparator; a line break in the name itself counts as a blank.
+QString TwoLineCaption(const QString& name, const QFont& font, int width);
+
 class QAbstractItemView;
 class QItemSelectionModel;
 class QListView;
@@ -128,6 +134,8 @@ class ShellPane : public QWidget {
  private:
   void showInTree(const QString& folder);
   void listRootChanged();
+  // The icon style's cells and grid for the list's font.
+  void fitIconCells();
   std::vector<int> selectedRowNumbers() const;
 
   QFileSystemModel* treeModel_ = nullptr;
@@ -139,6 +147,7 @@ class ShellPane : public QWidget {
   QListView* list_ = nullptr;
   QTreeView* details_ = nullptr;
   class GridLines* gridLines_ = nullptr;
+  class IconCaptions* iconCaptions_ = nullptr;
   QString folder_;
   int style_ = Details;
   bool loading_ = false;

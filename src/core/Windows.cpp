@@ -1,6 +1,7 @@
 #include "core/Windows.h"
 
 #include <QMainWindow>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QPointer>
 
@@ -78,6 +79,13 @@ Recorder setRecorder(Recorder r) {
 }
 
 Host* host() { return registry().host; }
+
+QMenu* childMenu(QWidget* owner, const QString& title, int groupIndex) {
+  auto* m = new QMenu(title, owner);
+  m->setObjectName(title);
+  m->setProperty("groupIndex", groupIndex);
+  return m;
+}
 
 void Host::setMainCaption(const QString& caption) {
   if (QMainWindow* w = mainWindow()) w->setWindowTitle(caption);

@@ -371,11 +371,25 @@ class SavablePicture {
 // the host shows them in its menu bar. Each menu carries its group index
 // in the property "groupIndex": a main menu of the same group gives way to
 // it, the others keep their places and the child's go in by group order.
+//
+// Keys, for every MDI child: its commands with keys are the actions added
+// to the window itself (QWidget::addAction, Qt::WidgetWithChildrenShortcut).
+// While it is the active child they answer their keys wherever the focus
+// is in the main window, and a main window command on the same key gives
+// way.
 class ChildMenus {
  public:
   virtual ~ChildMenus() = default;
   virtual QList<QMenu*> childMenus() = 0;
 };
+
+// The group indexes of the main window's menus that child windows replace.
+inline constexpr int EditMenuGroup = 1;
+inline constexpr int ViewMenuGroup = 6;
+inline constexpr int HelpMenuGroup = 23;
+
+// A top-level menu of a child window, owned by it, for the merge.
+QMenu* childMenu(QWidget* owner, const QString& title, int groupIndex);
 
 // A thumbnail window in scanner mode as the scanning command sees it.
 class ScannedPages {

@@ -38,6 +38,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 windows::Host* host() { return windows::host(); }
@@ -157,12 +160,14 @@ void TMDIChild1::buildCommands() {
         if (parent) {
           m = parent->addMenu(part);
         } else {
-          m = new QMenu(part, this);
-          for (const auto& [caption, group] : kMenuGroups)
-            if (part == QLatin1String(caption)) {
-              m->setProperty("groupIndex", group);
-              topMenus_ << m;
-            }
+          const auto* top = std::find_if(std::begin(kMenuGroups), std::end(kMenuGroups),
+                                         [&part](const auto& g) { return part == QLatin1String(g.first); });
+          if (top != std::end(kMenuGroups)) {
+            m = windows::childMenu(this, part, top->second);
+            topMenus_ << m;
+          } else {
+            m = new QMenu(part, this);  // a button's drop-down menu
+          }
         }
         m->setObjectName(part);
         menus_.insert(sofar, m);

@@ -19,6 +19,7 @@
 // row comes. Top-level menus join the main window's menu bar while the
 // window is active, placed by their group index (kMenuGroups).
 
+#include "core/Windows.h"
 #include "picture/PictureDocument.h"
 #include "platform/image/ImageOps.h"
 
@@ -37,14 +38,15 @@ using Handler = std::function<void(TMDIChild1&)>;
 // The window's top-level menus and their group indexes in the main menu bar
 // (a group the main window also has is replaced while the window is active).
 inline constexpr std::pair<const char*, int> kMenuGroups[] = {
-    {"&Edit", 1}, {"&View", 6}, {"&Image", 8}, {"&Color", 9}, {"&Draw", 10}, {"&Help", 23},
+    {"&Edit", windows::EditMenuGroup}, {"&View", windows::ViewMenuGroup}, {"&Image", 8}, {"&Color", 9}, {"&Draw", 10},
+    {"&Help", windows::HelpMenuGroup},
 };
 
 struct MenuRow {
   const char* menu;      // "&View", "&Edit/Select Area of Picture", "AdvPopupMenu1"
   const char* name;      // the item's object name ("Normal1"); "-" for a separator
   const char* caption;
-  const char* shortcut;  // "Ctrl+F1"; "" none. Shortcuts act while the window has the focus.
+  const char* shortcut;  // "Ctrl+F1"; "" none. Shortcuts act while the window is the active one.
   Handler run;           // empty: the item has no action and is shown greyed
   bool checkable = false;
 };

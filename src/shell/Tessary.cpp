@@ -417,7 +417,12 @@ QMdiSubWindow* TTessary1::AddChildWindow(QWidget* w, const QString& caption, boo
       noTab_.removeIf([](const QPointer<QMdiSubWindow>& gone) { return gone.isNull(); });
       noTab_.append(sub);
     }
-    connect(sub, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, [this] { syncMdiTabs(); }); });
+    connect(sub, &QObject::destroyed, this, [this] {
+      QTimer::singleShot(0, this, [this] {
+        syncMdiTabs();
+        if (mdiArea_->subWindowList().isEmpty()) lastChildClosed();
+      });
+    });
     connect(sub, &QWidget::windowTitleChanged, this, [this] { syncMdiTabs(); });
   }
   if (!caption.isEmpty()) sub->setWindowTitle(caption);
@@ -456,6 +461,13 @@ void TTessary1::setPagerWidth(int width) {
   Splitter1->setSizes(sizes);
 }
 
+void TTessary1::lastChildClosed() {
+  // A maximised child's frame puts back the caption it found, which may
+  // carry the child's own; nothing of the children stays in view.
+  setWindowTitle(AppGlobals.ProgramTitle);
+  for (int panel = 0; panel < 4; ++panel) setStatusPanel(panel, QString(), 0);
+}
+
 int TTessary1::childWindowCount() const { return int(mdiArea_->subWindowList().size()); }
 
 void TTessary1::setClipboardCommandsEnabled(bool enabled) {
@@ -492,9 +504,23 @@ void TTessary1::mergeChildMenus(QMdiSubWindow* active) {
   const QList<QAction*> shown = bar->actions();
   QList<QAction*> wanted;
   for (QMenu* m : order) wanted << m->menuAction();
-  if (shown == wanted) return;
-  for (QAction* a : shown) bar->removeAction(a);
-  bar->addActions(wanted);
+  if (shown != wanted) {
+    for (QAction* a : shown) bar->removeAction(a);
+    bar->addActions(wanted);
+  }
+
+  // The child's keys answer wherever the focus is in this window (the tree,
+  // the child's text, its tool bar): its commands with keys are lent to
+  // this window while it is the active one.
+  for (const QPointer<QAction>& a : std::as_const(lentKeys_))
+    if (a) removeAction(a);
+  lentKeys_.clear();
+  if (active && active->widget())
+    for (QAction* a : active->widget()->actions())
+      if (!a->shortcut().isEmpty()) {
+        addAction(a);
+        lentKeys_ << a;
+      }
 }
 
 void TTessary1::removeOpenedItem(const QString& caption) {

@@ -134,8 +134,8 @@ class TTessary1 : public QMainWindow, public windows::Host {
   // Adds a viewer window to the MDI area, with its tab unless noTab.
   QMdiSubWindow* AddChildWindow(QWidget* w, const QString& caption, bool noTab = false);
   QMdiArea* MdiArea() const { return mdiArea_; }
-  // Shows the active child's own menus in the menu bar (windows::ChildMenus);
-  // null: the main window's own menus.
+  // Shows the active child's own menus in the menu bar and lends this
+  // window its keys (windows::ChildMenus); null: the main window's own.
   void mergeChildMenus(QMdiSubWindow* active);
   // The clock's text for a moment: nine blanks and the date and time.
   static QString ClockText(const QDateTime& now);
@@ -314,6 +314,8 @@ class TTessary1 : public QMainWindow, public windows::Host {
   }
   void applyGeometry();
   void syncMdiTabs();
+  // The caption and the status bar without any child's texts.
+  void lastChildClosed();
   void paintPagerButtons();
   GlowButton* addButton(QWidget* parent, const char* name, const QString& caption, const QString& hint);
 
@@ -330,6 +332,7 @@ class TTessary1 : public QMainWindow, public windows::Host {
   // MDI children shown without a tab; a child that is gone drops out by
   // itself, whenever and in whatever order it goes.
   QList<QPointer<QMdiSubWindow>> noTab_;
+  QList<QPointer<QAction>> lentKeys_;  // the active child's commands with keys
 };
 
 extern TTessary1* Tessary1;

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPdfDocument>
@@ -28,6 +29,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
 #include <memory>
 #include <optional>
@@ -216,6 +218,28 @@ TEST_F(DocumentViewer, FavouritesAreWrittenBesideEachOtherInTheProgramsFavourite
   EXPECT_EQ(favourites, QDir(folder.path()).filePath("Favorites"));
   EXPECT_EQ(QDir(favourites).entryList(QDir::Files, QDir::Name), (QStringList{"My Page (2).Url", "My Page.Url"}));
   EXPECT_EQ(ReadUrlShortcut(favourites + QStringLiteral("/My Page.Url")), QUrl::fromLocalFile(pagePath).toString());
+}
+
+// "Display Favorites" shows every column wide enough for what it holds,
+// the names first of all.
+TEST_F(DocumentViewer, FavouritesShowTheirNamesWhole) {
+  const QString page = write("fav.html", "<html><head><title>Harbour Webcam at Night</title></head><body>x</body></html>");
+  TMDIChild2* w = open(page);
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  QTest::mouseClick(w->TURLADDBTN, Qt::LeftButton);
+  QTest::mouseClick(w->TFavBtn, Qt::LeftButton);
+  QTreeView* list = w->PTShellList1;
+  ASSERT_TRUE(list->isVisible());
+  const QString name = QStringLiteral("Harbour Webcam at Night.Url");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) == 1; }));
+  const int nameWidth = list->fontMetrics().horizontalAdvance(name);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return list->header()->sectionSize(0) > nameWidth; }))
+      << list->header()->sectionSize(0) << " for " << nameWidth;
+  for (int c = 1; c < list->header()->count(); ++c) {
+    const QString title = list->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_GT(list->header()->sectionSize(c), list->fontMetrics().horizontalAdvance(title)) << title.toStdString();
+  }
 }
 
 TEST_F(DocumentViewer, AddDocumentLeavesAnUnsavedRecordInTheDocumentForm) {

@@ -1,16 +1,21 @@
 // The explorer's rules that need no window: the "Add all" targets and
 // marking, the start folder, the history, new-folder checks, the find
-// dialog's choices.
+// dialog's choices, the captions under the icons.
 #include "browse/ChildWin8.h"
 #include "browse/FindFile.h"
 #include "browse/FolderHistory.h"
 #include "browse/NewFolder.h"
+#include "browse/ShellList.h"
 #include "core/Globals.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFont>
+#include <QFontMetrics>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 TEST(ExplorerRules, AddAllTargetsByFilter) {
   // Pictures 0-25 and 31-33, sounds 26, music 27 and 29, video 28,
@@ -114,4 +119,44 @@ TEST(ExplorerRules, FindChoicesMapToFilterCodes) {
   EXPECT_EQ(c[34].code, 37);
   EXPECT_EQ(c[34].mask, nullptr);
   EXPECT_STREQ(c[34].caption, "Enter File Name or letters to Locate");
+}
+
+// Names under the icons show whole in up to two lines; a longer one keeps
+// its beginning and its extension around "…".
+TEST(ExplorerRules, IconCaptionsShowNamesWholeInTwoLines) {
+  const QFont font(QStringLiteral("Sans Serif"), 9);
+  const QFontMetrics fm(font);
+  // Room for "Summer at the" on one line, whatever the font's letters.
+  const int width = std::max(fm.horizontalAdvance(QStringLiteral("Summer at the")),
+                             fm.horizontalAdvance(QStringLiteral("harbour.jpeg"))) + 4;
+  struct Case {
+    const char* name;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"home", true},
+      {"media", true},
+      {"Summer at the harbour.jpeg", true},
+      {"IMG_20240715_183012_harbour_sunset_panorama_final.jpeg", false},
+      {"holiday pictures of the whole family at the harbour and on the beach.png", false},
+      {"first\nsecond\nthird\nfourth\nfifth.txt", false},  // line breaks in a name are blanks
+  };
+  for (const Case& c : cases) {
+    const QString name = QString::fromUtf8(c.name);
+    SCOPED_TRACE(c.name);
+    const QString caption = TwoLineCaption(name, font, width);
+    const QStringList lines = caption.split(QChar::LineSeparator);
+    ASSERT_LE(lines.size(), 2);
+    for (const QString& line : lines) EXPECT_LE(fm.horizontalAdvance(line), width) << line.toStdString();
+    QString joined = lines.join(QLatin1Char(' ')).remove(QLatin1Char(' '));
+    QString plain = name;
+    plain.remove(QLatin1Char(' ')).remove(QLatin1Char('\n'));
+    if (c.whole) {
+      EXPECT_EQ(joined, plain);
+    } else {
+      EXPECT_TRUE(caption.contains(QChar(0x2026)));
+      EXPECT_TRUE(lines.front().startsWith(name.left(3)));
+      EXPECT_TRUE(lines.back().endsWith(name.right(4)));
+    }
+  }
 }

@@ -1,6 +1,7 @@
 // The explorer window over a temporary folder: filters, one instance, the
 // folder and filter kept, the quick folder walk, "Add all", new folders,
-// opening files, the drag it starts and the list other windows read.
+// opening files, the drag it starts, the list other windows read and the
+// room its icon style gives the names.
 #include "ExplorerFixture.h"
 
 #include "browse/NewFolder.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
@@ -256,4 +258,40 @@ TEST_F(ExplorerFixture, ThumbnailsOfTheOpenFolder) {
   EXPECT_FALSE(AppGlobals.ThumbFilling);
   w->TThumbBtn->click();
   EXPECT_EQ(requests.of<windows::ThumbnailRequest>().size(), 2u);
+}
+
+// In the large icon style every name has its room, whatever the size of
+// the folder's other names: a short name on one line, a long one on two.
+TEST_F(ExplorerFixture, LargeIconsGiveEveryNameItsRoom) {
+  QDir root(data.filePath("root"));
+  ASSERT_TRUE(QDir(data.path()).mkdir(QStringLiteral("root")));
+  const QString longName = QStringLiteral("Summer at the harbour with the whole family");
+  for (const QString& folder : {QStringLiteral("bin"), QStringLiteral("home"), QStringLiteral("media"), longName})
+    ASSERT_TRUE(root.mkdir(folder));
+  touch(root.filePath(QStringLiteral("x")));  // the last item, with the shortest name
+  TMDIChild8* w = open();
+  ASSERT_TRUE(w);
+  w->resize(900, 600);
+  ASSERT_TRUE(w->Shell->setFolder(root.path()));
+  ASSERT_TRUE(settle(w));
+  QTest::mouseClick(w->FAllBtn, Qt::LeftButton);
+  QTest::mouseClick(w->IconsLargBtn, Qt::LeftButton);
+  QListView* list = w->Shell->listView();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+  ASSERT_EQ(w->count(), 5);
+  const QFontMetrics fm(list->font());
+  for (int row = 0; row < w->count(); ++row) {
+    const QModelIndex item = w->Shell->item(row);
+    const QString name = w->Shell->name(item);
+    SCOPED_TRACE(name.toStdString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->visualRect(item).isValid(); }));
+    const QRect cell = list->visualRect(item);
+    if (name == longName) {
+      // Two lines of text below the icon.
+      EXPECT_GE(cell.height(), list->iconSize().height() + 2 * fm.lineSpacing());
+      EXPECT_GE(cell.width(), fm.horizontalAdvance(QStringLiteral("Summer at the")));
+    } else {
+      EXPECT_GT(cell.width(), fm.horizontalAdvance(name) + 6);
+    }
+  }
 }
