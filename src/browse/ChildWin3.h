@@ -59,7 +59,7 @@ QString PlayerSizeText(qint64 bytes);
 int PositionBarValue(qint64 ms, qint64 durationMs);
 qint64 PositionOfBar(int value, qint64 durationMs);
 
-class TMDIChild3 : public QWidget {
+class TMDIChild3 : public QWidget, public windows::ShownFile {
   Q_OBJECT
 
  public:
@@ -120,6 +120,7 @@ class TMDIChild3 : public QWidget {
 
   // The file now playing.
   QString SourceFile() const;
+  QString shownFile() const override { return SourceFile(); }
 
   // --- routines
   void FormShow();
