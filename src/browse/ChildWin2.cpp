@@ -21,7 +21,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -471,9 +470,7 @@ void TMDIChild2::FindTextinTextFile1Click() {
 void TMDIChild2::FindNextOccuranceofTextinTextFile1Click() { FindInText(FindPosition, AppGlobals.FindTextString); }
 
 void TMDIChild2::mnuFontSizeClick() {
-  bool ok = false;
-  const QFont font = QFontDialog::getFont(&ok, RichEdit1->font(), this, QStringLiteral("Font"));
-  if (ok) RichEdit1->setFont(font);
+  if (const std::optional<QFont> font = notices::service().font(this, RichEdit1->font())) RichEdit1->setFont(*font);
 }
 
 // ------------------------------------------------------------------ add to list

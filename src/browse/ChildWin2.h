@@ -30,7 +30,7 @@ class WebView;
 // Where "Find Next" goes on from: one position for every document window.
 extern qsizetype FindPosition;
 
-class TMDIChild2 : public QWidget, public windows::ChildMenus {
+class TMDIChild2 : public QWidget, public windows::ChildMenus, public windows::ShownFile {
   Q_OBJECT
 
  public:
@@ -84,6 +84,8 @@ class TMDIChild2 : public QWidget, public windows::ChildMenus {
   QString LocationName;
   QString LocationAddress;
   QStringList AllowedCharsTable;
+
+  QString shownFile() const override { return DocumentPath; }
 
   // --- routines
   void BuildAllowedChars();

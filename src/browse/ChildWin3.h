@@ -59,7 +59,7 @@ QString PlayerSizeText(qint64 bytes);
 int PositionBarValue(qint64 ms, qint64 durationMs);
 qint64 PositionOfBar(int value, qint64 durationMs);
 
-class TMDIChild3 : public QWidget, public windows::ChildMenus {
+class TMDIChild3 : public QWidget, public windows::ChildMenus, public windows::ShownFile {
   Q_OBJECT
 
  public:
@@ -121,6 +121,7 @@ class TMDIChild3 : public QWidget, public windows::ChildMenus {
 
   // The file now playing.
   QString SourceFile() const;
+  QString shownFile() const override { return SourceFile(); }
 
   // --- routines
   void FormShow();

@@ -367,6 +367,15 @@ class SavablePicture {
   virtual void PictureSaved() {}
 };
 
+// A viewer of one file as the main window's save command sees it: the copy
+// is made of the file the window shows, whatever was opened since.
+class ShownFile {
+ public:
+  virtual ~ShownFile() = default;
+  // Empty, or an address, when the window shows no file of its own.
+  virtual QString shownFile() const = 0;
+};
+
 // A child window with menus of its own: while it is the active MDI child,
 // the host shows them in its menu bar. Each menu carries its group index
 // in the property "groupIndex": a main menu of the same group gives way to

@@ -656,9 +656,13 @@ bool TTessary1::SaveCurrentFile(QWidget* pictureWindow) {
   if (ext.isEmpty()) return false;
 
   if (!ClassifyFileType(ext).IsPictureFile) {
-    // A copy of the file last handed to a viewer; an existing file is
-    // replaced only when the user says so.
-    const QString source = AppGlobals.CurrentFile;
+    // A copy of the file the active viewer shows (opening through the File
+    // menu leaves no current file), else of the file last handed to a
+    // viewer; an existing file is replaced only when the user says so.
+    const auto* viewer = dynamic_cast<const windows::ShownFile*>(shown);
+    const QString source = viewer ? viewer->shownFile() : AppGlobals.CurrentFile;
+    // An internet address or no file at all: nothing to copy, nothing to ask.
+    if (!QFileInfo(source).isFile()) return false;
     const QString target = notices::service().saveFileName(this, QString(), source,
                                                             QStringLiteral("Same File Type (*") + ext + QLatin1Char(')'), nullptr);
     if (target.isEmpty() || QFileInfo(target) == QFileInfo(source)) return false;

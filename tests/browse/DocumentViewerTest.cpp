@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -149,6 +150,32 @@ TEST_F(DocumentViewer, FindSelectsMatchesAndStartsAgainAfterAFailedSearch) {
   EXPECT_EQ(AppGlobals.FindTextString, QString());
   EXPECT_EQ(w->RichEdit1->selectionLength(), 0);
   EXPECT_TRUE(notes->messages.empty());
+}
+
+// The font command asks through the program's chooser, so whoever answers
+// it (a test, the sweep) is asked, and the text view takes the font chosen.
+TEST_F(DocumentViewer, FontCommandGivesTheTextViewTheChosenFont) {
+  TMDIChild2* w = open(write("notes.txt", "Some text"));
+  ASSERT_TRUE(w);
+  // A dialog of its own would wait for a person: it is turned away and noted.
+  bool ownDialog = false;
+  QTimer guard;
+  QObject::connect(&guard, &QTimer::timeout, [&] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      ownDialog = true;
+      dialog->reject();
+    }
+  });
+  guard.start(10);
+  QFont chosen(QStringLiteral("DejaVu Serif"), 17);
+  chosen.setItalic(true);
+  notes->fonts = {chosen};
+  w->mnuFontSize->trigger();
+  EXPECT_FALSE(ownDialog);
+  EXPECT_TRUE(notes->fonts.empty());
+  EXPECT_EQ(w->RichEdit1->font().family(), QStringLiteral("DejaVu Serif"));
+  EXPECT_EQ(w->RichEdit1->font().pointSize(), 17);
+  EXPECT_TRUE(w->RichEdit1->font().italic());
 }
 
 TEST_F(DocumentViewer, ShowsTextInEitherEncodingAndBinaryFilesWithoutHanging) {

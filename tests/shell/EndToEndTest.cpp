@@ -19,12 +19,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMutex>
 #include <QPushButton>
 #include <QTimer>
 
 #include "platform/StyledWidgets.h"
 #include <QtTest/QTest>
 
+#include "FileBytes.h"
+#include "MediaFixtures.h"
 #include "PdfProbe.h"
 #include "output/ORPrint.h"
 #include "output/PrintJobs.h"
@@ -409,3 +414,64 @@ TEST_F(EndToEnd, PrintCommandsPrintTheLoadedTrees) {
 }
 
 }  // namespace
+
+namespace {
+
+// The toolkit's warnings while it lives (the loaders warn from their threads).
+class ToolkitWarnings {
+ public:
+  ToolkitWarnings() {
+    current_ = this;
+    previous_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+      if (type == QtWarningMsg) {
+        QMutexLocker lock(&current_->mutex_);
+        current_->seen_ << text;
+      }
+      if (current_->previous_) current_->previous_(type, context, text);
+    });
+  }
+  ~ToolkitWarnings() {
+    qInstallMessageHandler(previous_);
+    current_ = nullptr;
+  }
+  QStringList containing(const QString& part) {
+    QMutexLocker lock(&mutex_);
+    return seen_.filter(part);
+  }
+
+ private:
+  static inline ToolkitWarnings* current_ = nullptr;
+  QtMessageHandler previous_ = nullptr;
+  QMutex mutex_;
+  QStringList seen_;
+};
+
+}  // namespace
+
+// A document or a sound opened through the File menu, then the tool bar's
+// Save: the copy is made of the file the window shows, without a word.
+TEST_F(EndToEnd, SaveCopiesTheFileTheOpenedWindowShows) {
+  ToolkitWarnings warnings;
+  RecordedRequests viewers([](const windows::Request& r) {
+    return std::holds_alternative<windows::DocumentRequest>(r) || std::holds_alternative<windows::PlayerRequest>(r);
+  });
+  start();
+  const QString text = folder.file(QStringLiteral("notes.txt"));
+  ASSERT_TRUE(testing_support::putFileBytes(text, "first line\nsecond line\n"));
+  QTemporaryDir out;
+  for (const QString& source : {text, testing_support::mediaFile(QStringLiteral("tone.wav"))}) {
+    SCOPED_TRACE(source.toStdString());
+    notices->fileNames = {source};
+    command("mnuOpenFile1");
+    ASSERT_TRUE(waitFor([&] {
+      QMdiSubWindow* active = Tessary1->MdiArea()->activeSubWindow();
+      return active && active->windowTitle() == source;
+    }));
+    const QString copy = out.filePath(QFileInfo(source).fileName());
+    notices->fileNames = {copy};
+    click(Tessary1->Button(QStringLiteral("TSaveBtn")));
+    EXPECT_EQ(testing_support::fileBytes(copy), testing_support::fileBytes(source));
+  }
+  EXPECT_TRUE(notices->messages.empty()) << notices->messages.front().text.toStdString();
+  EXPECT_TRUE(warnings.containing(QStringLiteral("QFile")).isEmpty());
+}
