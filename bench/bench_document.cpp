@@ -1,7 +1,7 @@
 // The document viewer on a 50 MB text file (made here on the first run and
 // kept in the temporary folder): opening it to its first painted page, and
 // Find Next through it to a word near its end.
-#include "browse/ChildWin2.h"
+#include "browse/DocumentViewer.h"
 #include "core/FileTypes.h"
 #include "core/Globals.h"
 #include "platform/TextView.h"

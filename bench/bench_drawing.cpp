@@ -3,11 +3,11 @@
 // event loop paints it (only the area touched); the closed-area fill of the
 // whole picture; ten 12-megapixel layers merged.
 #include "core/Globals.h"
-#include "core/Windows.h"
-#include "picture/ChildWin1.h"
+#include "core/WindowRegistry.h"
+#include "picture/PictureWindow.h"
 #include "picture/Drawing.h"
 #include "picture/DrawingTool.h"
-#include "picture/MergePic.h"
+#include "picture/MergePhotosDialog.h"
 #include "picture/PictureView.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 // event loop is kept from painting meanwhile and whether the progress
 // dialog shows.
 #include "core/Globals.h"
-#include "picture/ChildWin1.h"
+#include "picture/PictureWindow.h"
 #include "picture/CommandTable.h"
 #include "picture/EffectDialogs.h"
 #include "picture/PictureView.h"

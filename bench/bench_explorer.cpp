@@ -4,8 +4,8 @@
 // longest gap between the beats of a 5 ms timer). Warm cache; offscreen.
 // PELMORA_BENCH_EXPLORER_DIR reuses a folder made by an earlier run.
 #include "BenchSupport.h"
-#include "browse/ChildWin8.h"
-#include "browse/ShellList.h"
+#include "browse/ExplorerWindow.h"
+#include "browse/ExplorerViews.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
 

@@ -6,7 +6,7 @@
 // the same pipeline as a process. The same three again through the player
 // window, as the user's commands run them.
 #include "BenchSupport.h"
-#include "browse/ChildWin3.h"
+#include "browse/MediaPlayer.h"
 #include "core/FileTypes.h"
 #include "core/Globals.h"
 #include "platform/Notices.h"

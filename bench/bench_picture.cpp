@@ -3,8 +3,8 @@
 // at each zoom step while panning, what a snapshot and an undo step block,
 // and the memory one open picture with its history takes.
 #include "core/Globals.h"
-#include "core/Windows.h"
-#include "picture/ChildWin1.h"
+#include "core/WindowRegistry.h"
+#include "picture/PictureWindow.h"
 #include "picture/PictureView.h"
 
 #include <benchmark/benchmark.h>

@@ -11,7 +11,7 @@
 #include "output/PrintJobs.h"
 #include "platform/db/Database.h"
 #include "platform/print/Printers.h"
-#include "shell/Tessary.h"
+#include "shell/MainWindow.h"
 
 #include <benchmark/benchmark.h>
 

@@ -23,10 +23,10 @@
 #include "core/Globals.h"
 #include "core/ItemKinds.h"
 #include "core/CatalogDb.h"
-#include "core/Windows.h"
+#include "core/WindowRegistry.h"
 #include "platform/db/Database.h"
 #include "shell/Startup.h"
-#include "shell/Tessary.h"
+#include "shell/MainWindow.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // picture read from the catalogue, decoded and on screen), with the number
 // of decoded pictures held at once while it plays.
 #include "BenchSupport.h"
-#include "browse/SLSRun.h"
+#include "browse/SlideShowRunner.h"
 #include "browse/SlideShowStore.h"
 #include "core/FileNames.h"
 #include "core/Globals.h"

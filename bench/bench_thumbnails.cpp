@@ -9,7 +9,7 @@
 // PELMORA_BENCH_THUMBS_FULL=1 takes 1,000 photos and 10,000 stored ones.
 // PELMORA_BENCH_THUMBS_DIR reuses the files of an earlier run.
 #include "BenchSupport.h"
-#include "browse/ChildWin5.h"
+#include "browse/ThumbnailWindow.h"
 #include "core/FileNames.h"
 #include "core/Globals.h"
 #include "core/Settings.h"

@@ -11,7 +11,7 @@
 #include "core/TreeNodes.h"
 #include "catalogue/SortedViews.h"
 #include "platform/Notices.h"
-#include "shell/Tessary.h"
+#include "shell/MainWindow.h"
 
 #include <benchmark/benchmark.h>
 

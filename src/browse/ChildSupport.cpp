@@ -2,7 +2,7 @@
 
 #include "core/Globals.h"
 #include "core/Help.h"
-#include "core/Windows.h"
+#include "core/WindowRegistry.h"
 
 #include <QAction>
 #include <QMdiSubWindow>

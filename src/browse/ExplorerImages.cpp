@@ -2,7 +2,7 @@
 
 #include "platform/DrawnIcon.h"
 #include "core/FileTypes.h"
-#include "core/TessaryImages.h"
+#include "core/MainWindowImages.h"
 
 #include <QFileInfo>
 #include <QPainter>

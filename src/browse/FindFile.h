@@ -4,7 +4,7 @@
 // FindFileMask; the mask stays empty when cancelled) and where the search is
 // to begin in StartAt.
 
-#include "browse/FindThrd.h"
+#include "browse/FileSearch.h"
 
 #include <QDialog>
 #include <QList>

@@ -4,7 +4,7 @@
 #include "core/ColorScheme.h"
 #include "core/Globals.h"
 #include "core/Help.h"
-#include "core/Windows.h"
+#include "core/WindowRegistry.h"
 #include "platform/StyledWidgets.h"
 
 #include <QEvent>

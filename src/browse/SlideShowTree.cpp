@@ -1,7 +1,7 @@
 #include "browse/SlideShowTree.h"
 
 #include "core/CatalogDb.h"
-#include "core/TessaryImages.h"
+#include "core/MainWindowImages.h"
 #include "core/TreeNodes.h"
 #include "platform/Strings.h"
 

@@ -5,7 +5,7 @@
 #include "platform/StyledWidgets.h"
 #include "core/ColorScheme.h"
 #include "core/Globals.h"
-#include "core/Windows.h"
+#include "core/WindowRegistry.h"
 
 #include <QAction>
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "core/FileTypes.h"
 #include "core/Globals.h"
 #include "core/Help.h"
-#include "core/Windows.h"
+#include "core/WindowRegistry.h"
 
 #include <QFileInfo>
 #include <QGridLayout>

@@ -2,9 +2,9 @@
 
 #include "core/CatalogDb.h"
 #include "core/Globals.h"
-#include "core/TessaryImages.h"
+#include "core/MainWindowImages.h"
 #include "core/TreeNodes.h"
-#include "core/Windows.h"
+#include "core/WindowRegistry.h"
 #include "platform/DateText.h"
 #include "platform/MemberSlot.h"
 #include "platform/Notices.h"

@@ -6,7 +6,7 @@
 #include "platform/db/ConnectionString.h"
 #include "platform/db/Database.h"
 #include "platform/work/Background.h"
-#include "core/DBLogin.h"
+#include "core/LoginDialog.h"
 #include "core/FileNames.h"
 #include "core/Globals.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/Notices.h"
 #include "core/Globals.h"
-#include "core/Windows.h"
+#include "core/WindowRegistry.h"
 #include "platform/Strings.h"
 #include "platform/finder/FileFinder.h"
 

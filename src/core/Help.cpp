@@ -1,7 +1,7 @@
 #include "core/Help.h"
 
 #include "core/Globals.h"
-#include "core/Windows.h"
+#include "core/WindowRegistry.h"
 #include "platform/Paths.h"
 
 void ShowHelpPage(const QString& pageName) {

@@ -5,7 +5,7 @@
 // work runs off the GUI thread; the window answers input meanwhile.
 
 #include "output/MailAccounts.h"
-#include "output/MailAddr.h"
+#include "output/AddressBook.h"
 #include "output/MailWork.h"
 #include "platform/mail/OutgoingMessage.h"
 #include "platform/mail/Pop3Session.h"

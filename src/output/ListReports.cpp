@@ -2,7 +2,7 @@
 
 #include "core/CatalogDb.h"
 #include "core/TreeNodes.h"
-#include "core/Windows.h"
+#include "core/WindowRegistry.h"
 #include "output/PrintJobs.h"
 #include "platform/DateText.h"
 #include "platform/Strings.h"

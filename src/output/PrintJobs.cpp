@@ -1,6 +1,6 @@
 #include "output/PrintJobs.h"
 
-#include "core/Windows.h"
+#include "core/WindowRegistry.h"
 #include "platform/Notices.h"
 #include "platform/print/Printers.h"
 #include "platform/print/Reports.h"

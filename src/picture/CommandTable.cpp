@@ -1,6 +1,6 @@
 #include "picture/CommandTable.h"
 
-#include "picture/ChildWin1.h"
+#include "picture/PictureWindow.h"
 #include "platform/StyledWidgets.h"
 
 namespace picturecommands {

@@ -19,7 +19,7 @@
 // row comes. Top-level menus join the main window's menu bar while the
 // window is active, placed by their group index (kMenuGroups).
 
-#include "core/Windows.h"
+#include "core/WindowRegistry.h"
 #include "picture/PictureDocument.h"
 #include "platform/image/ImageOps.h"
 
@@ -96,17 +96,17 @@ inline constexpr qint64 kBackgroundEditPixels = 2'000'000;
 // window's (the same keys there mean other commands).
 void KeepOwnShortcuts(TMDIChild1& w);
 
-// The tables of this window's own commands (ChildWin1Commands.cpp).
+// The tables of this window's own commands (PictureWindowCommands.cpp).
 void AddViewCommands(Table& t);
 void AddUndoCommands(Table& t);
 void AddSelectionCommands(Table& t);
 void AddHelpCommands(Table& t);
 // Editing commands: image operations, filters, effect and tool dialogs
-// (ChildWin1Edits.cpp).
+// (PictureWindowEdits.cpp).
 void AddEditCommands(Table& t);
 // Drawing.cpp: the "&Draw" menu, the Draw button's drop-down, the bulb.
 void AddDrawingCommands(Table& t);
-// MergePic.cpp: Merge Photos.
+// MergePhotosDialog.cpp: Merge Photos.
 void AddMergeCommands(Table& t);
 
 }  // namespace picturecommands

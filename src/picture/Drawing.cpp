@@ -2,8 +2,8 @@
 
 #include "core/ColorScheme.h"
 #include "core/Globals.h"
-#include "core/Windows.h"
-#include "picture/ChildWin1.h"
+#include "core/WindowRegistry.h"
+#include "picture/PictureWindow.h"
 #include "picture/CommandTable.h"
 #include "picture/DrawingTool.h"
 #include "picture/PictureView.h"

@@ -2,7 +2,7 @@
 
 #include "core/ColorScheme.h"
 #include "core/Globals.h"
-#include "core/Windows.h"
+#include "core/WindowRegistry.h"
 #include "picture/PictureView.h"
 #include "platform/StyledWidgets.h"
 

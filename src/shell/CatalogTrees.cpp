@@ -2,8 +2,8 @@
 
 #include "core/CatalogDb.h"
 #include "core/Globals.h"
-#include "core/TessaryImages.h"
-#include "core/Windows.h"
+#include "core/MainWindowImages.h"
+#include "core/WindowRegistry.h"
 #include "platform/MemberSlot.h"
 #include "platform/Notices.h"
 #include "platform/Strings.h"

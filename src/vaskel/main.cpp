@@ -1,5 +1,5 @@
 // Vaskel: sets, changes or removes the password of a Pelmora database file.
-#include "vaskel/Vaskel.h"
+#include "vaskel/PasswordWindow.h"
 
 #include <QApplication>
 

@@ -5,10 +5,10 @@
 
 #include "TestSupport.h"
 
-#include "catalogue/CatalogueWindows.h"
+#include "catalogue/CatalogueRegistry.h"
 #include "catalogue/RecordForm.h"
 #include "core/Globals.h"
-#include "core/Windows.h"
+#include "core/WindowRegistry.h"
 #include "platform/db/Database.h"
 
 #include <QTest>

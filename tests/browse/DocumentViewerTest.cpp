@@ -1,6 +1,6 @@
 #include "BrowseFixtures.h"
 
-#include "browse/ChildWin2.h"
+#include "browse/DocumentViewer.h"
 #include "browse/FindText.h"
 #include "browse/ViewerRules.h"
 #include "browse/WebView.h"

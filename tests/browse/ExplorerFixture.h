@@ -3,11 +3,11 @@
 // files to browse, and the explorer's windows registered; notices are
 // recorded and answered.
 
-#include "browse/BrowseWindows.h"
-#include "browse/ChildWin8.h"
-#include "browse/ShellList.h"
+#include "browse/BrowseRegistry.h"
+#include "browse/ExplorerWindow.h"
+#include "browse/ExplorerViews.h"
 #include "core/Settings.h"
-#include "core/Windows.h"
+#include "core/WindowRegistry.h"
 #include "platform/StyledWidgets.h"
 #include "TestSupport.h"
 

@@ -1,11 +1,11 @@
 // The explorer's rules that need no window: the "Add all" targets and
 // marking, the start folder, the history, new-folder checks, the find
 // dialog's choices, the captions under the icons.
-#include "browse/ChildWin8.h"
+#include "browse/ExplorerWindow.h"
 #include "browse/FindFile.h"
 #include "browse/FolderHistory.h"
 #include "browse/NewFolder.h"
-#include "browse/ShellList.h"
+#include "browse/ExplorerViews.h"
 #include "core/Globals.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "ExplorerFixture.h"
 
 #include "browse/FindFile.h"
-#include "browse/FindThrd.h"
+#include "browse/FileSearch.h"
 #include "core/FileTypes.h"
 
 #include <QCheckBox>

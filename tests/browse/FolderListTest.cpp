@@ -3,8 +3,8 @@
 #include "ExplorerFixture.h"
 
 #include "browse/FolderList.h"
-#include "browse/SetFolder.h"
-#include "browse/ShellList.h"
+#include "browse/QuickFolderEditor.h"
+#include "browse/ExplorerViews.h"
 #include "core/FileTypes.h"
 #include "core/Settings.h"
 #include "TestSupport.h"

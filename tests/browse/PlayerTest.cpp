@@ -1,7 +1,7 @@
 #include "BrowseFixtures.h"
 #include "MediaFixtures.h"
 
-#include "browse/ChildWin3.h"
+#include "browse/MediaPlayer.h"
 #include "core/FileTypes.h"
 #include "platform/Paths.h"
 #include "platform/StyledWidgets.h"

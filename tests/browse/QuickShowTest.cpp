@@ -3,8 +3,8 @@
 #include "SlideShowFixture.h"
 
 #include "MediaFixtures.h"
-#include "browse/ChildWin3.h"
-#include "browse/QuikShow.h"
+#include "browse/MediaPlayer.h"
+#include "browse/QuickSlideShow.h"
 #include "core/FileTypes.h"
 
 #include <QComboBox>

@@ -3,9 +3,9 @@
 // a show, and the chooser's answer.
 #include "SlideShowFixture.h"
 
-#include "browse/ChildWin4.h"
-#include "browse/SelSShow.h"
-#include "core/TessaryImages.h"
+#include "browse/SlideShowEditor.h"
+#include "browse/SlideShowChooser.h"
+#include "core/MainWindowImages.h"
 #include "browse/SlideShowTree.h"
 #include "browse/SlideShowStore.h"
 #include "browse/SlideView.h"

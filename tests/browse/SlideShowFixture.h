@@ -3,11 +3,11 @@
 // whose five catalogue trees sit on tab pages (the page shown is the active
 // one), and the slide show windows registered; notices are recorded.
 
-#include "browse/BrowseWindows.h"
+#include "browse/BrowseRegistry.h"
 #include "core/CatalogDb.h"
 #include "core/Settings.h"
 #include "core/TreeNodes.h"
-#include "core/Windows.h"
+#include "core/WindowRegistry.h"
 #include "platform/db/Database.h"
 #include "TestSupport.h"
 

@@ -3,7 +3,7 @@
 // rotation and real audio files.
 #include "SlideShowFixture.h"
 
-#include "browse/SLSRun.h"
+#include "browse/SlideShowRunner.h"
 #include "browse/SlideShowStore.h"
 #include "platform/media/Player.h"
 

@@ -4,7 +4,7 @@
 // opens, and each window's own entry in the list of opened items.
 #include "ExplorerFixture.h"
 
-#include "browse/ChildWin5.h"
+#include "browse/ThumbnailWindow.h"
 #include "core/CatalogDb.h"
 #include "platform/db/Database.h"
 

@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
 #include "catalogue/ListEditor.h"
-#include "catalogue/SelGroup.h"
-#include "core/TessaryImages.h"
+#include "catalogue/GroupChooser.h"
+#include "core/MainWindowImages.h"
 #include "platform/StyledWidgets.h"
 #include "core/Globals.h"
 

@@ -2,7 +2,7 @@
 
 #include "catalogue/PriorityText.h"
 #include "catalogue/ListEditor.h"
-#include "catalogue/CatalogueWindows.h"
+#include "catalogue/CatalogueRegistry.h"
 #include "catalogue/RecordForm.h"
 #include "platform/StyledWidgets.h"
 #include "core/Globals.h"

@@ -2,7 +2,7 @@
 // Helpers shared by the tests: a fresh program folder with real databases,
 // a notice service that records instead of showing, and login answers.
 
-#include "core/Windows.h"
+#include "core/WindowRegistry.h"
 #include "platform/Notices.h"
 
 #include <QColor>

@@ -4,7 +4,7 @@
 #include "platform/db/ConnectionString.h"
 #include "platform/db/Database.h"
 #include "core/CatalogDb.h"
-#include "core/DBLogin.h"
+#include "core/LoginDialog.h"
 #include "core/Globals.h"
 
 #include <gtest/gtest.h>

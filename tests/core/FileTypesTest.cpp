@@ -2,7 +2,7 @@
 
 #include "core/FileTypes.h"
 #include "core/Globals.h"
-#include "core/Windows.h"
+#include "core/WindowRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -86,19 +86,19 @@ TEST(Layering, SourcesIncludeOnlyTheirOwnAndLowerLayers) {
 TEST(Layering, AnUpwardOrSidewaysIncludeIsFound) {
   QTemporaryDir dir;
   const QString src = dir.filePath(QStringLiteral("src"));
-  write(src + QStringLiteral("/shell/Tessary.h"), "#pragma once\n");
+  write(src + QStringLiteral("/shell/MainWindow.h"), "#pragma once\n");
   write(src + QStringLiteral("/catalogue/Form.h"), "#pragma once\n");
   write(src + QStringLiteral("/browse/Player.h"), "#pragma once\n");
   write(src + QStringLiteral("/core/Globals.h"), "#pragma once\n");
   write(src + QStringLiteral("/platform/db/Database.h"), "#pragma once\n");
   write(src + QStringLiteral("/platform/Notices.h"), "#pragma once\n");
-  write(src + QStringLiteral("/core/Windows.cpp"), "#include \"core/Globals.h\"\n  #  include \"shell/Tessary.h\"\n");
+  write(src + QStringLiteral("/core/WindowRegistry.cpp"), "#include \"core/Globals.h\"\n  #  include \"shell/MainWindow.h\"\n");
   write(src + QStringLiteral("/catalogue/Form.cpp"), "#include \"catalogue/Form.h\"\n#include \"browse/Player.h\"\n");
   write(src + QStringLiteral("/platform/db/Database.cpp"), "#include \"platform/Notices.h\"\n#include <QString>\n");
-  write(src + QStringLiteral("/shell/Tessary.cpp"),
-        "#include \"browse/Player.h\"\n#include \"moc_Tessary.cpp\"\n#include \"core/Globals.h\"\n");
+  write(src + QStringLiteral("/shell/MainWindow.cpp"),
+        "#include \"browse/Player.h\"\n#include \"moc_MainWindow.cpp\"\n#include \"core/Globals.h\"\n");
   QStringList found = violations(src);
   found.sort();
-  EXPECT_EQ(found, (QStringList{"catalogue/Form.cpp: browse/Player.h", "core/Windows.cpp: shell/Tessary.h",
+  EXPECT_EQ(found, (QStringList{"catalogue/Form.cpp: browse/Player.h", "core/WindowRegistry.cpp: shell/MainWindow.h",
                                 "platform/db/Database.cpp: platform/Notices.h"}));
 }

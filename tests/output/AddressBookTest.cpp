@@ -1,5 +1,5 @@
 // The address book: "MailAddr.MLS" and what it hands the e-mail window.
-#include "output/MailAddr.h"
+#include "output/AddressBook.h"
 
 #include "FileBytes.h"
 #include "TestSupport.h"

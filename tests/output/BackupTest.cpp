@@ -17,7 +17,7 @@
 #include "core/Globals.h"
 #include "core/ItemKinds.h"
 #include "output/Backup.h"
-#include "output/BkUpRest.h"
+#include "output/BackupRestoreDialog.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
 #include "platform/StyledWidgets.h"

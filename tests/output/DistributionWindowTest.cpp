@@ -19,8 +19,8 @@
 #include "core/CatalogDb.h"
 #include "core/Globals.h"
 #include "core/TreeNodes.h"
-#include "output/ChildWin7.h"
-#include "output/DistributionWindows.h"
+#include "output/DistributionWindow.h"
+#include "output/DistributionRegistry.h"
 #include "platform/StyledWidgets.h"
 #include "platform/zip/ZipArchive.h"
 

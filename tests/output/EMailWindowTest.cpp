@@ -4,7 +4,7 @@
 
 #include "FileBytes.h"
 #include "MailTestSupport.h"
-#include "output/EMailCfg.h"
+#include "output/MailAccountsDialog.h"
 #include "platform/StyledWidgets.h"
 #include "platform/mail/MimeMessage.h"
 #include "platform/work/Background.h"

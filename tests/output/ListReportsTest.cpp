@@ -4,8 +4,8 @@
 #include "PrintFixture.h"
 
 #include "output/ListReports.h"
-#include "output/ORPrint.h"
-#include "output/PrintWindows.h"
+#include "output/AlbumReportChooser.h"
+#include "output/PrintRegistry.h"
 #include "platform/StyledWidgets.h"
 
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "core/Globals.h"
 #include "core/ItemKinds.h"
 #include "core/TreeNodes.h"
-#include "core/Windows.h"
+#include "core/WindowRegistry.h"
 #include "output/PrintJobs.h"
 #include "platform/db/Database.h"
 #include "platform/print/Printers.h"

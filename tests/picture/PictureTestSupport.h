@@ -4,7 +4,7 @@
 
 #include "TestSupport.h"
 #include "core/Globals.h"
-#include "picture/ChildWin1.h"
+#include "picture/PictureWindow.h"
 
 #include <gtest/gtest.h>
 

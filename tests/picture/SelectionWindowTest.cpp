@@ -1,7 +1,7 @@
 // Selections made with the mouse in a picture window, the clipboard, the
 // paste window, crop and Add Image.
 #include "PictureTestSupport.h"
-#include "picture/CopyImg.h"
+#include "picture/PasteWindow.h"
 #include "picture/PictureView.h"
 #include "platform/StyledWidgets.h"
 

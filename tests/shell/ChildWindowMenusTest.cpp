@@ -6,12 +6,12 @@
 #include "MainWindowFixture.h"
 #include "MediaFixtures.h"
 
-#include "browse/ChildWin2.h"
-#include "browse/ChildWin3.h"
+#include "browse/DocumentViewer.h"
+#include "browse/MediaPlayer.h"
 #include "browse/WebView.h"
-#include "picture/ChildWin1.h"
+#include "picture/PictureWindow.h"
 #include "picture/PictureView.h"
-#include "picture/PictureWindows.h"
+#include "picture/PictureRegistry.h"
 #include "platform/TextView.h"
 
 #include <QAction>

@@ -2,10 +2,10 @@
 
 #include "platform/StyledWidgets.h"
 #include "core/ColorScheme.h"
-#include "core/DBLogin.h"
+#include "core/LoginDialog.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
-#include "shell/Tessary.h"
+#include "shell/MainWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include "catalogue/ListEditor.h"
 #include "catalogue/RecordForm.h"
 #include "platform/TextFiles.h"
-#include "shell/ChildWin9.h"
-#include "core/DBLogin.h"
-#include "core/Windows.h"
+#include "shell/HelpWindow.h"
+#include "core/LoginDialog.h"
+#include "core/WindowRegistry.h"
 #include "shell/HelpTopics.h"
 #include "shell/Startup.h"
 
@@ -31,7 +31,7 @@
 #include "FileBytes.h"
 #include "MediaFixtures.h"
 #include "PdfProbe.h"
-#include "output/ORPrint.h"
+#include "output/AlbumReportChooser.h"
 #include "output/PrintJobs.h"
 #include "platform/print/Printers.h"
 

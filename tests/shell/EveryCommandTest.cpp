@@ -19,12 +19,12 @@
 #include "core/Globals.h"
 #include "core/ItemKinds.h"
 #include "core/TreeNodes.h"
-#include "core/Windows.h"
+#include "core/WindowRegistry.h"
 #include "output/Packages.h"
 #include "platform/StyledWidgets.h"
 #include "platform/db/Database.h"
 #include "shell/Startup.h"
-#include "shell/Tessary.h"
+#include "shell/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>

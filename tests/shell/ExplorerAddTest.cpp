@@ -5,8 +5,8 @@
 #include "MainWindowFixture.h"
 
 #include "browse/BulkAdd.h"
-#include "browse/ChildWin8.h"
-#include "browse/ShellList.h"
+#include "browse/ExplorerWindow.h"
+#include "browse/ExplorerViews.h"
 #include "core/ExplorerFiles.h"
 #include "shell/Startup.h"
 #include "platform/StyledWidgets.h"

@@ -1,10 +1,10 @@
 #include "TestSupport.h"
 
-#include "shell/ChildWin9.h"
+#include "shell/HelpWindow.h"
 #include "core/Globals.h"
 #include "core/Help.h"
 #include "shell/HelpTopics.h"
-#include "core/Windows.h"
+#include "core/WindowRegistry.h"
 
 #include <QApplication>
 #include <QComboBox>

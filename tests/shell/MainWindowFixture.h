@@ -8,8 +8,8 @@
 #include "core/CatalogDb.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
-#include "core/Windows.h"
-#include "shell/Tessary.h"
+#include "core/WindowRegistry.h"
+#include "shell/MainWindow.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -7,11 +7,11 @@
 #include "JpegProbe.h"
 #include "MainWindowFixture.h"
 
-#include "picture/ChildWin1.h"
-#include "picture/CopyImg.h"
-#include "picture/NewImage.h"
+#include "picture/PictureWindow.h"
+#include "picture/PasteWindow.h"
+#include "picture/NewImageDialog.h"
 #include "picture/PictureView.h"
-#include "output/PrintImg.h"
+#include "output/PicturePrintDialog.h"
 #include "shell/Startup.h"
 
 #include <QAction>

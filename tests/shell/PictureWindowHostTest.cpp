@@ -4,8 +4,8 @@
 #include "MainWindowFixture.h"
 
 #include "core/FileTypes.h"
-#include "picture/ChildWin1.h"
-#include "picture/PictureWindows.h"
+#include "picture/PictureWindow.h"
+#include "picture/PictureRegistry.h"
 
 #include <QComboBox>
 #include <QDir>

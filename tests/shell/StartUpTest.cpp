@@ -1,11 +1,11 @@
 #include "TestSupport.h"
 
-#include "core/DBLogin.h"
-#include "core/Windows.h"
+#include "core/LoginDialog.h"
+#include "core/WindowRegistry.h"
 #include "core/Globals.h"
-#include "shell/LoadForm.h"
+#include "shell/SplashWindow.h"
 #include "shell/Startup.h"
-#include "shell/Tessary.h"
+#include "shell/MainWindow.h"
 
 #include <gtest/gtest.h>
 

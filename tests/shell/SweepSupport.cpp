@@ -1,7 +1,7 @@
 #include "SweepSupport.h"
 
 #include "platform/work/Background.h"
-#include "shell/Tessary.h"
+#include "shell/MainWindow.h"
 #include "TestSupport.h"
 
 #include <QAbstractButton>

@@ -6,10 +6,10 @@
 
 #include "platform/db/DataSet.h"
 #include "core/CatalogDb.h"
-#include "core/DBLogin.h"
+#include "core/LoginDialog.h"
 #include "core/Globals.h"
 #include "core/ItemKinds.h"
-#include "vaskel/Vaskel.h"
+#include "vaskel/PasswordWindow.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -3,7 +3,7 @@
 // and readers that check a file with a given password.
 
 #include "platform/db/Database.h"
-#include "vaskel/Vaskel.h"
+#include "vaskel/PasswordWindow.h"
 #include "vaskel/VaskelDialogs.h"
 
 #include <gtest/gtest.h>

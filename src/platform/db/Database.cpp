@@ -195,9 +195,9 @@ QByteArray keyFor(const KeyId& id) {
 
 // Keys the connection with the key itself, as SQLCipher's blob literal.
 int useRawKey(sqlite3* handle, const QByteArray& key) {
-  QByteArray spec = "x'" + key.toHex() + "'";
-  const int rc = sqlite3_key(handle, spec.constData(), int(spec.size()));
-  OPENSSL_cleanse(spec.data(), size_t(spec.size()));
+  QByteArray keyText = "x'" + key.toHex() + "'";
+  const int rc = sqlite3_key(handle, keyText.constData(), int(keyText.size()));
+  OPENSSL_cleanse(keyText.data(), size_t(keyText.size()));
   return rc;
 }
 
