@@ -36,7 +36,10 @@ cmake --build "$dir" -j "$jobs" ${TARGETS:+--target $TARGETS} || exit 2
 # Every report stops its test, so ctest shows it and counts the failure.
 # Whole stacks for allocations, so the leak suppressions can name the
 # library a leak lies in.
-export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=0:check_initialization_order=1:fast_unwind_on_malloc=0"
+# Qt WebEngine's Chromium frees some of its own objects with a sized
+# delete of another type's size, inside the library on its first page; the
+# sanitizer cannot pass over this check for one library only, so it is off.
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=0:check_initialization_order=1:fast_unwind_on_malloc=0:new_delete_type_mismatch=0"
 export LSAN_OPTIONS="suppressions=$root/scripts/sanitize-leaks.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/scripts/sanitize-undefined.supp"
 export QT_QPA_PLATFORM=offscreen

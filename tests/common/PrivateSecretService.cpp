@@ -20,6 +20,20 @@ namespace {
 
 constexpr int kWaitMs = 30000;
 
+// What the service leaves when the process ends normally: its folder, and
+// the keyring that writes into it (the bus dies with the process).
+struct Leftovers {
+  pid_t owner = 0;
+  pid_t keyring = 0;
+  std::string folder;
+  // Held, never freed, for the process's life: plain pointers, so a leak
+  // check at exit still sees them held.
+  QTemporaryDir* dir = nullptr;
+  QProcess* busProcess = nullptr;
+  QProcess* keyringProcess = nullptr;
+};
+Leftovers leftovers;
+
 // Never stopped by us: GLib ends a process whose session bus goes away, so
 // the bus lives until the process ends (and dies with it, crash or not).
 QProcess* startChild(const QString& program, const QStringList& args, const QProcessEnvironment& env) {
@@ -29,15 +43,6 @@ QProcess* startChild(const QString& program, const QStringList& args, const QPro
   p->start(program, args);
   return p;
 }
-
-// What the service leaves when the process ends normally: its folder, and
-// the keyring that writes into it (the bus dies with the process).
-struct Leftovers {
-  pid_t owner = 0;
-  pid_t keyring = 0;
-  std::string folder;
-};
-Leftovers leftovers;
 
 void removeLeftovers() {
   if (leftovers.owner != ::getpid()) return;  // a forked child leaves its parent's service alone
@@ -58,7 +63,7 @@ bool nameOwned(const QString& address, const QString& name) {
 }
 
 QString start() {
-  auto* dir = new QTemporaryDir;  // outlives every test of the process
+  auto* dir = leftovers.dir = new QTemporaryDir;  // outlives every test of the process
   if (!dir->isValid()) return "no temporary folder";
   dir->setAutoRemove(false);
   leftovers.owner = ::getpid();
@@ -86,7 +91,7 @@ QString start() {
 
   QProcessEnvironment env;
   env.insert("PATH", qEnvironmentVariable("PATH", "/usr/bin:/bin"));
-  QProcess* daemon = startChild("dbus-daemon", {"--config-file=" + conf.fileName(), "--nofork", "--nopidfile",
+  QProcess* daemon = leftovers.busProcess = startChild("dbus-daemon", {"--config-file=" + conf.fileName(), "--nofork", "--nopidfile",
                                                 "--print-address=1"}, env);
   if (!daemon->waitForStarted(kWaitMs) || !daemon->waitForReadyRead(kWaitMs)) return "dbus-daemon did not start";
   const QString address = QString::fromUtf8(daemon->readLine()).trimmed();
@@ -99,7 +104,7 @@ QString start() {
   env.insert("HOME", home);
   env.insert("XDG_RUNTIME_DIR", runtime);
   env.insert("DBUS_SESSION_BUS_ADDRESS", address);
-  QProcess* keyring = startChild("gnome-keyring-daemon", {"--unlock", "--components=secrets", "--foreground"}, env);
+  QProcess* keyring = leftovers.keyringProcess = startChild("gnome-keyring-daemon", {"--unlock", "--components=secrets", "--foreground"}, env);
   if (!keyring->waitForStarted(kWaitMs)) return "gnome-keyring-daemon did not start";
   leftovers.keyring = pid_t(keyring->processId());
   keyring->write("throw-away password");

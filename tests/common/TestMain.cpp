@@ -7,6 +7,11 @@
 #include <optional>
 
 int main(int argc, char** argv) {
+  // A sanitizer run preloads its runtime for this program (scripts/
+  // sanitize-run.sh); the tools the tests start (pdftotext, dbus-daemon, X
+  // servers) run as they are, not under a leak check that ends them before
+  // their output is written.
+  if (qEnvironmentVariable("LD_PRELOAD").contains(QLatin1String("libasan"))) qunsetenv("LD_PRELOAD");
   // Test discovery runs this program at build time, without a display.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // Made only where needed: a death test's child inherits both variables

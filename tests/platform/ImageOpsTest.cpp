@@ -13,6 +13,7 @@
 #include <cmath>
 #include <future>
 #include <thread>
+#include <utility>
 
 using namespace imageops;
 
@@ -678,15 +679,19 @@ TEST(ImageOps, CancelledOperationLeavesThePictureAlone) {
 TEST(ImageOps, SharedPicturesAreLeftAloneAndReusedBuffersHoldOnlyTheResult) {
   const QImage src = noise(1100, 1000, 8);
   const QImage pristine = src.copy();
-  const std::vector<Operation> ops = {Negative{},  WhiteBalance{1.1, 1.1, 1.1}, Saturation{30}, Fill{QColor(Qt::red)},
-                                      Blur{1.0},   Resample{550, 500, ResampleFilter::Linear}, Rotate{90}};
+  const Region whole, part{QRect(100, 50, 700, 800), {}};
+  const std::vector<std::pair<Operation, Region>> ops = {
+      {Negative{}, whole},   {WhiteBalance{1.1, 1.1, 1.1}, whole}, {Saturation{30}, whole},
+      {Fill{QColor(Qt::red)}, whole}, {Blur{1.0}, whole}, {Resample{550, 500, ResampleFilter::Linear}, whole},
+      {Rotate{90}, whole},   {InnerShadow{}, whole}, {Wave{3, 12, 90}, whole},
+      {Reflection{}, whole}, {SoftShadow{}, whole},  {Negative{}, part}};
   for (int round = 0; round < 2; ++round)
     for (size_t i = 0; i < ops.size(); ++i) {
       SCOPED_TRACE(i);
       QImage alone = src.copy();
-      ASSERT_TRUE(apply(alone, ops[i]));
+      ASSERT_TRUE(apply(alone, ops[i].first, ops[i].second));
       QImage shared = src;
-      ASSERT_TRUE(apply(shared, ops[i]));
+      ASSERT_TRUE(apply(shared, ops[i].first, ops[i].second));
       EXPECT_EQ(src, pristine) << "the other holder's picture changed";
       EXPECT_EQ(shared, alone) << "shared or alone, the same result";
     }

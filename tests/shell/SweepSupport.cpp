@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -283,6 +284,9 @@ struct Sweeper::Watchdog {
   const int stallMs = envMs("PELMORA_SWEEP_STALL_MS", 5000);
   const int stepMs = envMs("PELMORA_SWEEP_STEP_MS", 45000);
   std::atomic<qint64> beat{nowMs()};
+  // Start-up builds every window before the event loop first turns: until
+  // then only the step bound applies.
+  std::atomic<bool> armed{false};
   std::atomic<qint64> stepStart{0};
   std::mutex mutex;
   std::string step;
@@ -295,7 +299,7 @@ struct Sweeper::Watchdog {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const qint64 now = nowMs();
         const qint64 started = stepStart.load();
-        if (now - beat.load() > stallMs) fail("the event loop was blocked for more than", stallMs);
+        if (armed.load() && now - beat.load() > stallMs) fail("the event loop was blocked for more than", stallMs);
         if (started && now - started > stepMs) fail("a step did not return within", stepMs);
       }
     });
@@ -365,6 +369,7 @@ Sweeper::Sweeper(const QString& fixtureDir, const QString& outDir) {
   previousHandler = qInstallMessageHandler(onMessage);
   watchdog_ = std::make_unique<Watchdog>();
   watchdog_->log = &log;
+  watchdog_->begin(QStringLiteral("start-up, before the event loop runs"));
   beat_ = std::make_unique<QTimer>();
   QObject::connect(beat_.get(), &QTimer::timeout, [this] { heartbeat(); });
   beat_->start(50);
@@ -386,7 +391,12 @@ Sweeper::~Sweeper() {
   notices::setService(std::move(previousNotices_));
 }
 
-void Sweeper::heartbeat() { watchdog_->beat = nowMs(); }
+void Sweeper::heartbeat() {
+  watchdog_->beat = nowMs();
+  // Timers also fire in the splash screen's processEvents(); only a running
+  // event loop arms the stall check.
+  if (QThread::currentThread()->loopLevel() > 0) watchdog_->armed = true;
+}
 
 void Sweeper::note(const QString& line) {
   QMutexLocker lock(&messagesMutex);
@@ -416,7 +426,7 @@ Exercised& Sweeper::entry(const QString& window) {
 void Sweeper::step(const QString& what, const std::function<void()>& fn) {
   std::fprintf(stderr, "sweep: %s\n", qPrintable(what));
   currentStep_ = what;
-  watchdog_->beat = nowMs();
+  heartbeat();
   watchdog_->begin(what);
   stuckReported_ = false;
   fn();

@@ -162,11 +162,12 @@ bool run(QImage& image, const Reflection& op, work::Control&) {
   for (int y = 0; y < h; ++y)
     std::memcpy(result.scanLine(y), image.constScanLine(y), size_t(w) * 4);
   const int maxA = std::clamp(op.maxAlpha, 0, 255), minA = std::clamp(op.minAlpha, 0, 255);
+  const WritableRows out = writableRows(result);
   forRows(rows, [&](int r0, int r1) {
     for (int i = r0; i < r1; ++i) {
       const int fade = rows == 1 ? maxA : maxA + (minA - maxA) * i / (rows - 1);
       const QRgb* from = reinterpret_cast<const QRgb*>(image.constScanLine(h - 1 - i));
-      QRgb* to = reinterpret_cast<QRgb*>(result.scanLine(h + i));
+      QRgb* to = out[h + i];
       for (int x = 0; x < w; ++x) to[x] = (from[x] & 0x00ffffffu) | (QRgb(qAlpha(from[x]) * fade / 255) << 24);
     }
   });
@@ -208,6 +209,7 @@ bool run(QImage& image, const Wave& op, work::Control&) {
   const QImage original = checked(image.copy());
   const int w = image.width();
   const double phase = op.phase * CV_PI / 180;
+  const WritableRows rows = writableRows(image);
   forRows(image.height(), [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       const double shift = op.amplitude * std::sin(2 * CV_PI * y / op.wavelength + phase);
@@ -215,7 +217,7 @@ bool run(QImage& image, const Wave& op, work::Control&) {
       const int s = int(whole);
       const int f = int(std::lround((shift - whole) * 256));  // weight of the pixel to the left
       const QRgb* from = reinterpret_cast<const QRgb*>(original.constScanLine(y));
-      QRgb* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+      QRgb* to = rows[y];
       for (int x = 0; x < w; ++x) {
         const QRgb a = from[std::clamp(x - s, 0, w - 1)], b = from[std::clamp(x - s - 1, 0, w - 1)];
         auto mix = [f](int p, int q) { return (p * (256 - f) + q * f + 128) >> 8; };
@@ -252,10 +254,11 @@ bool run(QImage& image, const SoftShadow& op, work::Control&) {
   const int strength = std::clamp(op.intensity, 0, 100) * op.colour.alpha() / 100;
   const QRgb colour = op.colour.rgb() & 0x00ffffffu;
   QImage result = allocate(cw, ch);
+  const WritableRows rows = writableRows(result);
   forRows(ch, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       const uchar* s = shadow.ptr<uchar>(y);
-      QRgb* out = reinterpret_cast<QRgb*>(result.scanLine(y));
+      QRgb* out = rows[y];
       const bool pictureRow = y >= top && y < top + h;
       const QRgb* pic = pictureRow ? reinterpret_cast<const QRgb*>(image.constScanLine(y - top)) : nullptr;
       for (int x = 0; x < cw; ++x) {
@@ -285,10 +288,11 @@ bool run(QImage& image, const InnerShadow& op, work::Control&) {
   const cv::Mat shade = moved(cv::Rect(pad, pad, w, h));
   const int strength = op.colour.alpha();
   const int cr = op.colour.red(), cg = op.colour.green(), cb = op.colour.blue();
+  const WritableRows rows = writableRows(image);
   forRows(h, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       const uchar* s = shade.ptr<uchar>(y);
-      QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+      QRgb* row = rows[y];
       for (int x = 0; x < w; ++x) {
         const int k = s[x] * strength / 255;
         if (k == 0) continue;

@@ -95,10 +95,11 @@ bool inRegion(QImage& image, const Region& region, int margin, const std::functi
   const QImage mask = maskFor(region);
   const QPoint from = inner.topLeft() - outer.topLeft();
   const QPoint maskOrigin = region.rect.normalized().topLeft();
+  const WritableRows rows = writableRows(image);
   forRows(inner.height(), [&](int r0, int r1) {
     for (int r = r0; r < r1; ++r) {
       const int y = inner.y() + r;
-      QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y)) + inner.x();
+      QRgb* out = rows[y] + inner.x();
       const QRgb* done = reinterpret_cast<const QRgb*>(part.constScanLine(from.y() + r)) + from.x();
       if (mask.isNull()) {
         std::copy(done, done + inner.width(), out);

@@ -42,6 +42,15 @@ inline uchar clamp255(int v) { return uchar(std::clamp(v, 0, 255)); }
 // Runs fn(firstRow, endRow) over all rows on all cores.
 void forRows(int rows, const std::function<void(int, int)>& fn);
 
+// A picture's rows for writing from forRows: scanLine() detaches a shared
+// picture, which must happen once, before the threads start.
+struct WritableRows {
+  uchar* bits;
+  qsizetype stride;
+  QRgb* operator[](int y) const { return reinterpret_cast<QRgb*>(bits + y * stride); }
+};
+inline WritableRows writableRows(QImage& image) { return {image.bits(), image.bytesPerLine()}; }
+
 // A new picture of image's size and format, carrying its resolution,
 // colour space and texts.
 QImage allocateLike(const QImage& image);
