@@ -404,7 +404,12 @@ CatalogTrees::CatalogTrees(QObject* parent)
 
 CatalogTrees::~CatalogTrees() {
   // The loaders are children; they must go while the queue still exists.
-  qDeleteAll(findChildren<TreeLoader*>(Qt::FindDirectChildrenOnly));
+  // TreeLoader has no meta-object of its own, so findChildren<TreeLoader*>
+  // would take every child (a background task too): pick them by type.
+  std::vector<QPointer<TreeLoader>> loaders;
+  for (QObject* child : children())
+    if (auto* loader = dynamic_cast<TreeLoader*>(child)) loaders.emplace_back(loader);
+  for (const QPointer<TreeLoader>& loader : loaders) delete loader.data();
 }
 
 QTreeWidget* CatalogTrees::createTree(Kind k, QWidget* parent) {
