@@ -7,7 +7,7 @@
 //   long.mp4     the same, 30 s
 //   onekey.mp4   4 s H.264 whose only key frame is the first
 //   silent.mp4   2 s H.264 with no sound track, a key frame a second
-//   silent.avi   2 s MPEG-4 part 2 in AVI with no sound track
+//   silent.avi   2 s MPEG-4 (ASP) in AVI with no sound track
 //   clip.webm    2 s VP8 + Vorbis (nothing AVI holds as it is)
 //   tone.wav, tone.mp3, tone.ogg   0.6 s of sound
 //   junk.avi     a file named like a video that holds no media
