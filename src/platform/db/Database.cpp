@@ -195,7 +195,14 @@ QByteArray keyFor(const KeyId& id) {
 
 // Keys the connection with the key itself, as SQLCipher's blob literal.
 int useRawKey(sqlite3* handle, const QByteArray& key) {
-  QByteArray keyText = "x'" + key.toHex() + "'";
+  // Written into one buffer, so no unwiped copy of the key's hex is left behind.
+  static constexpr char digits[] = "0123456789abcdef";
+  QByteArray keyText(2 * key.size() + 3, '\'');
+  keyText[0] = 'x';
+  for (qsizetype i = 0; i < key.size(); ++i) {
+    keyText[2 + 2 * i] = digits[(uchar(key[i]) >> 4) & 0xf];
+    keyText[3 + 2 * i] = digits[uchar(key[i]) & 0xf];
+  }
   const int rc = sqlite3_key(handle, keyText.constData(), int(keyText.size()));
   OPENSSL_cleanse(keyText.data(), size_t(keyText.size()));
   return rc;
