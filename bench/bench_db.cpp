@@ -9,11 +9,18 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
+#include <functional>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -59,48 +66,64 @@ const char* kColumns =
     "ID, PhotoAlbum, PictureName, PictFileName, PictPathName, PictDesc, PictSearch1, PictGroup, FileType, "
     "PictComments, DateCreated, DateLastUpdated, SDateCreated, PictureSize";
 
-void BM_PlainSqlScan(benchmark::State& state) {
-  auto d = db::Database::open(catalogue(), {}, nullptr);
-  for (auto _ : state) {
-    auto st = d->prepare(QStringLiteral("SELECT %1 FROM Pictures").arg(QLatin1String(kColumns)));
-    qint64 n = 0;
-    while (st.step())
-      for (int c = 0; c < st.columnCount(); ++c) benchmark::DoNotOptimize(st.value(c)), ++n;
-    benchmark::DoNotOptimize(n);
+// Every column but the picture, row by row, with plain SQL in the order of
+// the index fields ("" = by ID).
+void plainScan(db::Database& d, const QString& index) {
+  QString order;
+  for (const QString& f : index.split(QLatin1Char(';'), Qt::SkipEmptyParts)) order += f + QStringLiteral(" COLLATE NOCASE, ");
+  auto st = d.prepare(QStringLiteral("SELECT %1 FROM Pictures%2")
+                          .arg(QLatin1String(kColumns),
+                               order.isEmpty() ? QString() : QStringLiteral(" ORDER BY %1ID").arg(order)));
+  qint64 n = 0;
+  while (st.step())
+    for (int c = 0; c < st.columnCount(); ++c) benchmark::DoNotOptimize(st.value(c)), ++n;
+  benchmark::DoNotOptimize(n);
+}
+
+// The same through the table cursor, opened on the index fields.
+void cursorScan(const std::shared_ptr<db::Database>& d, const QString& index) {
+  db::DataSet ds;
+  ds.setDatabase(d);
+  ds.setTableName(QStringLiteral("Pictures"));
+  ds.setIndexFieldNames(index);
+  ds.open();
+  const int picture = ds.fieldIndex(QStringLiteral("Picture"));
+  for (ds.first(); !ds.eof(); ds.next()) {
+    for (int f = 0; f < ds.fieldCount(); ++f)
+      if (f != picture) benchmark::DoNotOptimize(ds.valueAt(f));
   }
+}
+
+// The file read once by both ways before anything is timed, so that
+// neither pays its first page faults.
+std::shared_ptr<db::Database> warmCatalogue() {
+  static const bool warmed = [] {
+    auto d = db::Database::open(catalogue(), {}, nullptr);
+    plainScan(*d, {});
+    cursorScan(d, {});
+    return true;
+  }();
+  (void)warmed;
+  return db::Database::open(catalogue(), {}, nullptr);
+}
+
+void BM_PlainSqlScan(benchmark::State& state) {
+  auto d = warmCatalogue();
+  for (auto _ : state) plainScan(*d, {});
   state.counters["maxrss_MB"] = rssMb();
 }
 BENCHMARK(BM_PlainSqlScan)->Unit(benchmark::kMillisecond);
 
 // The same in the order of the album index, as a cursor by album and name reads.
 void BM_PlainSqlScanByAlbumAndName(benchmark::State& state) {
-  auto d = db::Database::open(catalogue(), {}, nullptr);
-  for (auto _ : state) {
-    auto st = d->prepare(QStringLiteral("SELECT %1 FROM Pictures ORDER BY PhotoAlbum COLLATE NOCASE, "
-                                        "PictureName COLLATE NOCASE, ID")
-                             .arg(QLatin1String(kColumns)));
-    qint64 n = 0;
-    while (st.step())
-      for (int c = 0; c < st.columnCount(); ++c) benchmark::DoNotOptimize(st.value(c)), ++n;
-    benchmark::DoNotOptimize(n);
-  }
+  auto d = warmCatalogue();
+  for (auto _ : state) plainScan(*d, QStringLiteral("PhotoAlbum;PictureName"));
 }
 BENCHMARK(BM_PlainSqlScanByAlbumAndName)->Unit(benchmark::kMillisecond);
 
 void scanDataSet(benchmark::State& state, const QString& index) {
-  auto d = db::Database::open(catalogue(), {}, nullptr);
-  for (auto _ : state) {
-    db::DataSet ds;
-    ds.setDatabase(d);
-    ds.setTableName(QStringLiteral("Pictures"));
-    ds.setIndexFieldNames(index);
-    ds.open();
-    const int picture = ds.fieldIndex(QStringLiteral("Picture"));
-    for (ds.first(); !ds.eof(); ds.next()) {
-      for (int f = 0; f < ds.fieldCount(); ++f)
-        if (f != picture) benchmark::DoNotOptimize(ds.valueAt(f));
-    }
-  }
+  auto d = warmCatalogue();
+  for (auto _ : state) cursorScan(d, index);
   state.counters["maxrss_MB"] = rssMb();
 }
 
@@ -112,8 +135,58 @@ void BM_DataSetOpenAndScanByAlbumAndName(benchmark::State& state) {
 }
 BENCHMARK(BM_DataSetOpenAndScanByAlbumAndName)->Unit(benchmark::kMillisecond);
 
+// The cursor against plain SQL side by side: rounds that time one of each,
+// the two taking turns at going first, and the medians of the rounds, in
+// wall time and in the thread's CPU time (which other work on the machine
+// disturbs less). Ratios are the cursor's medians over plain SQL's.
+// Argument 0: by ID; 1: by album and name.
+void BM_CursorOverPlainSql(benchmark::State& state) {
+  const QString index = state.range(0) ? QStringLiteral("PhotoAlbum;PictureName") : QString();
+  auto d = warmCatalogue();
+  constexpr int kRounds = 9;
+  struct Times {
+    std::vector<double> wall, cpu;
+  } plain, cursor;
+  const auto cpuNow = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+  };
+  const auto timed = [&](Times& into, const std::function<void()>& scan) {
+    QElapsedTimer clock;
+    clock.start();
+    const double cpu = cpuNow();
+    scan();
+    into.cpu.push_back(cpuNow() - cpu);
+    into.wall.push_back(double(clock.nsecsElapsed()) / 1e6);
+  };
+  for (auto _ : state) {
+    plain = {};
+    cursor = {};
+    for (int round = 0; round < kRounds; ++round) {
+      const auto timePlain = [&] { timed(plain, [&] { plainScan(*d, index); }); };
+      const auto timeCursor = [&] { timed(cursor, [&] { cursorScan(d, index); }); };
+      if (round % 2 == 0) timePlain(), timeCursor();
+      else timeCursor(), timePlain();
+    }
+    state.SetIterationTime((std::accumulate(plain.wall.begin(), plain.wall.end(), 0.0) +
+                            std::accumulate(cursor.wall.begin(), cursor.wall.end(), 0.0)) / 1000.0);
+  }
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["plain_ms"] = median(plain.wall);
+  state.counters["cursor_ms"] = median(cursor.wall);
+  state.counters["ratio"] = median(cursor.wall) / median(plain.wall);
+  state.counters["plain_cpu_ms"] = median(plain.cpu);
+  state.counters["cursor_cpu_ms"] = median(cursor.cpu);
+  state.counters["cpu_ratio"] = median(cursor.cpu) / median(plain.cpu);
+}
+BENCHMARK(BM_CursorOverPlainSql)->ArgName("by_album")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_DataSetOpenOnly(benchmark::State& state) {
-  auto d = db::Database::open(catalogue(), {}, nullptr);
+  auto d = warmCatalogue();
   for (auto _ : state) {
     db::DataSet ds;
     ds.setDatabase(d);

@@ -676,8 +676,7 @@ void TTessary1::applyGeometry() {
 }
 
 void TTessary1::startScannerListing() {
-  if (scannerListing_) return;
-  scannerListReady_ = false;
+  if (scannerListing_ || scannerListReady_) return;
   // Backends may probe the network for seconds: never on the GUI thread.
   auto* task = work::run(this, [](work::Control&) { return scanner::listDevices(); });
   scannerListing_ = task;
@@ -687,6 +686,8 @@ void TTessary1::startScannerListing() {
       auto* item = new QListWidgetItem(d.displayText(), ListBox4);
       item->setData(Qt::UserRole, d.name);
     }
+    // The chooser opened while the list was on its way: as if it had been there.
+    if (Frame6->isVisible() && ListBox4->count() > 0) ListBox4->setCurrentRow(0);
     scannerListReady_ = true;
     emit scannerListFilled();
   });
@@ -717,7 +718,6 @@ void TTessary1::FormShow() {
 
   LoadColors();
   ApplyColors();
-  startScannerListing();
   applyGeometry();
   StatusPanels[3]->setFixedWidth(250);
   setStatusPanel(4, StatusPanels[4]->text(), 150);

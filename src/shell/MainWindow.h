@@ -139,7 +139,8 @@ class TTessary1 : public QMainWindow, public windows::Host {
   void mergeChildMenus(QMdiSubWindow* active);
   // The clock's text for a moment: nine blanks and the date and time.
   static QString ClockText(const QDateTime& now);
-  // The scanner sources once listed (empty until the listing has finished).
+  // The scanner sources once listed (empty until the source chooser was
+  // first opened and the listing has finished).
   bool ScannerListReady() const { return scannerListReady_; }
 
   // --- commands (MainWindowCommands.cpp): menus, tool bar, page buttons

@@ -751,6 +751,9 @@ void TTessary1::AThumbBtnClick() {
 
 void TTessary1::mnuTwainSelectSource1Click() {
   WaitCursor wait;
+  // Listed on first use, not at start: SANE's backends probe the LAN for
+  // seconds and keep a core busy meanwhile.
+  startScannerListing();
   Frame6->move(10, 10);
   if (ListBox4->count() > 0) ListBox4->setCurrentRow(0);
   Frame6->show();

@@ -555,7 +555,6 @@ TEST_F(EveryCommand, ThumbnailsAndScanner) {
       return opened<windows::ThumbnailRequest>();
     }, {}, kThumbnailGestures);
     s.sweepWindow(QStringLiteral("thumbnails, scanner"), [] {
-      testing_support::waitUntil([] { return Tessary1->ScannerListReady(); }, 20000);
       command("mnuTwainAcquirePicture1");
       return opened<windows::ThumbnailRequest>();
     }, {}, kThumbnailGestures);

@@ -3,9 +3,11 @@
 #include "platform/TextFiles.h"
 #include "platform/db/Database.h"
 #include "platform/StyledWidgets.h"
+#include "platform/work/Background.h"
 #include "shell/SplashWindow.h"
 #include "catalogue/RecordForm.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include <QLockFile>
 #include <QPointer>
 #include <QStatusBar>
+#include <QTest>
 
 using namespace mainwindow_test;
 
@@ -149,15 +152,41 @@ TEST_F(FirstShowing, LeftoversOfACutShortPasswordChangeAreRemoved) {
   for (const QString& f : others) EXPECT_TRUE(QFile::exists(folder.file(f))) << f.toStdString();
 }
 
-TEST_F(FirstShowing, ScannerSourcesComeFromSaneOffTheGuiThread) {
+// SANE's network backends probe the LAN for seconds with a core busy: the
+// sources are listed when the chooser first opens, not at start.
+TEST_F(FirstShowing, ScannerSourcesAreListedOffTheGuiThreadWhenTheChooserFirstOpens) {
   show();
+  EXPECT_EQ(work::runningCount(), 0);
+  EXPECT_FALSE(window->ScannerListReady());
+  EXPECT_EQ(window->ListBox4->count(), 0);
+
+  QAction* chooser = window->Action(QStringLiteral("mnuTwainSelectSource1"));
+  ASSERT_TRUE(chooser);
+  chooser->trigger();
+  EXPECT_TRUE(window->Frame6->isVisible());
+  EXPECT_EQ(window->Frame6->pos(), QPoint(10, 10));
   ASSERT_TRUE(waitFor([this] { return window->ScannerListReady(); }));
   // The tests' SANE configuration holds only the "test" backend.
   ASSERT_GE(window->ListBox4->count(), 1);
-  EXPECT_EQ(window->ListBox4->item(0)->data(Qt::UserRole).toString(), QStringLiteral("test:0"));
-  window->ListBox4DblClick(window->ListBox4->item(0));
+  QListWidgetItem* first = window->ListBox4->item(0);
+  EXPECT_EQ(first->data(Qt::UserRole).toString(), QStringLiteral("test:0"));
+  EXPECT_EQ(window->ListBox4->currentItem(), first);
+
+  // The list lays its items out on a later turn of the event loop.
+  ASSERT_TRUE(waitFor([&] { return !window->ListBox4->visualItemRect(first).isEmpty(); }));
+  // As the window system delivers a double-click: a click, then the second press.
+  const QPoint at = window->ListBox4->visualItemRect(first).center();
+  QTest::mouseClick(window->ListBox4->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(window->ListBox4->viewport(), Qt::LeftButton, {}, at);
   EXPECT_EQ(window->SelectedScanSource, QStringLiteral("test:0"));
   EXPECT_TRUE(window->Frame6->isHidden());
+
+  // Opened again, it shows the list it has without asking SANE again.
+  const int listed = window->ListBox4->count();
+  chooser->trigger();
+  EXPECT_EQ(work::runningCount(), 0);
+  EXPECT_EQ(window->ListBox4->count(), listed);
+  EXPECT_EQ(window->ListBox4->currentRow(), 0);
 }
 
 // --- closing ---
