@@ -268,19 +268,20 @@ void BM_StartToIdle(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToIdle)->ArgName("keyed")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// After start-up: the album tree sorted by each of the seven keys (name,
-// date, size and location: a group per picture; group 50; search word 200;
-// priority 4), from the command to the view filled. Peak memory is
-// the whole run's.
-void BM_SortedAlbumView(benchmark::State& state) {
-  useProgramFolder(state.range(1) != 0);
-  const int mode = int(state.range(0));
+// After start-up: the album tree sorted by mode (first by before, unless
+// 0), from the command to the view filled. Peak memory is the whole run's.
+void measureSortedView(benchmark::State& state, bool keyed, int before, int mode) {
+  useProgramFolder(keyed);
   Numbers n{};
   double peak = 0;
   for (auto _ : state) {
     const bool ok = inChild(
-        [mode] {
-          return startUp(gArgc, gArgv, true, [mode](Numbers& out) {
+        [before, mode] {
+          return startUp(gArgc, gArgv, true, [before, mode](Numbers& out) {
+            if (before != 0) {
+              windows::open(windows::SortViewRequest{Kind::Picture, before});
+              Loop().until([] { return !SortedViewRunning(Kind::Picture); });
+            }
             Loop loop;
             QElapsedTimer clock;
             clock.start();
@@ -300,6 +301,12 @@ void BM_SortedAlbumView(benchmark::State& state) {
   state.counters["groups"] = n[3];
   state.counters["peak_rss_MB"] = peak;
 }
+
+// Each of the seven keys (name, date, size and location: a group per
+// picture; group 50; search word 200; priority 4).
+void BM_SortedAlbumView(benchmark::State& state) {
+  measureSortedView(state, state.range(1) != 0, 0, int(state.range(0)));
+}
 BENCHMARK(BM_SortedAlbumView)
     ->ArgNames({"key", "keyed"})
     ->ArgsProduct({{1, 2, 3, 4, 5, 6, 7}, {0, 1}})
@@ -310,34 +317,7 @@ BENCHMARK(BM_SortedAlbumView)
 // One view of a million groups replaced by another (by name, then by
 // location): the previous view's nodes go while the new one is made.
 void BM_SortedAlbumViewReplaced(benchmark::State& state) {
-  useProgramFolder(state.range(0) != 0);
-  Numbers n{};
-  double peak = 0;
-  for (auto _ : state) {
-    const bool ok = inChild(
-        [] {
-          return startUp(gArgc, gArgv, true, [](Numbers& out) {
-            windows::open(windows::SortViewRequest{Kind::Picture, int(SortKey::Name)});
-            Loop first;
-            first.until([] { return !SortedViewRunning(Kind::Picture); });
-            Loop loop;
-            QElapsedTimer clock;
-            clock.start();
-            windows::open(windows::SortViewRequest{Kind::Picture, int(SortKey::Location)});
-            loop.until([] { return !SortedViewRunning(Kind::Picture); });
-            out = Numbers{double(clock.nsecsElapsed()) / 1e6, loop.maxGapMs, loop.peakAnonMb,
-                          double(Tessary1->TreeView1->topLevelItemCount()), loop.maxGapCpuMs};
-          });
-        },
-        &n, &peak);
-    if (!ok) state.SkipWithError("child failed");
-    state.SetIterationTime(n[0] / 1000.0);
-  }
-  state.counters["max_gap_ms"] = n[1];
-  state.counters["max_gap_cpu_ms"] = n[4];
-  state.counters["peak_heap_MB"] = n[2];
-  state.counters["groups"] = n[3];
-  state.counters["peak_rss_MB"] = peak;
+  measureSortedView(state, state.range(0) != 0, int(SortKey::Name), int(SortKey::Location));
 }
 BENCHMARK(BM_SortedAlbumViewReplaced)->ArgName("keyed")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -364,11 +364,13 @@ SortRows readSpan(const ReadPlan& plan, qint64 from, qint64 to, work::Control& c
 
 // The whole table, read by a few readers side by side over parts of the ID
 // span: reading a table that holds pictures is mostly moving its pages,
-// which several cores do faster than one.
+// which several cores do faster than one. A keyed catalogue's pages are
+// each decrypted too, which is work for every core there is.
 SortRows readSortRows(const ReadPlan& plan, work::Control& c, QString* error) {
   const qint64 span = plan.lastId - plan.firstId + 1;
-  const int readers = int(std::clamp<qint64>(std::min<qint64>(std::thread::hardware_concurrency(), 4), 1,
-                                             std::max<qint64>(1, span / 20000)));
+  const qint64 cores = std::max(1u, std::thread::hardware_concurrency());
+  const qint64 most = plan.password.isEmpty() ? std::min<qint64>(cores, 4) : cores;
+  const int readers = int(std::clamp<qint64>(most, 1, std::max<qint64>(1, span / 20000)));
   std::vector<SortRows> parts;
   std::vector<QString> errors;
   errors.resize(size_t(readers));
