@@ -7,7 +7,9 @@
 //   moment the album tree first shows its albums and the longest event-loop
 //   gap meanwhile;
 // - the plain read: the trees' columns of every item table, in file order;
-// - a sorted view of the album tree, after start-up, by a key argument.
+// - a sorted view of the album tree, after start-up, by a key argument,
+//   and one such view replaced by another;
+// - the columns a sorted view reads, plain and keyed, on one connection.
 // Start-up and the sorted views run on the plain catalogue and on a copy of
 // it with a password (second argument 1).
 //
@@ -42,6 +44,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 
@@ -191,18 +194,32 @@ double anonMb() {
   return 0;
 }
 
+// The CPU time this thread has used, in ms.
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // Runs the event loop until done() holds, noting the longest gap between
-// two turns and the peak heap.
+// two turns, the most CPU time the thread used within one (on a busy
+// machine a gap also counts the time others had the core), and the peak
+// heap.
 struct Loop {
   double maxGapMs = 0;
+  double maxGapCpuMs = 0;
   double peakAnonMb = 0;
   void until(const std::function<bool()>& done, const std::function<void()>& eachTurn = {}) {
     QElapsedTimer sinceTurn;
     sinceTurn.start();
+    double cpuAtTurn = threadCpuMs();
     int turns = 0;
     while (!done()) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
       maxGapMs = std::max(maxGapMs, double(sinceTurn.nsecsElapsed()) / 1e6);
+      const double cpu = threadCpuMs();
+      maxGapCpuMs = std::max(maxGapCpuMs, cpu - cpuAtTurn);
+      cpuAtTurn = cpu;
       sinceTurn.restart();
       if (++turns % 8 == 0) peakAnonMb = std::max(peakAnonMb, anonMb());
       if (eachTurn) eachTurn();
@@ -251,26 +268,27 @@ void BM_StartToIdle(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToIdle)->ArgName("keyed")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// After start-up: the album tree sorted by each of the seven keys (name,
-// date, size and location: a group per picture; group 50; search word 200;
-// priority 4), from the command to the view filled. Peak memory is
-// the whole run's.
-void BM_SortedAlbumView(benchmark::State& state) {
-  useProgramFolder(state.range(1) != 0);
-  const int mode = int(state.range(0));
+// After start-up: the album tree sorted by mode (first by before, unless
+// 0), from the command to the view filled. Peak memory is the whole run's.
+void measureSortedView(benchmark::State& state, bool keyed, int before, int mode) {
+  useProgramFolder(keyed);
   Numbers n{};
   double peak = 0;
   for (auto _ : state) {
     const bool ok = inChild(
-        [mode] {
-          return startUp(gArgc, gArgv, true, [mode](Numbers& out) {
+        [before, mode] {
+          return startUp(gArgc, gArgv, true, [before, mode](Numbers& out) {
+            if (before != 0) {
+              windows::open(windows::SortViewRequest{Kind::Picture, before});
+              Loop().until([] { return !SortedViewRunning(Kind::Picture); });
+            }
             Loop loop;
             QElapsedTimer clock;
             clock.start();
             windows::open(windows::SortViewRequest{Kind::Picture, mode});
             loop.until([] { return !SortedViewRunning(Kind::Picture); });
             out = Numbers{double(clock.nsecsElapsed()) / 1e6, loop.maxGapMs, loop.peakAnonMb,
-                          double(Tessary1->TreeView1->topLevelItemCount())};
+                          double(Tessary1->TreeView1->topLevelItemCount()), loop.maxGapCpuMs};
           });
         },
         &n, &peak);
@@ -278,9 +296,16 @@ void BM_SortedAlbumView(benchmark::State& state) {
     state.SetIterationTime(n[0] / 1000.0);
   }
   state.counters["max_gap_ms"] = n[1];
+  state.counters["max_gap_cpu_ms"] = n[4];
   state.counters["peak_heap_MB"] = n[2];
   state.counters["groups"] = n[3];
   state.counters["peak_rss_MB"] = peak;
+}
+
+// Each of the seven keys (name, date, size and location: a group per
+// picture; group 50; search word 200; priority 4).
+void BM_SortedAlbumView(benchmark::State& state) {
+  measureSortedView(state, state.range(1) != 0, 0, int(state.range(0)));
 }
 BENCHMARK(BM_SortedAlbumView)
     ->ArgNames({"key", "keyed"})
@@ -288,6 +313,13 @@ BENCHMARK(BM_SortedAlbumView)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// One view of a million groups replaced by another (by name, then by
+// location): the previous view's nodes go while the new one is made.
+void BM_SortedAlbumViewReplaced(benchmark::State& state) {
+  measureSortedView(state, state.range(0) != 0, int(SortKey::Name), int(SortKey::Location));
+}
+BENCHMARK(BM_SortedAlbumViewReplaced)->ArgName("keyed")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The columns the trees show, of every item table, in file order.
 void BM_PlainFileOrderRead(benchmark::State& state) {
@@ -321,6 +353,50 @@ void BM_PlainFileOrderRead(benchmark::State& state) {
   state.counters["heap_MB"] = n[2];
 }
 BENCHMARK(BM_PlainFileOrderRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The floor of a sorted view's reading: the columns it reads of every
+// picture, in file order, on one connection, plain and keyed (every page
+// decrypted); with past 1 also the size, which the rows keep after the
+// picture itself. The key is derived before the clock starts.
+void BM_SortColumnsRead(benchmark::State& state) {
+  const bool keyed = state.range(0) != 0;
+  const bool past = state.range(1) != 0;
+  useProgramFolder(keyed);
+  Numbers n{};
+  double peak = 0;
+  for (auto _ : state) {
+    const bool ok = inChild(
+        [keyed, past] {
+          const QString folder = keyed ? keyedProgramFolder() : programFolder();
+          auto d = db::Database::open(folder + QStringLiteral("/Kesmere.MDB"), keyed ? kPassword : QString(), nullptr);
+          if (!d) return Numbers{};
+          const ItemKind& k = KindOf(Kind::Picture);
+          auto st = d->prepare(QStringLiteral("SELECT ID, \"%1\", \"%2\", \"%3\", \"%4\", %5 FROM \"%6\"")
+                                   .arg(k.itemNameField, k.itemDescField, k.itemPathField, k.itemListField,
+                                        past ? QStringLiteral("\"%1\"").arg(k.itemSizeField) : QStringLiteral("NULL"),
+                                        k.itemTable));
+          QElapsedTimer clock;
+          clock.start();
+          qint64 rows = 0, bytes = 0;
+          while (st.step()) {
+            bytes += st.utf8(1).size() + st.utf8(2).size() + st.utf8(3).size() + st.utf8(4).size() + st.int64(5);
+            ++rows;
+          }
+          benchmark::DoNotOptimize(bytes);
+          return Numbers{double(clock.nsecsElapsed()) / 1e6, double(rows)};
+        },
+        &n, &peak);
+    if (!ok || n[1] == 0) state.SkipWithError("child failed");
+    state.SetIterationTime(n[0] / 1000.0);
+  }
+  state.counters["rows"] = n[1];
+}
+BENCHMARK(BM_SortColumnsRead)
+    ->ArgNames({"keyed", "past"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

@@ -276,6 +276,7 @@ class SortedGroupNode : public LazyListNode {
     }
     return QTreeWidgetItem::data(column, role);
   }
+  const std::shared_ptr<const SortedView>& view() const { return view_; }
 
  protected:
   QList<QTreeWidgetItem*> makeItems() override {
@@ -363,11 +364,13 @@ SortRows readSpan(const ReadPlan& plan, qint64 from, qint64 to, work::Control& c
 
 // The whole table, read by a few readers side by side over parts of the ID
 // span: reading a table that holds pictures is mostly moving its pages,
-// which several cores do faster than one.
+// which several cores do faster than one. A keyed catalogue's pages are
+// each decrypted too, which is work for every core there is.
 SortRows readSortRows(const ReadPlan& plan, work::Control& c, QString* error) {
   const qint64 span = plan.lastId - plan.firstId + 1;
-  const int readers = int(std::clamp<qint64>(std::min<qint64>(std::thread::hardware_concurrency(), 4), 1,
-                                             std::max<qint64>(1, span / 20000)));
+  const qint64 cores = std::max(1u, std::thread::hardware_concurrency());
+  const qint64 most = plan.password.isEmpty() ? std::min<qint64>(cores, 4) : cores;
+  const int readers = int(std::clamp<qint64>(most, 1, std::max<qint64>(1, span / 20000)));
   std::vector<SortRows> parts;
   std::vector<QString> errors;
   errors.resize(size_t(readers));
@@ -391,13 +394,45 @@ SortRows readSortRows(const ReadPlan& plan, work::Control& c, QString* error) {
 
 // ---------------------------------------------------------------- the run
 
-// Longest a step of filling the tree keeps the event loop waiting.
-constexpr int kStepMs = 20;
+// Longest a step of filling the tree keeps the event loop waiting, and the
+// nodes added at a time within it.
+constexpr double kStepMs = 25;
+constexpr size_t kBatch = 4096;
 
 std::array<int, 5>& runningCounts() {
   static std::array<int, 5> counts{};
   return counts;
 }
+
+// How many nodes a step of filling a tree adds. The step lays the tree out
+// too, which takes a time per row it holds, and more per row it never held
+// before (its row table grows into fresh memory): both are learnt from the
+// steps so far, so that the next step stays within kStepMs.
+class FillPace {
+ public:
+  size_t rowsToAdd(size_t rows) const {
+    if (perRowNs_ < 0) return kBatch;
+    const double room = kStepMs * 1e6 - perRowNs_ * double(rows);
+    const double each = addNs_ + perRowNs_ + newRowNs_;
+    // At least a sixteenth more each step, so that a slow machine still
+    // ends in a few dozen steps.
+    return std::max({kBatch, rows / 16, size_t(std::max(0.0, room / each))});
+  }
+  void measured(size_t rows, size_t added, qint64 addNs, qint64 layoutNs) {
+    if (added == 0) return;
+    addNs_ = double(addNs) / double(added);
+    // The step whose rows cost least each comes nearest to the cost of a
+    // row alone; the rest of this step's time went on the rows it added.
+    const double perRow = double(layoutNs) / double(rows);
+    perRowNs_ = perRowNs_ < 0 ? perRow : std::min(perRowNs_, perRow);
+    newRowNs_ = std::max(0.0, (double(layoutNs) - perRowNs_ * double(rows)) / double(added));
+  }
+
+ private:
+  double perRowNs_ = -1;  // not measured yet
+  double newRowNs_ = 0;
+  double addNs_ = 0;
+};
 
 // One sorted view being made: read, sort, fill. Later runs of the kind, and
 // its loader, replace it (the tree claim).
@@ -422,6 +457,8 @@ class SortRun : public QObject {
   void end() {
     if (ended_) return;
     ended_ = true;
+    // Cut short while clearing: the tree shows what is left of its nodes.
+    if (tree_ && rootRow_ >= 0) tree_->setRootIndex(QModelIndex());
     if (holds()) tree_->unsetCursor();
     deleteLater();
   }
@@ -434,8 +471,11 @@ class SortRun : public QObject {
     if (opening) return void(QTimer::singleShot(50, this, [this] { open(); }));
     std::shared_ptr<db::Database> database;
     opening = true;
-    const OpenResult opened = OpenCatalogDatabase(database);
+    // A keyed catalogue's key is made off this thread; the run comes back then.
+    const KeyStep key = PrepareCatalogKey(this, [this] { next(&SortRun::open); });
+    const OpenResult opened = key == KeyStep::Ready ? OpenCatalogDatabase(database) : OpenResult::Cancelled;
     opening = false;
+    if (key == KeyStep::Deriving) return;
     // Cancelled or failed: the tree and its sorted flag stay as they were.
     if (opened != OpenResult::Opened) return end();
     if (!holds()) return end();
@@ -489,25 +529,79 @@ class SortRun : public QObject {
     watch->start(100);
   }
 
-  // Replaces the tree's nodes with the view's groups, in steps. The tree
-  // lays out all its rows again after every step that adds some, so the
-  // steps add as many as their time allows, of nodes made beforehand.
+  // Takes the tree's previous nodes out, a step's worth at a time (a
+  // million take longer than a step); true once none is left. Meanwhile
+  // the tree is rooted at one of them that has no children, so it shows
+  // nothing and removing the others does not lay out those left.
+  bool clearStep() {
+    QElapsedTimer spent;
+    spent.start();
+    if (!clearing_) {
+      clearing_ = true;
+      tree_->selectionModel()->clear();
+      const int count = tree_->topLevelItemCount();
+      // A previous sorted view's rows go with its last node: not here.
+      if (const auto* group = count > 0 ? dynamic_cast<const SortedGroupNode*>(tree_->topLevelItem(0)) : nullptr)
+        previous_ = group->view();
+      QTreeWidgetItem* root = nullptr;
+      for (int i = 0; i < std::min(count, 64) && !root; ++i)
+        if (tree_->topLevelItem(i)->childCount() == 0) root = tree_->topLevelItem(i);
+      if (count > int(kBatch) && root) {
+        rootRow_ = tree_->indexOfTopLevelItem(root);
+        tree_->setRootIndex(tree_->model()->index(rootRow_, 0));
+      }
+    }
+    QAbstractItemModel* model = tree_->model();
+    while (rootRow_ >= 0 && spent.elapsed() < kStepMs) {
+      const int after = model->rowCount() - rootRow_ - 1;
+      if (after == 0) break;
+      const int n = std::min(after, int(kBatch) * 4);
+      model->removeRows(model->rowCount() - n, n);
+    }
+    if (rootRow_ >= 0 && model->rowCount() > rootRow_ + 1) return false;
+    tree_->clear();
+    tree_->setRootIndex(QModelIndex());
+    rootRow_ = -1;
+    if (previous_)
+      work::run(tree_, [view = std::move(previous_)](work::Control&) mutable {
+        view.reset();
+        return true;
+      });
+    return true;
+  }
+
+  // Replaces the tree's nodes with the view's groups, in steps. A tree lays
+  // out all its rows again once rows were added (tens of milliseconds at a
+  // million, more where its row table first grows), so each step lays the
+  // tree out itself, at once, and adds only as many nodes as leave room for
+  // that.
   void fill() {
     if (!holds()) return end();
     if (!filling_) {
+      if (!clearStep()) return next(&SortRun::fill);
       filling_ = true;
-      tree_->clear();
       if (windows::Host* host = windows::host()) host->setTreeSorted(kind_.kind, true);
     }
     GroupNodes& g = *groups_;
+    const auto rows = size_t(tree_->topLevelItemCount());
+    // A tree out of sight lays out when it is shown: only the adding counts.
+    const bool shown = tree_->isVisible();
+    const size_t most = std::min(g.nodes.size() - g.taken, shown ? pace_.rowsToAdd(rows) : g.nodes.size());
     QElapsedTimer spent;
     spent.start();
-    while (g.taken < g.nodes.size() && spent.elapsed() < kStepMs) {
+    size_t n = 0;
+    while (n < most && (shown || spent.elapsed() < kStepMs)) {
+      const size_t part = std::min(kBatch, most - n);
       const auto from = g.nodes.begin() + qsizetype(g.taken);
-      const size_t n = std::min<size_t>(8192, g.nodes.size() - g.taken);
-      const QList<QTreeWidgetItem*> batch(from, from + qsizetype(n));
-      g.taken += n;
-      tree_->addTopLevelItems(batch);
+      tree_->addTopLevelItems(QList<QTreeWidgetItem*>(from, from + qsizetype(part)));
+      g.taken += part;
+      n += part;
+    }
+    if (shown && rows + n > 0) {
+      const qint64 added = spent.nsecsElapsed();
+      spent.restart();
+      tree_->visualItemRect(tree_->topLevelItem(0));  // lays the rows out now
+      pace_.measured(rows + n, n, added, spent.nsecsElapsed());
     }
     if (g.taken < g.nodes.size()) return next(&SortRun::fill);
     if (tree_->topLevelItemCount() > 0) {
@@ -523,8 +617,12 @@ class SortRun : public QObject {
   const quint64 claim_;
   std::shared_ptr<const SortedView> view_;
   std::shared_ptr<GroupNodes> groups_;
+  bool clearing_ = false;
   bool filling_ = false;
   bool ended_ = false;
+  int rootRow_ = -1;  // while clearing: the row the tree is rooted at
+  std::shared_ptr<const SortedView> previous_;
+  FillPace pace_;
 };
 
 }  // namespace

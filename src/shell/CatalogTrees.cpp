@@ -242,11 +242,11 @@ void TreeLoader::LoadLists() {
     case KeyStep::Ready: break;
   }
   db::DataSet lists;
-  OpenResult opened;
+  const OpenResult opened = OpenCatalogTable(lists, kind_.listTable, kind_.listIndexFieldNames);
   // After a wrong password this loader asks again itself, so the round ends
-  // with its tree loaded too, however many wrong answers came first.
-  do opened = OpenCatalogTable(lists, kind_.listTable, kind_.listIndexFieldNames);
-  while (opened == OpenResult::Failed && lists.lastError().kind == db::ErrorKind::WrongPassword);
+  // with its tree loaded too, however many wrong answers came first; the
+  // key of the next answer is made off this thread like the first's.
+  if (opened == OpenResult::Failed && lists.lastError().kind == db::ErrorKind::WrongPassword) return LoadLists();
   if (opened != OpenResult::Opened) {
     trees_.loading_->roundGivenUp = true;
     return finish(false);

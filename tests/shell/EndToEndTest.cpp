@@ -40,6 +40,8 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include <optional>
+
 using namespace mainwindow_test;
 using testing_support::InstalledNotices;
 using testing_support::TempProgramFolder;
@@ -297,15 +299,21 @@ TEST_F(EndToEnd, LoginDialogAtStartUpServesEveryTree) {
 }
 
 // Wrong answers first: each is told and asked again, and the round still
-// ends with every tree loaded, the albums too.
+// ends with every tree loaded, the albums too. The key of a later answer
+// is made while the window goes on, like the first's.
 TEST_F(EndToEnd, WrongPasswordsThenTheRightOneLoadEveryTree) {
   ASSERT_TRUE(testing_support::encryptFile(folder.catalog(), QStringLiteral("s3cret")));
   int answers = 0;
-  const int shown = answerLogins([&answers](TDBLogin1* d) {
-    QTest::keyClicks(d->Password, ++answers < 3 ? QStringLiteral("wrong") : QStringLiteral("s3cret"));
+  std::optional<bool> derivingAtNextTurn;
+  const int shown = answerLogins([&](TDBLogin1* d) {
+    const bool right = ++answers == 3;
+    QTest::keyClicks(d->Password, right ? QStringLiteral("s3cret") : QStringLiteral("wrong"));
     QTest::mouseClick(d->OKBtn1, Qt::LeftButton);
+    if (right)
+      QTimer::singleShot(0, [&] { derivingAtNextTurn = db::keyNeedsDeriving(folder.catalog(), QStringLiteral("s3cret")); });
   });
   EXPECT_EQ(shown, 3);
+  EXPECT_EQ(derivingAtNextTurn, std::optional<bool>(true));
   for (const ItemKind& k : ItemKinds()) {
     EXPECT_EQ(Tessary1->TreeOf(k.kind)->topLevelItemCount(), 1) << k.listTable.toStdString();
     EXPECT_FALSE(AppGlobals.*(k.loaderBusy));

@@ -4,6 +4,9 @@
 
 #include <QLabel>
 #include <QTabWidget>
+#include <QTimer>
+
+#include <optional>
 
 using namespace mainwindow_test;
 
@@ -127,9 +130,15 @@ TEST_F(SortedViews, ACancelledLoginLeavesTheTreeAndItsFlagTheRightPasswordSorts)
   EXPECT_FALSE(window->VideoTreeSorted);
   EXPECT_FALSE(AppGlobals.VideoSorterBusy);
   EXPECT_TRUE(notices->messages.empty());
-  // With the password the table is read on connections of its own.
-  SetLoginPrompt([] { AppGlobals.DBPassword = QStringLiteral("secret"); });
+  // With the password the table is read on connections of its own; its
+  // key is made while the window goes on.
+  std::optional<bool> derivingAtNextTurn;
+  SetLoginPrompt([&] {
+    AppGlobals.DBPassword = QStringLiteral("secret");
+    QTimer::singleShot(0, [&] { derivingAtNextTurn = db::keyNeedsDeriving(folder.catalog(), QStringLiteral("secret")); });
+  });
   sort(Kind::Video, 1);
+  EXPECT_EQ(derivingAtNextTurn, std::optional<bool>(true));
   EXPECT_TRUE(window->VideoTreeSorted);
   EXPECT_EQ(roots(Kind::Video), QStringList{QStringLiteral("v1 - Kept")});
   EXPECT_TRUE(notices->messages.empty());
@@ -154,4 +163,42 @@ TEST_F(SortedViews, TheLastCommandOnATreeWins) {
   EXPECT_EQ(roots(Kind::Document).size(), 20);
   EXPECT_FALSE(AppGlobals.DocLoaderBusy);
   EXPECT_FALSE(AppGlobals.DocSorterBusy);
+}
+
+// Views of thousands of groups on the tree on screen: one replaces the
+// other, and the tree shows the whole new view from its top, also when the
+// first group was opened; the lists then replace the view.
+TEST_F(SortedViews, AViewOfThousandsOfGroupsReplacesAnother) {
+  addList(Kind::Document, QStringLiteral("Docs"));
+  const ItemKind& k = KindOf(Kind::Document);
+  // Names rising, paths falling: the two views order the items oppositely.
+  exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 9999) "
+                      "INSERT INTO \"%1\" (\"%2\", \"%3\", \"%4\", \"%5\") "
+                      "SELECT 'Docs', printf(?, i), 'x', printf(?, 9999 - i) FROM n")
+           .arg(k.itemTable, k.itemListField, k.itemNameField, k.itemDescField, k.itemPathField),
+       {QStringLiteral("d%05d"), QStringLiteral("/p/%05d")});
+  loadAll();
+  window->show();
+  QTreeWidget* tree = window->TreeOf(Kind::Document);
+  sort(Kind::Document, 1);
+  ASSERT_EQ(tree->topLevelItemCount(), 10000);
+  EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("d00000 - Docs"));
+  tree->topLevelItem(0)->setExpanded(true);
+  ASSERT_EQ(tree->topLevelItem(0)->childCount(), 1);
+
+  sort(Kind::Document, 7);
+  ASSERT_EQ(tree->topLevelItemCount(), 10000);
+  EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("/p/00000 - Docs"));
+  EXPECT_EQ(tree->topLevelItem(9999)->text(0), QStringLiteral("/p/09999 - Docs"));
+  EXPECT_EQ(tree->rootIndex(), QModelIndex());
+  EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
+  // What the user sees: the first groups at the top of the tree.
+  EXPECT_EQ(tree->itemAt(tree->visualItemRect(tree->topLevelItem(1)).center()), tree->topLevelItem(1));
+
+  // By list again.
+  sort(Kind::Document, 0);
+  EXPECT_FALSE(window->TextTreeSorted);
+  EXPECT_EQ(tree->rootIndex(), QModelIndex());
+  ASSERT_EQ(tree->topLevelItemCount(), 1);
+  EXPECT_EQ(tree->topLevelItem(0)->data(0, NodeListRole).toString(), QStringLiteral("Docs"));
 }
