@@ -115,10 +115,10 @@ QWidget* ShowQuikTips(const QWidget* about) {
   placement::whenOnScreen(owner, [owner, asked] {
     if (!QuikTips1) return;
     placement::setOwner(QuikTips1, owner);
-    if (owner) {
-      const QRect area = placement::onScreen(owner);
-      placement::placeBeside(QuikTips1, area, {area, placement::menusOver(owner)});
-    }
+    placement::keepBeside(QuikTips1, owner, [owner]() -> QList<QRect> {
+      if (!owner) return {};
+      return {placement::onScreen(owner), placement::menusOver(owner)};
+    });
     QWidget* const active = QApplication::activeWindow();
     QuikTips1->show();
     QuikTips1->raise();
