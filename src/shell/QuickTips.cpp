@@ -107,7 +107,10 @@ QWidget* ShowQuikTips(const QWidget* about) {
   // window's keys and notices come first. Only the Quick Tips command, asked
   // for on its own, takes the focus.
   const bool asked = AppGlobals.QuikTipsMode == QLatin1Char('X');
-  const QPointer<const QWidget> owner = about ? about : QApplication::activeWindow();
+  // Asked for while they are the active window themselves: they describe
+  // no other window and stay where they are.
+  const QWidget* described = about ? about : QApplication::activeWindow();
+  const QPointer<const QWidget> owner = described == QuikTips1 ? nullptr : described;
   // Shown for another window now: they move to it (and belong to it).
   if (QuikTips1->isVisible()) QuikTips1->hide();
   QuikTips1->setAttribute(Qt::WA_ShowWithoutActivating, !asked);
