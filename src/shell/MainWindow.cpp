@@ -445,6 +445,10 @@ QMdiSubWindow* TTessary1::AddChildWindow(QWidget* w, const QString& caption, boo
       });
     });
     connect(sub, &QWidget::windowTitleChanged, this, [this] { syncMdiTabs(); });
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+      if ((before & Qt::WindowActive) && !(now & Qt::WindowActive) && (now & Qt::WindowMaximized))
+        releaseMaximisedControls();
+    });
   }
   if (!caption.isEmpty()) sub->setWindowTitle(caption);
   const bool placed = sub->isVisible();
@@ -480,6 +484,19 @@ void TTessary1::setPagerWidth(int width) {
   sizes[0] = std::min(width, total);
   sizes[1] = total - sizes[0];
   Splitter1->setSizes(sizes);
+}
+
+void TTessary1::releaseMaximisedControls() {
+  // A maximised child that stays maximised behind the active one leaves its
+  // frame's buttons in the menu bar, where they would act on it and keep
+  // adding its caption to the main one. It takes them back when it is
+  // active again.
+  for (const Qt::Corner corner : {Qt::TopLeftCorner, Qt::TopRightCorner}) {
+    if (QWidget* w = menuBar()->cornerWidget(corner)) {
+      w->hide();
+      menuBar()->setCornerWidget(nullptr, corner);
+    }
+  }
 }
 
 void TTessary1::lastChildClosed() {

@@ -300,14 +300,28 @@ TEST_F(PictureProgram, OpeningTheDistributionWindowLeavesThePicturesAsTheyWere) 
   EXPECT_FALSE(one->isMaximized());
   EXPECT_EQ(one->geometry(), oneWas);
   EXPECT_FALSE(distribution->isMaximized());
+  // The buttons of the maximised picture's frame left the menu bar with it.
+  QWidget* buttons = Tessary1->menuBar()->cornerWidget(Qt::TopRightCorner);
+  EXPECT_TRUE(!buttons || !buttons->isVisible());
 
-  // Back to the maximised picture by its tab: maximised as it was.
+  // Another picture opens at its own size over the maximised one, and the
+  // main caption names it alone.
+  const QString three = pictureFile("three.png", {400, 300});
+  ASSERT_NE(open(three), nullptr);
+  EXPECT_FALSE(active()->isMaximized());
+  EXPECT_EQ(Tessary1->windowTitle().toStdString(), "Pelmora 7.6 - " + three.toStdString());
+
+  // Back to the maximised picture by its tab: maximised as it was, its
+  // buttons in the menu bar.
   QTabBar* tabs = Tessary1->AdvOfficeMDITabSet1;
   for (int i = 0; i < tabs->count(); ++i)
     if (tabs->tabText(i) == two->windowTitle()) QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
   ASSERT_TRUE(waitFor([&] { return active() == two; }));
   EXPECT_TRUE(two->isMaximized());
   EXPECT_EQ(one->geometry(), oneWas);
+  EXPECT_EQ(Tessary1->windowTitle().toStdString(), "Pelmora 7.6 - " + two->windowTitle().toStdString());
+  buttons = Tessary1->menuBar()->cornerWidget(Qt::TopRightCorner);
+  EXPECT_TRUE(buttons && buttons->isVisible());
 }
 
 // The slide show editor: 464 x 464 in the top left corner, or maximised
