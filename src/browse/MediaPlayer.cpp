@@ -14,6 +14,7 @@
 #include "platform/Paths.h"
 #include "platform/Strings.h"
 #include "platform/StyledWidgets.h"
+#include "platform/fetch/UrlFetch.h"
 #include "platform/image/ImageWrite.h"
 #include "platform/media/CdAudio.h"
 #include "platform/media/Player.h"
@@ -332,7 +333,11 @@ void TMDIChild3::openSource(const QString& path) {
   SelectionStart = 0;
   SelectionEnd = -1;
   setWindowTitle(path);
-  Media->open(path);
+  // A web address (from the internet dialog) streams; anything else is a file.
+  if (const QUrl web = fetch::WebAddress(path); web.isValid())
+    Media->openUrl(web);
+  else
+    Media->open(path);
   // A file starts playing as soon as it is opened.
   Media->play();
 }

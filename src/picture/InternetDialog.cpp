@@ -91,6 +91,8 @@ bool TGetURL1::event(QEvent* e) {
 void TGetURL1::FormShow() {
   ListFile = paths::join(AppGlobals.ProgramFolder, QLatin1Char('\\') + QLatin1String(pictlist::kFileName));
   LoadList();
+  // The address is what the user came to type.
+  Text1->setFocus();
 }
 
 void TGetURL1::FormActivate() {

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -21,6 +22,8 @@ constexpr char kOwnerChosen[] = "placementOwnerChosen";
 // Set on a native window once it has been on the screen: covered by others
 // later, it is not exposed, but it is placed.
 constexpr char kBeenShown[] = "placementBeenShown";
+// The name of what keeps a window beside another (keepBeside).
+const QString kBesideKeeper = QStringLiteral("placementBesideKeeper");
 
 // The top-level windows the rules are for: not menus, pop-ups, tool tips
 // or the splash window.
@@ -168,28 +171,91 @@ class Rules : public QObject {
   QList<QPointer<QWidget>> activated_;  // stay-on-top windows, the last active first
 };
 
-// Runs its work when the window it watches first shows on the screen; goes
-// with the window, or when the window hides first.
-class OnScreenWaiter : public QObject {
+// Runs its work when what it watches first shows: a window when it is on the
+// screen, a widget when it is shown. Goes with what it watches, or when a
+// window hides first.
+class ShowWaiter : public QObject {
  public:
-  OnScreenWaiter(QWindow* window, std::function<void()> fn) : QObject(window), fn_(std::move(fn)) {
-    window->installEventFilter(this);
+  ShowWaiter(QObject* watched, std::function<void()> fn) : QObject(watched), fn_(std::move(fn)) {
+    watched->installEventFilter(this);
   }
 
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::Expose && static_cast<QWindow*>(o)->isExposed()) {
+    const bool shown = o->isWindowType() ? e->type() == QEvent::Expose && static_cast<QWindow*>(o)->isExposed()
+                                         : e->type() == QEvent::Show;
+    if (shown || (o->isWindowType() && e->type() == QEvent::Hide)) {
       deleteLater();
       o->removeEventFilter(this);
-      std::exchange(fn_, {})();
-    } else if (e->type() == QEvent::Hide) {
-      deleteLater();
-      o->removeEventFilter(this);
+      if (shown) std::exchange(fn_, {})();
     }
     return false;
   }
 
  private:
   std::function<void()> fn_;
+};
+
+// Keeps a window beside the widget it describes: places it again when that
+// widget or a window it sits in moves or changes size, and when the window
+// itself is first on the screen (a window manager frames and places a
+// window after it first shows: only then are its frame and place known),
+// until the window hides or the user moves it elsewhere.
+class BesideKeeper : public QObject {
+ public:
+  BesideKeeper(QWidget* window, const QWidget* owner, std::function<void()> place)
+      : QObject(window), window_(window), place_(std::move(place)), placedAt_(window->pos()) {
+    setObjectName(kBesideKeeper);
+    window->installEventFilter(this);
+    if (QWindow* w = window->windowHandle(); w && !w->property(kBeenShown).toBool()) {
+      w->installEventFilter(this);
+      firstShowing_ = w;
+    }
+    for (const QWidget* w = owner; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+      const_cast<QWidget*>(w)->installEventFilter(this);
+      watched_ << w;
+    }
+  }
+  ~BesideKeeper() override {
+    for (const QPointer<const QWidget>& w : std::as_const(watched_))
+      if (w) const_cast<QWidget*>(w.data())->removeEventFilter(this);
+    if (firstShowing_) firstShowing_->removeEventFilter(this);
+  }
+
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (done_) return false;
+    if (o == firstShowing_) {
+      if (e->type() == QEvent::Expose && firstShowing_->isExposed()) {
+        firstShowing_->removeEventFilter(this);
+        firstShowing_ = nullptr;
+        // Not yet where it was put: the window manager framed it.
+        place_();
+        placedAt_ = window_->pos();
+      }
+    } else if (o == window_) {
+      if (e->type() == QEvent::Hide) stop();
+    } else if (e->type() == QEvent::Move || e->type() == QEvent::Resize) {
+      if (window_->pos() != placedAt_) {
+        stop();  // the user put it where it is
+      } else {
+        place_();
+        placedAt_ = window_->pos();
+      }
+    }
+    return false;
+  }
+
+ private:
+  void stop() {
+    done_ = true;
+    deleteLater();
+  }
+
+  QWidget* window_;
+  std::function<void()> place_;
+  QPoint placedAt_;
+  QPointer<QWindow> firstShowing_;
+  bool done_ = false;
+  QList<QPointer<const QWidget>> watched_;
 };
 
 }  // namespace
@@ -231,9 +297,36 @@ void placeBeside(QWidget* window, const QRect& near, const QList<QRect>& keepCle
 }
 
 void whenOnScreen(const QWidget* w, std::function<void()> fn) {
-  QWindow* window = w ? w->window()->windowHandle() : nullptr;
-  if (!window || window->isExposed() || window->property(kBeenShown).toBool()) return fn();
-  new OnScreenWaiter(window, std::move(fn));
+  if (!w) return fn();
+  // A window still being made, or not yet placed in the window it opens
+  // in, has no place yet: it gets one as it shows.
+  if (!w->isVisible()) {
+    const QPointer<const QWidget> watched = w;
+    new ShowWaiter(const_cast<QWidget*>(w), [watched, fn = std::move(fn)]() mutable {
+      if (watched) whenOnScreen(watched, std::move(fn));
+    });
+    return;
+  }
+  QWindow* window = w->window()->windowHandle();
+  if (window && !window->isExposed() && !window->property(kBeenShown).toBool()) {
+    new ShowWaiter(window, std::move(fn));
+    return;
+  }
+  if (w->isWindow() || !window) return fn();
+  // A widget shown inside a window on the screen is placed and sized by its
+  // parent once the show is over (a child window of an MDI area).
+  QTimer::singleShot(0, w, std::move(fn));
+}
+
+void keepBeside(QWidget* window, const QWidget* owner, const std::function<QList<QRect>()>& keepClear) {
+  for (QObject* k : window->findChildren<QObject*>(kBesideKeeper, Qt::FindDirectChildrenOnly)) delete k;
+  if (!owner) return;
+  const QPointer<const QWidget> near = owner;
+  const auto place = [window, near, keepClear] {
+    if (near) placeBeside(window, onScreen(near), keepClear());
+  };
+  place();
+  new BesideKeeper(window, owner, place);
 }
 
 }  // namespace placement

@@ -43,9 +43,17 @@ void setOwner(QWidget* window, const QWidget* owner);
 // area; where no place is clear, where it covers least.
 void placeBeside(QWidget* window, const QRect& near, const QList<QRect>& keepClear);
 
-// Runs fn once w's window is on the screen: at once when it is (or when w
-// is null), otherwise when it first shows there. A window manager places a
-// window only when it maps it, and only a mapped window can be owned.
+// Places window beside owner, clear of what keepClear gives, and keeps it
+// there while owner takes its final place (a window manager frames and
+// moves a window after it first shows): until window hides or the user
+// moves it elsewhere. Again for the same window replaces the owner.
+void keepBeside(QWidget* window, const QWidget* owner, const std::function<QList<QRect>()>& keepClear);
+
+// Runs fn once w has its place on the screen: at once for a window on the
+// screen (or when w is null); for a widget inside one, once the event loop
+// has finished showing it (its parent places it); otherwise when it first
+// shows. A window manager places a window only when it maps it, and only a
+// mapped window can be owned.
 void whenOnScreen(const QWidget* w, std::function<void()> fn);
 
 }  // namespace placement

@@ -42,6 +42,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QTranslator>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -52,6 +53,22 @@ TTessary1* Tessary1 = nullptr;
 namespace {
 
 const QString kTitle = QStringLiteral("Pelmora 7.6");
+
+// Qt's MDI names a maximised child in the main caption as "main - [child]".
+// The children put their own caption after the program's title when they
+// become active, so Qt is told to leave a caption that names the child
+// already alone, and to name it plainly where one does not.
+class MaximisedChildCaption : public QTranslator {
+ public:
+  using QTranslator::QTranslator;
+  bool isEmpty() const override { return false; }
+  QString translate(const char* context, const char* source, const char*, int) const override {
+    if (qstrcmp(context, "QMdiSubWindow") != 0) return {};
+    if (qstrcmp(source, "- [%1]") == 0) return QStringLiteral("%1");
+    if (qstrcmp(source, "%1 - [%2]") == 0) return QStringLiteral("%1 - %2");
+    return {};
+  }
+};
 
 // Created at start-up when missing, in this order.
 const char* const kSubFolders[] = {"BackUpPelmora", "Packages", "Temp",  "Pictures",         "Videos",
@@ -130,6 +147,7 @@ const std::pair<const char*, int> kMenus[] = {
 TTessary1::TTessary1(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("Tessary1"));
   setWindowTitle(kTitle);
+  QCoreApplication::installTranslator(new MaximisedChildCaption(this));
   buildMenus();
   buildToolBar();
   buildLayout();
@@ -322,6 +340,9 @@ void TTessary1::buildLayout() {
   AdvOfficeMDITabSet1->setElideMode(Qt::ElideMiddle);
   mdiArea_ = new QMdiArea(right);
   mdiArea_->setObjectName(QStringLiteral("MdiArea"));
+  // A child keeps its state when another one becomes active: Qt would put a
+  // maximised child back to its normal size and maximise the next instead.
+  mdiArea_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
   rightLayout->addWidget(AdvOfficeMDITabSet1);
   rightLayout->addWidget(mdiArea_, 1);
   connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* active) {
@@ -424,6 +445,10 @@ QMdiSubWindow* TTessary1::AddChildWindow(QWidget* w, const QString& caption, boo
       });
     });
     connect(sub, &QWidget::windowTitleChanged, this, [this] { syncMdiTabs(); });
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+      if ((before & Qt::WindowActive) && !(now & Qt::WindowActive) && (now & Qt::WindowMaximized))
+        releaseMaximisedControls();
+    });
   }
   if (!caption.isEmpty()) sub->setWindowTitle(caption);
   const bool placed = sub->isVisible();
@@ -459,6 +484,19 @@ void TTessary1::setPagerWidth(int width) {
   sizes[0] = std::min(width, total);
   sizes[1] = total - sizes[0];
   Splitter1->setSizes(sizes);
+}
+
+void TTessary1::releaseMaximisedControls() {
+  // A maximised child that stays maximised behind the active one leaves its
+  // frame's buttons in the menu bar, where they would act on it and keep
+  // adding its caption to the main one. It takes them back when it is
+  // active again.
+  for (const Qt::Corner corner : {Qt::TopLeftCorner, Qt::TopRightCorner}) {
+    if (QWidget* w = menuBar()->cornerWidget(corner)) {
+      w->hide();
+      menuBar()->setCornerWidget(nullptr, corner);
+    }
+  }
 }
 
 void TTessary1::lastChildClosed() {

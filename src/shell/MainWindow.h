@@ -316,6 +316,7 @@ class TTessary1 : public QMainWindow, public windows::Host {
   void applyGeometry();
   void syncMdiTabs();
   // The caption and the status bar without any child's texts.
+  void releaseMaximisedControls();
   void lastChildClosed();
   void paintPagerButtons();
   GlowButton* addButton(QWidget* parent, const char* name, const QString& caption, const QString& hint);

@@ -107,7 +107,10 @@ QWidget* ShowQuikTips(const QWidget* about) {
   // window's keys and notices come first. Only the Quick Tips command, asked
   // for on its own, takes the focus.
   const bool asked = AppGlobals.QuikTipsMode == QLatin1Char('X');
-  const QPointer<const QWidget> owner = about ? about : QApplication::activeWindow();
+  // Asked for while they are the active window themselves: they describe
+  // no other window and stay where they are.
+  const QWidget* described = about ? about : QApplication::activeWindow();
+  const QPointer<const QWidget> owner = described == QuikTips1 ? nullptr : described;
   // Shown for another window now: they move to it (and belong to it).
   if (QuikTips1->isVisible()) QuikTips1->hide();
   QuikTips1->setAttribute(Qt::WA_ShowWithoutActivating, !asked);
@@ -115,10 +118,10 @@ QWidget* ShowQuikTips(const QWidget* about) {
   placement::whenOnScreen(owner, [owner, asked] {
     if (!QuikTips1) return;
     placement::setOwner(QuikTips1, owner);
-    if (owner) {
-      const QRect area = placement::onScreen(owner);
-      placement::placeBeside(QuikTips1, area, {area, placement::menusOver(owner)});
-    }
+    placement::keepBeside(QuikTips1, owner, [owner]() -> QList<QRect> {
+      if (!owner) return {};
+      return {placement::onScreen(owner), placement::menusOver(owner)};
+    });
     QWidget* const active = QApplication::activeWindow();
     QuikTips1->show();
     QuikTips1->raise();

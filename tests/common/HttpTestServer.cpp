@@ -2,6 +2,8 @@
 
 #include <QTcpSocket>
 
+#include <algorithm>
+
 namespace testing_support {
 
 HttpTestServer::HttpTestServer() {
@@ -41,9 +43,32 @@ void HttpTestServer::serve(QTcpSocket* socket) {
     reply.body = "not here";
     reply.contentType = "text/plain";
   }
-  const char* reason = reply.status == 200 ? "OK" : reply.status == 404 ? "Not Found" : "Error";
+  // "Range: bytes=first-" or "bytes=first-last", as media players ask to
+  // seek in a file they stream.
+  QByteArray range;
+  if (reply.status == 200 && reply.stallAfter < 0 && reply.declaredLength < 0) {
+    const qsizetype at = request.toLower().indexOf("\r\nrange: bytes=");
+    if (at >= 0) {
+      const QByteArray spec = request.mid(at + 15, request.indexOf("\r\n", at + 2) - at - 15).trimmed();
+      const qint64 size = reply.body.size();
+      const qint64 first = spec.left(spec.indexOf('-')).toLongLong();
+      const QByteArray lastText = spec.mid(spec.indexOf('-') + 1);
+      const qint64 last = lastText.isEmpty() ? size - 1 : std::min(lastText.toLongLong(), size - 1);
+      if (first < size && first <= last) {
+        reply.status = 206;
+        reply.body = reply.body.mid(first, last - first + 1);
+        range = "Content-Range: bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/' +
+                QByteArray::number(size) + "\r\n";
+      }
+    }
+  }
+  const char* reason = reply.status == 200   ? "OK"
+                       : reply.status == 206 ? "Partial Content"
+                       : reply.status == 404 ? "Not Found"
+                                             : "Error";
   QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason + "\r\n";
   head += "Content-Type: " + reply.contentType + "\r\n";
+  if (reply.status == 200 || reply.status == 206) head += "Accept-Ranges: bytes\r\n" + range;
   if (reply.declareLength)
     head += "Content-Length: " +
             QByteArray::number(reply.declaredLength >= 0 ? reply.declaredLength : reply.body.size()) + "\r\n";

@@ -289,8 +289,11 @@ TEST_F(ChildWindowMenus, ClosingTheLastViewerWindowLeavesNothingOfItInCaptionAnd
     ASSERT_NE(close, nullptr);
     QTest::mouseClick(close, Qt::LeftButton);
     ASSERT_TRUE(gone.wait());
-    EXPECT_TRUE(waitFor([&] { return window->windowTitle() == QStringLiteral("Pelmora 7.6"); }, 2000))
-        << window->windowTitle().toStdString();
+    // The frame may put the caption back before the main window tidies up
+    // after its last child: both are awaited.
+    EXPECT_TRUE(waitFor([&] {
+      return window->windowTitle() == QStringLiteral("Pelmora 7.6") && window->StatusPanels[0]->text().isEmpty();
+    }, 2000)) << window->windowTitle().toStdString();
     for (int panel = 0; panel < 4; ++panel) EXPECT_EQ(window->StatusPanels[size_t(panel)]->text(), QString()) << panel;
   }
 }

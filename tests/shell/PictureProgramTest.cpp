@@ -25,6 +25,7 @@
 #include <QTabBar>
 #include <QToolBar>
 #include <QPointer>
+#include <QStyle>
 #include <QtTest/QTest>
 
 #include "platform/StyledWidgets.h"
@@ -243,6 +244,84 @@ TEST_F(PictureProgram, DistributionWindowOpensMaximisedAmongMaximisedPictures) {
   Tessary1->MdiArea()->activatePreviousSubWindow();
   ASSERT_TRUE(waitFor([&] { return active() != distribution; }));
   EXPECT_TRUE(waitFor([] { return active()->isMaximized(); })) << active()->windowTitle().toStdString();
+}
+
+// With a maximised picture active, the main caption reads the program's
+// title, " - " and the picture's caption, that once: Qt's MDI used to add
+// " - [path]" after it. So it stays while the user goes from one maximised
+// picture to another by their tabs.
+TEST_F(PictureProgram, MaximisedPictureNamesItselfOnceInTheMainCaption) {
+  AppGlobals.MaximizeWindows = true;
+  const QString one = pictureFile("one.png", {400, 300});
+  const QString two = pictureFile("two.png", {400, 300});
+  ASSERT_NE(open(one), nullptr);
+  ASSERT_NE(open(two), nullptr);
+  ASSERT_TRUE(waitFor([] { return active() && active()->isMaximized(); }));
+  const auto captionIs = [](const QString& path) {
+    return waitFor([&] { return Tessary1->windowTitle() == QStringLiteral("Pelmora 7.6 - ") + path; }, 3000);
+  };
+  EXPECT_TRUE(captionIs(two)) << Tessary1->windowTitle().toStdString();
+
+  QTabBar* tabs = Tessary1->AdvOfficeMDITabSet1;
+  for (const QString& path : {one, two, one}) {
+    for (int i = 0; i < tabs->count(); ++i)
+      if (tabs->tabText(i) == path) QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+    ASSERT_TRUE(waitFor([&] { return active() && active()->windowTitle() == path && active()->isMaximized(); }));
+    EXPECT_TRUE(captionIs(path)) << Tessary1->windowTitle().toStdString();
+  }
+}
+
+// With the windows opening at their own size, the user maximises a picture
+// and opens the distribution window: the pictures keep their states and
+// places (the maximised one used to be put back to its normal size, the
+// pictures showing scattered behind the new window), and the new window
+// opens at its own size over them.
+TEST_F(PictureProgram, OpeningTheDistributionWindowLeavesThePicturesAsTheyWere) {
+  AppGlobals.MaximizeWindows = false;
+  Tessary1->resize(1280, 960);
+  ASSERT_NE(open(pictureFile("one.png", {400, 300})), nullptr);
+  ASSERT_NE(open(pictureFile("two.png", {400, 300})), nullptr);
+  QMdiSubWindow* two = active();
+  QMdiSubWindow* one = Tessary1->MdiArea()->subWindowList(QMdiArea::CreationOrder).first();
+  ASSERT_FALSE(two->isMaximized());
+  // A double click on its title bar.
+  const int title = two->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, two);
+  const QPoint onTitle(two->width() / 2, title / 2);
+  QTest::mouseMove(two, onTitle);
+  QTest::mouseDClick(two, Qt::LeftButton, {}, onTitle);
+  ASSERT_TRUE(waitFor([&] { return two->isMaximized(); }));
+  const QRect oneWas = one->geometry();
+
+  Tessary1->Action(QStringLiteral("mnuExportPackages1"))->trigger();
+  ASSERT_TRUE(waitFor([] { return active() && !qobject_cast<TMDIChild1*>(active()->widget()); }));
+  QMdiSubWindow* distribution = active();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(two->isMaximized()) << "state " << int(two->windowState());
+  EXPECT_FALSE(one->isMaximized());
+  EXPECT_EQ(one->geometry(), oneWas);
+  EXPECT_FALSE(distribution->isMaximized());
+  // The buttons of the maximised picture's frame left the menu bar with it.
+  QWidget* buttons = Tessary1->menuBar()->cornerWidget(Qt::TopRightCorner);
+  EXPECT_TRUE(!buttons || !buttons->isVisible());
+
+  // Another picture opens at its own size over the maximised one, and the
+  // main caption names it alone.
+  const QString three = pictureFile("three.png", {400, 300});
+  ASSERT_NE(open(three), nullptr);
+  EXPECT_FALSE(active()->isMaximized());
+  EXPECT_EQ(Tessary1->windowTitle().toStdString(), "Pelmora 7.6 - " + three.toStdString());
+
+  // Back to the maximised picture by its tab: maximised as it was, its
+  // buttons in the menu bar.
+  QTabBar* tabs = Tessary1->AdvOfficeMDITabSet1;
+  for (int i = 0; i < tabs->count(); ++i)
+    if (tabs->tabText(i) == two->windowTitle()) QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+  ASSERT_TRUE(waitFor([&] { return active() == two; }));
+  EXPECT_TRUE(two->isMaximized());
+  EXPECT_EQ(one->geometry(), oneWas);
+  EXPECT_EQ(Tessary1->windowTitle().toStdString(), "Pelmora 7.6 - " + two->windowTitle().toStdString());
+  buttons = Tessary1->menuBar()->cornerWidget(Qt::TopRightCorner);
+  EXPECT_TRUE(buttons && buttons->isVisible());
 }
 
 // The slide show editor: 464 x 464 in the top left corner, or maximised

@@ -48,7 +48,7 @@ void writeOptionsWithoutTips(const QString& folder) {
 
 }  // namespace
 
-ProgramOnScreen::ProgramOnScreen() {
+ProgramOnScreen::ProgramOnScreen(const QSize& screen) {
   for (const char* tool : kTools)
     if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
       unavailable_ += QStringLiteral("%1 is not installed. ").arg(QString::fromLatin1(tool));
@@ -59,7 +59,8 @@ ProgramOnScreen::ProgramOnScreen() {
   // The server picks a free display and names it on its output.
   xserver_ = std::make_unique<QProcess>();
   xserver_->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                           QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                                           QStringLiteral("0"),
+                                           QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()), QStringLiteral("-nolisten"),
                                            QStringLiteral("tcp")});
   QByteArray number;
   waitUntil([&] {
@@ -194,6 +195,15 @@ QRect ProgramOnScreen::area(const QString& window) const {
   };
   if (!info.contains(QLatin1String("Absolute upper-left X:"))) return {};
   return {value("Absolute upper-left X:"), value("Absolute upper-left Y:"), value("Width:"), value("Height:")};
+}
+
+QRect ProgramOnScreen::frame(const QString& window) const {
+  // "_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 22, 4": left, right, top, bottom
+  const QString out = QString::fromLatin1(
+      run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")}));
+  const QStringList sides = out.section(QLatin1Char('='), 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+  const auto side = [&](int i) { return sides.value(i).trimmed().toInt(); };
+  return area(window).marginsAdded(QMargins(side(0), side(2), side(1), side(3)));
 }
 
 QImage ProgramOnScreen::grab(const QString& window) const {

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -21,7 +22,7 @@ class ProgramOnScreen {
   // Starts the X server and the window manager. The program folder is a
   // fresh one with the help pages and pictures of the build's, and start
   // tips turned off (they would stand over the windows looked at).
-  ProgramOnScreen();
+  explicit ProgramOnScreen(const QSize& screen = QSize(1280, 800));
   ~ProgramOnScreen();
   ProgramOnScreen(const ProgramOnScreen&) = delete;
   ProgramOnScreen& operator=(const ProgramOnScreen&) = delete;
@@ -53,6 +54,8 @@ class ProgramOnScreen {
   void click(const QString& window, int x, int y) const;
   // Where the window is on the screen.
   QRect area(const QString& window) const;
+  // The same with the frame the window manager put around it.
+  QRect frame(const QString& window) const;
   // What the screen shows where the window is.
   QImage grab(const QString& window) const;
 

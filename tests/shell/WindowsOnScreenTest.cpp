@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "core/Settings.h"
 
+#include <QImage>
 #include <QRect>
 
 #include <gtest/gtest.h>
@@ -77,4 +78,64 @@ TEST(WindowsOnScreen, EMailWindowFitsAndItsDialogsShowAboveIt) {
            order.indexOf(mail) >= 0;
   }, 5000)) << "bottom to top: " << program.stackingOrder().join(QLatin1Char(' ')).toStdString()
             << "; mail " << mail.toStdString() << ", accounts " << accounts.toStdString() << ", tips " << tips.toStdString();
+}
+
+// The album editor and the start tips that describe it: the tips stand
+// beside the editor's frame, neither over it nor behind it. They used to be
+// placed before the window manager had framed the editor and covered its
+// bottom edge.
+TEST(WindowsOnScreen, StartTipsStandBesideTheAlbumEditor) {
+  const QRect screen(0, 0, 1280, 1024);
+  ProgramOnScreen program(screen.size());
+  if (!program.unavailable().isEmpty()) GTEST_SKIP() << program.unavailable().toStdString();
+  turnStartTipsOn(program.home());
+  ASSERT_TRUE(program.start()) << program.log().toStdString();
+
+  program.key(QStringLiteral("ctrl+alt+a"));
+  const QString editor = program.waitForWindow(QStringLiteral("^Create and Maintain Photo Albums$"));
+  const QString tips = program.waitForWindow(QStringLiteral("^Getting Started with Pelmora$"));
+  ASSERT_FALSE(editor.isEmpty() || tips.isEmpty()) << program.log().toStdString();
+  settled(program, editor);
+  settled(program, tips);
+  const QRect e = program.frame(editor);
+  const QRect t = program.frame(tips);
+  EXPECT_FALSE(e.intersects(t)) << "editor " << e.x() << "," << e.y() << " " << e.width() << "x" << e.height()
+                                << ", tips " << t.x() << "," << t.y() << " " << t.width() << "x" << t.height();
+  EXPECT_TRUE(screen.contains(e) && screen.contains(t));
+  const QStringList order = program.stackingOrder();
+  EXPECT_GT(order.indexOf(tips), order.indexOf(editor)) << "the tips are not behind the editor";
+}
+
+// A picture opened with the start tips on: the tips come up beside the
+// picture's window once it has its place, clear of the main window's menus
+// and tool bar. They used to be placed while the window was still being
+// made, beside nothing at the screen's top left corner: over the menus.
+TEST(WindowsOnScreen, StartTipsOfANewPictureLeaveTheMenusClear) {
+  const QRect screen(0, 0, 1280, 1024);
+  ProgramOnScreen program(screen.size());
+  if (!program.unavailable().isEmpty()) GTEST_SKIP() << program.unavailable().toStdString();
+  turnStartTipsOn(program.home());
+  QImage picture(640, 480, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  const QString file = program.home() + QStringLiteral("/shore.png");
+  ASSERT_TRUE(picture.save(file));
+  ASSERT_TRUE(program.start()) << program.log().toStdString();
+  const QRect main = settled(program, program.mainWindow());
+
+  program.key(QStringLiteral("ctrl+o"));
+  const QString chooser = program.waitForWindow(QStringLiteral("^Open$"));
+  ASSERT_FALSE(chooser.isEmpty());
+  ASSERT_TRUE(program.activate(chooser));
+  program.type(file);
+  program.key(QStringLiteral("Return"));
+  const QString tips = program.waitForWindow(QStringLiteral("^Getting Started with Pelmora$"));
+  ASSERT_FALSE(tips.isEmpty()) << program.log().toStdString();
+  const QRect t = program.frame(tips);
+  settled(program, tips);
+  // The menu bar and the tool bar below it: the top 60 pixels of the main
+  // window's inside.
+  const QRect menus(main.topLeft(), QSize(main.width(), 60));
+  EXPECT_FALSE(program.frame(tips).intersects(menus))
+      << "tips at " << t.x() << "," << t.y() << "; main window at " << main.x() << "," << main.y();
+  EXPECT_TRUE(screen.contains(program.frame(tips)));
 }
