@@ -32,6 +32,12 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_TEST_T
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null || exit 2
 # TARGETS="test_shell ..." builds only those (default: everything).
 cmake --build "$dir" -j "$jobs" ${TARGETS:+--target $TARGETS} || exit 2
+# SANE's test backend kept loaded for the leak reports (sanitize-run.sh).
+sane_test=$(ls /usr/lib/*/sane/libsane-test.so.1 2>/dev/null | head -1)
+if [[ -n "$sane_test" ]]; then
+  ${CC:-gcc} -shared -fPIC -O1 -DSANE_TEST_BACKEND="\"$sane_test\"" -o "$dir/tests/sanitize-keep-sane.so" \
+    scripts/sanitize-keep-sane.c -ldl || exit 2
+fi
 
 # Every report stops its test, so ctest shows it and counts the failure.
 # Whole stacks for allocations, so the leak suppressions can name the
