@@ -216,15 +216,6 @@ QByteArray encodedPicture(const QColor& colour, const QSize& size, const char* f
   return bytes;
 }
 
-int scaledMs(int ms) {
-  static const int scale = [] {
-    bool ok = false;
-    const int v = qEnvironmentVariableIntValue("PELMORA_TEST_TIME_SCALE", &ok);
-    return ok && v > 1 ? v : 1;
-  }();
-  return ms * scale;
-}
-
 bool waitUntil(const std::function<bool()>& cond, int ms) {
   ms = scaledMs(ms);
   QElapsedTimer t;

@@ -4,6 +4,7 @@
 
 #include "core/WindowRegistry.h"
 #include "platform/Notices.h"
+#include "TimeScale.h"
 
 #include <QColor>
 #include <QPoint>
@@ -82,11 +83,6 @@ QSize sizeOnScreen(const QWidget* window, const QSize& wanted);
 
 // A picture of one colour, encoded as a file of the format holds it.
 QByteArray encodedPicture(const QColor& colour, const QSize& size = QSize(64, 48), const char* format = "PNG");
-
-// A time bound grown by PELMORA_TEST_TIME_SCALE (a whole number, 1 when
-// unset): instrumented builds run the tests several times slower, and
-// scripts/sanitize.sh sets it for them.
-int scaledMs(int ms);
 
 // Runs the event loop until cond holds; false after ms milliseconds (scaled).
 bool waitUntil(const std::function<bool()>& cond, int ms = 15000);
