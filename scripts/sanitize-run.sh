@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # ctest runs each sanitizer-built test program through this (see
-# sanitize.sh). SANE unloads its test backend after a scan, and a leak
-# report cannot name a library that is gone: the backend stays loaded for
-# the program's life (the sanitizer's runtime must come first). The test
-# program drops the preload for the tools it starts (tests/common/TestMain.cpp).
-sane_test=$(ls /usr/lib/*/sane/libsane-test.so.1 2>/dev/null | head -1)
-if [[ -n "$sane_test" ]]; then
-  export LD_PRELOAD="$(${CXX:-g++} -print-file-name=libasan.so) $sane_test${LD_PRELOAD:+ $LD_PRELOAD}"
+# sanitize.sh). The keeper sanitize.sh builds beside the test programs
+# keeps SANE's test backend loaded (sanitize-keep-sane.c); a preloaded
+# library needs the sanitizer's runtime before it. The test program drops
+# the preload for the tools it starts (tests/common/TestMain.cpp).
+keeper="$(dirname "$1")/sanitize-keep-sane.so"
+if [[ -f "$keeper" ]]; then
+  export LD_PRELOAD="$(${CXX:-g++} -print-file-name=libasan.so) $keeper${LD_PRELOAD:+ $LD_PRELOAD}"
 fi
 exec "$@"

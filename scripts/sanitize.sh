@@ -10,6 +10,7 @@
 #   TESTS=regex  only the tests ctest -R selects (default: all)
 #   CTEST_JOBS=n tests at a time (default 6)
 #   TARGETS='test_shell ...' builds only these (with TESTS, a quicker round)
+#   PELMORA_TEST_TIME_SCALE=n  the tests' time bounds grow n-fold (default 4)
 #
 # Prints one line at the end: tests run, failed, sanitizer reports; exits 0
 # only when all three are clean.
@@ -32,6 +33,12 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_TEST_T
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null || exit 2
 # TARGETS="test_shell ..." builds only those (default: everything).
 cmake --build "$dir" -j "$jobs" ${TARGETS:+--target $TARGETS} || exit 2
+# SANE's test backend kept loaded for the leak reports (sanitize-run.sh).
+sane_test=$(ls /usr/lib/*/sane/libsane-test.so.1 2>/dev/null | head -1)
+if [[ -n "$sane_test" ]]; then
+  ${CC:-gcc} -shared -fPIC -O1 -DSANE_TEST_BACKEND="\"$sane_test\"" -o "$dir/tests/sanitize-keep-sane.so" \
+    scripts/sanitize-keep-sane.c -ldl || exit 2
+fi
 
 # Every report stops its test, so ctest shows it and counts the failure.
 # Whole stacks for allocations, so the leak suppressions can name the
@@ -40,14 +47,22 @@ cmake --build "$dir" -j "$jobs" ${TARGETS:+--target $TARGETS} || exit 2
 # delete of another type's size, inside the library on its first page; the
 # sanitizer cannot pass over this check for one library only, so it is off.
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=0:check_initialization_order=1:fast_unwind_on_malloc=0:new_delete_type_mismatch=0"
+# The programs the tests start on an X screen (Pelmora itself, the player
+# test again) draw with Mesa's software OpenGL, which registers the frames
+# of the code it compiles: unwinding whole stacks on every allocation then
+# deadlocks inside libgcc's frame lookup (it allocates under its own lock),
+# and what the unloaded drivers leak cannot be named. Those programs unwind
+# the quick way and skip the leak check (tests/common/TestMain.cpp); every
+# test program keeps both.
+export PELMORA_CHILD_ASAN_OPTIONS="${ASAN_OPTIONS/fast_unwind_on_malloc=0/fast_unwind_on_malloc=1}"
+PELMORA_CHILD_ASAN_OPTIONS="${PELMORA_CHILD_ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}"
 export LSAN_OPTIONS="suppressions=$root/scripts/sanitize-leaks.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/scripts/sanitize-undefined.supp"
 export QT_QPA_PLATFORM=offscreen
 
-# Instrumented code runs a few times slower: the sweep's bound on a blocked
-# event loop grows with it.
-export PELMORA_SWEEP_STALL_MS=${PELMORA_SWEEP_STALL_MS:-20000}
-export PELMORA_SWEEP_STEP_MS=${PELMORA_SWEEP_STEP_MS:-90000}
+# Instrumented code runs a few times slower: the tests' bounds on waiting
+# (the sweep's on a blocked event loop too) grow by this factor.
+export PELMORA_TEST_TIME_SCALE=${PELMORA_TEST_TIME_SCALE:-4}
 
 log="$dir/sanitize.log"
 args=(--test-dir "$dir" --output-on-failure -j "${CTEST_JOBS:-6}")

@@ -17,7 +17,9 @@
 
 namespace browse_test {
 
-inline bool waitUntil(const std::function<bool()>& done, int ms = 10000) { return QTest::qWaitFor(done, ms); }
+inline bool waitUntil(const std::function<bool()>& done, int ms = 10000) {
+  return QTest::qWaitFor(done, testing_support::scaledMs(ms));
+}
 
 // The record forms and the other catalogue forms, made for the test and
 // freed at its end.

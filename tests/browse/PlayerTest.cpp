@@ -227,10 +227,10 @@ TEST_F(PlayerWindow, VideosWithoutSoundPlayOnEveryOpenOfABusyMachine) {
     // its screen.
     run.start(QStringLiteral("xvfb-run"),
               {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24 -nolisten tcp"),
-               QStringLiteral("timeout"), QStringLiteral("-k"), QStringLiteral("5"), QStringLiteral("120"),
-               QCoreApplication::applicationFilePath(),
+               QStringLiteral("timeout"), QStringLiteral("-k"), QStringLiteral("5"),
+               QString::number(testing_support::scaledMs(120000) / 1000), QCoreApplication::applicationFilePath(),
                QStringLiteral("--gtest_filter=%1.%2").arg(self->test_suite_name(), self->name())});
-    ASSERT_TRUE(run.waitForFinished(130000));
+    ASSERT_TRUE(run.waitForFinished(testing_support::scaledMs(130000)));
     const QString out = QString::fromLocal8Bit(run.readAll());
     EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();

@@ -1,4 +1,5 @@
 #include "MailServers.h"
+#include "TimeScale.h"
 
 #include <QDir>
 #include <QFile>
@@ -308,7 +309,7 @@ mail::Server Pop3TestServer::account(const QString& user, mail::Security securit
     if (name == user) s.password = password;
   s.security = security;
   s.caFile = options_.tls ? testCertificate().caFile : QString();
-  s.timeoutSeconds = 10;
+  s.timeoutSeconds = testing_support::scaledMs(10000) / 1000;
   return s;
 }
 
@@ -350,7 +351,7 @@ mail::Server SmtpTestServer::account(mail::Security security) const {
   s.password = options_.password;
   s.security = security;
   s.caFile = options_.tls ? testCertificate().caFile : QString();
-  s.timeoutSeconds = 10;
+  s.timeoutSeconds = testing_support::scaledMs(10000) / 1000;
   return s;
 }
 

@@ -12,6 +12,10 @@ int main(int argc, char** argv) {
   // servers) run as they are, not under a leak check that ends them before
   // their output is written.
   if (qEnvironmentVariable("LD_PRELOAD").contains(QLatin1String("libasan"))) qunsetenv("LD_PRELOAD");
+  // The sanitizer options of the programs the tests start (this program
+  // again, or Pelmora itself on an X screen) when the run gives them
+  // their own: this program has read its own by now.
+  if (const QByteArray child = qgetenv("PELMORA_CHILD_ASAN_OPTIONS"); !child.isEmpty()) qputenv("ASAN_OPTIONS", child);
   // Test discovery runs this program at build time, without a display.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // Made only where needed: a death test's child inherits both variables

@@ -217,6 +217,7 @@ QByteArray encodedPicture(const QColor& colour, const QSize& size, const char* f
 }
 
 bool waitUntil(const std::function<bool()>& cond, int ms) {
+  ms = scaledMs(ms);
   QElapsedTimer t;
   t.start();
   while (!cond()) {

@@ -4,6 +4,7 @@
 
 #include "core/WindowRegistry.h"
 #include "platform/Notices.h"
+#include "TimeScale.h"
 
 #include <QColor>
 #include <QPoint>
@@ -83,7 +84,7 @@ QSize sizeOnScreen(const QWidget* window, const QSize& wanted);
 // A picture of one colour, encoded as a file of the format holds it.
 QByteArray encodedPicture(const QColor& colour, const QSize& size = QSize(64, 48), const char* format = "PNG");
 
-// Runs the event loop until cond holds; false after ms milliseconds.
+// Runs the event loop until cond holds; false after ms milliseconds (scaled).
 bool waitUntil(const std::function<bool()>& cond, int ms = 15000);
 
 // Replaces an edit's text by typing, as a user would (key events reach the

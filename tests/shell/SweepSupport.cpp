@@ -281,8 +281,8 @@ QString SweepNotices::folder(QWidget*, const QString& caption, const QString&) {
 // ---------------------------------------------------------------- watchdog
 
 struct Sweeper::Watchdog {
-  const int stallMs = envMs("PELMORA_SWEEP_STALL_MS", 5000);
-  const int stepMs = envMs("PELMORA_SWEEP_STEP_MS", 45000);
+  const int stallMs = envMs("PELMORA_SWEEP_STALL_MS", testing_support::scaledMs(5000));
+  const int stepMs = envMs("PELMORA_SWEEP_STEP_MS", testing_support::scaledMs(45000));
   std::atomic<qint64> beat{nowMs()};
   // Start-up builds every window before the event loop first turns: until
   // then only the step bound applies.

@@ -238,8 +238,12 @@ void Player::start(const QUrl& url) {
   // shows nothing.
   player_->pause();
   if (url.isLocalFile()) {
-    QMediaPlayer* engine = player_.get();
-    QTimer::singleShot(kStalledLoadMs, engine, [this, engine] { checkStalledLoad(engine); });
+    // The engine is deleted later, so it may outlive this player: the check
+    // goes with the player, and with the engine if that goes first.
+    QPointer<QMediaPlayer> engine = player_.get();
+    QTimer::singleShot(kStalledLoadMs, this, [this, engine] {
+      if (engine) checkStalledLoad(engine);
+    });
   }
 }
 
