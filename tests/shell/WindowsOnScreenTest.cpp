@@ -218,11 +218,9 @@ TEST(WindowsOnScreen, PasteWindowMovesWithADragAndStaysWhereItIsPut) {
   const QRect dragged = program.frame(paste);
   EXPECT_TRUE(near(dragged)) << "from " << text(before) << " by " << by.x() << "," << by.y() << " to "
                              << text(dragged);
-  if (const QString shots = qEnvironmentVariable("PELMORA_SCREENSHOTS"); !shots.isEmpty())
-    program.screen().save(shots + QStringLiteral("/win2-paste-dragged.png"));
 
-  // The main window clicked on its title bar, then the paste window: each
-  // comes to the front, and the paste window is where it was put.
+  // The main window clicked on its title bar, then the paste window: the
+  // paste window is where it was put.
   const QRect m = program.frame(main);
   const QPoint mainTitle(m.center().x(), (m.top() + program.area(main).top()) / 2);
   program.drag(mainTitle, mainTitle);
@@ -236,4 +234,7 @@ TEST(WindowsOnScreen, PasteWindowMovesWithADragAndStaysWhereItIsPut) {
   program.key(QStringLiteral("ctrl+c"));
   settled(program, paste);
   EXPECT_TRUE(near(program.frame(paste))) << "after the next Copy: " << text(program.frame(paste));
+  // To look at, once the windows have drawn what the drag uncovered.
+  if (const QString shots = qEnvironmentVariable("PELMORA_SCREENSHOTS"); !shots.isEmpty())
+    program.screen().save(shots + QStringLiteral("/win2-paste-dragged.png"));
 }
