@@ -47,6 +47,16 @@ QRect settled(const ProgramOnScreen& program, const QString& window) {
   return last;
 }
 
+// Opens the file with Open (Ctrl+O), its name typed into the chooser.
+bool openWithChooser(const ProgramOnScreen& program, const QString& file) {
+  program.key(QStringLiteral("ctrl+o"));
+  const QString chooser = program.waitForWindow(QStringLiteral("^Open$"));
+  if (chooser.isEmpty() || !program.activate(chooser)) return false;
+  program.type(file);
+  program.key(QStringLiteral("Return"));
+  return true;
+}
+
 }  // namespace
 
 // The e-mail window stays on top. Opened without an account it brings up
@@ -124,12 +134,7 @@ TEST(WindowsOnScreen, StartTipsOfANewPictureLeaveTheMenusClear) {
   ASSERT_TRUE(program.start()) << program.log().toStdString();
   const QRect main = settled(program, program.mainWindow());
 
-  program.key(QStringLiteral("ctrl+o"));
-  const QString chooser = program.waitForWindow(QStringLiteral("^Open$"));
-  ASSERT_FALSE(chooser.isEmpty());
-  ASSERT_TRUE(program.activate(chooser));
-  program.type(file);
-  program.key(QStringLiteral("Return"));
+  ASSERT_TRUE(openWithChooser(program, file));
   const QString tips = program.waitForWindow(QStringLiteral("^Getting Started with Pelmora$"));
   ASSERT_FALSE(tips.isEmpty()) << program.log().toStdString();
   const QRect t = program.frame(tips);
@@ -179,12 +184,7 @@ TEST(WindowsOnScreen, PasteWindowMovesWithADragAndStaysWhereItIsPut) {
   ASSERT_TRUE(program.start()) << program.log().toStdString();
   const QString main = program.mainWindow();
 
-  program.key(QStringLiteral("ctrl+o"));
-  const QString chooser = program.waitForWindow(QStringLiteral("^Open$"));
-  ASSERT_FALSE(chooser.isEmpty());
-  ASSERT_TRUE(program.activate(chooser));
-  program.type(file);
-  program.key(QStringLiteral("Return"));
+  ASSERT_TRUE(openWithChooser(program, file));
   QRect shown;
   ASSERT_TRUE(waitUntil([&] {
     const QRect m = program.area(main);
