@@ -187,6 +187,17 @@ void ProgramOnScreen::click(const QString& window, int x, int y) const {
                                   QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
 }
 
+void ProgramOnScreen::drag(const QPoint& from, const QPoint& to, int steps) const {
+  const auto moveTo = [&](const QPoint& p) {
+    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+  };
+  moveTo(from);
+  run(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("1")});
+  if (from != to)
+    for (int i = 1; i <= steps; ++i) moveTo(from + (to - from) * i / steps);
+  run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
 QRect ProgramOnScreen::area(const QString& window) const {
   const QString info = QString::fromLatin1(run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}));
   const auto value = [&](const char* label) {
@@ -211,9 +222,12 @@ QImage ProgramOnScreen::grab(const QString& window) const {
   // another window stands over it.
   const QRect where = area(window);
   if (where.isEmpty()) return {};
-  const QImage screen =
-      QImage::fromData(run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")}));
-  return screen.copy(where);
+  return screen().copy(where);
+}
+
+QImage ProgramOnScreen::screen() const {
+  return QImage::fromData(
+      run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")}));
 }
 
 bool ProgramOnScreen::waitForEnd(int ms) const {

@@ -52,12 +52,18 @@ class ProgramOnScreen {
   void type(const QString& text) const;
   // A click at x, y inside the window.
   void click(const QString& window, int x, int y) const;
+  // The left button pressed at from and let go at to (points on the
+  // screen), the mouse moving between them in steps as a hand moves it. The
+  // same point twice is a click there.
+  void drag(const QPoint& from, const QPoint& to, int steps = 10) const;
   // Where the window is on the screen.
   QRect area(const QString& window) const;
   // The same with the frame the window manager put around it.
   QRect frame(const QString& window) const;
   // What the screen shows where the window is.
   QImage grab(const QString& window) const;
+  // The whole screen.
+  QImage screen() const;
 
   // Waits for the program to end; false when it still runs after ms.
   bool waitForEnd(int ms = 30000) const;

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QRect>
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 using testing_support::ProgramOnScreen;
@@ -43,6 +45,16 @@ QRect settled(const ProgramOnScreen& program, const QString& window) {
       },
       5000);
   return last;
+}
+
+// Opens the file with Open (Ctrl+O), its name typed into the chooser.
+bool openWithChooser(const ProgramOnScreen& program, const QString& file) {
+  program.key(QStringLiteral("ctrl+o"));
+  const QString chooser = program.waitForWindow(QStringLiteral("^Open$"));
+  if (chooser.isEmpty() || !program.activate(chooser)) return false;
+  program.type(file);
+  program.key(QStringLiteral("Return"));
+  return true;
 }
 
 }  // namespace
@@ -122,12 +134,7 @@ TEST(WindowsOnScreen, StartTipsOfANewPictureLeaveTheMenusClear) {
   ASSERT_TRUE(program.start()) << program.log().toStdString();
   const QRect main = settled(program, program.mainWindow());
 
-  program.key(QStringLiteral("ctrl+o"));
-  const QString chooser = program.waitForWindow(QStringLiteral("^Open$"));
-  ASSERT_FALSE(chooser.isEmpty());
-  ASSERT_TRUE(program.activate(chooser));
-  program.type(file);
-  program.key(QStringLiteral("Return"));
+  ASSERT_TRUE(openWithChooser(program, file));
   const QString tips = program.waitForWindow(QStringLiteral("^Getting Started with Pelmora$"));
   ASSERT_FALSE(tips.isEmpty()) << program.log().toStdString();
   const QRect t = program.frame(tips);
@@ -138,4 +145,96 @@ TEST(WindowsOnScreen, StartTipsOfANewPictureLeaveTheMenusClear) {
   EXPECT_FALSE(program.frame(tips).intersects(menus))
       << "tips at " << t.x() << "," << t.y() << "; main window at " << main.x() << "," << main.y();
   EXPECT_TRUE(screen.contains(program.frame(tips)));
+}
+
+namespace {
+
+// Where the screen shows the colour: the smallest rectangle around it.
+QRect colourBounds(const QImage& image, const QColor& colour) {
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+  QRect bounds;
+  for (int y = 0; y < rgb.height(); ++y)
+    for (int x = 0; x < rgb.width(); ++x) {
+      const QRgb p = rgb.pixel(x, y);
+      if (qAbs(qRed(p) - colour.red()) + qAbs(qGreen(p) - colour.green()) + qAbs(qBlue(p) - colour.blue()) < 24)
+        bounds |= QRect(x, y, 1, 1);
+    }
+  return bounds;
+}
+
+std::string text(const QRect& r) {
+  return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+}  // namespace
+
+// The paste window stays on top of the picture it shows a part of. Dragged
+// by its title bar it goes where it is put and stays there when the main
+// window and then the paste window are clicked, and when the next Copy
+// fills it again.
+TEST(WindowsOnScreen, PasteWindowMovesWithADragAndStaysWhereItIsPut) {
+  const QRect screen(0, 0, 1280, 1024);
+  ProgramOnScreen program(screen.size());
+  if (!program.unavailable().isEmpty()) GTEST_SKIP() << program.unavailable().toStdString();
+  const QColor colour(0xd0, 0x60, 0x20);
+  QImage picture(640, 480, QImage::Format_RGB32);
+  picture.fill(colour);
+  const QString file = program.home() + QStringLiteral("/shore.png");
+  ASSERT_TRUE(picture.save(file));
+  ASSERT_TRUE(program.start()) << program.log().toStdString();
+  const QString main = program.mainWindow();
+
+  ASSERT_TRUE(openWithChooser(program, file));
+  QRect shown;
+  ASSERT_TRUE(waitUntil([&] {
+    const QRect m = program.area(main);
+    shown = colourBounds(program.grab(main), colour).translated(m.topLeft());
+    return shown.width() > 100 && shown.height() > 100;
+  })) << program.log().toStdString();
+
+  // A click into the picture (its window takes the keys), the rectangle
+  // tool by its key, a rectangle drawn over the picture, Copy.
+  ASSERT_TRUE(program.activate(main));
+  program.drag(shown.center(), shown.center());
+  program.key(QStringLiteral("ctrl+alt+r"));
+  program.drag(shown.topLeft() + QPoint(shown.width() / 4, shown.height() / 4),
+               shown.topLeft() + QPoint(shown.width() * 3 / 4, shown.height() * 3 / 4));
+  program.key(QStringLiteral("ctrl+c"));
+  const QString paste = program.waitForWindow(QStringLiteral("^Capture Image to Copy$"));
+  ASSERT_FALSE(paste.isEmpty()) << program.log().toStdString();
+  settled(program, paste);
+  const QRect before = program.frame(paste);
+  const QRect inside = program.area(paste);
+  ASSERT_TRUE(screen.contains(before)) << text(before);
+
+  // By the middle of its title bar, towards the middle of the screen.
+  const QPoint by(before.center().x() < screen.center().x() ? 160 : -160,
+                  before.center().y() < screen.center().y() ? 120 : -120);
+  const QPoint grip(before.center().x(), (before.top() + inside.top()) / 2);
+  program.drag(grip, grip + by);
+  settled(program, paste);
+  const QRect expected = before.translated(by);
+  const auto near = [&](const QRect& r) { return (r.topLeft() - expected.topLeft()).manhattanLength() <= 6; };
+  const QRect dragged = program.frame(paste);
+  EXPECT_TRUE(near(dragged)) << "from " << text(before) << " by " << by.x() << "," << by.y() << " to "
+                             << text(dragged);
+
+  // The main window clicked on its title bar, then the paste window: the
+  // paste window is where it was put.
+  const QRect m = program.frame(main);
+  const QPoint mainTitle(m.center().x(), (m.top() + program.area(main).top()) / 2);
+  program.drag(mainTitle, mainTitle);
+  const QPoint pasteTitle(expected.center().x(), grip.y() + by.y());
+  program.drag(pasteTitle, pasteTitle);
+  settled(program, paste);
+  EXPECT_TRUE(near(program.frame(paste))) << "after the clicks: " << text(program.frame(paste));
+
+  // Copy again with the paste window up fills it where it is.
+  ASSERT_TRUE(program.activate(main));
+  program.key(QStringLiteral("ctrl+c"));
+  settled(program, paste);
+  EXPECT_TRUE(near(program.frame(paste))) << "after the next Copy: " << text(program.frame(paste));
+  // To look at, once the windows have drawn what the drag uncovered.
+  if (const QString shots = qEnvironmentVariable("PELMORA_SCREENSHOTS"); !shots.isEmpty())
+    program.screen().save(shots + QStringLiteral("/win2-paste-dragged.png"));
 }
