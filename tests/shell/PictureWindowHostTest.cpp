@@ -80,5 +80,7 @@ TEST_F(PictureWindowHost, OpensClosesAndLeavesNothingBehind) {
   EXPECT_TRUE(notices->messages.empty());
   EXPECT_EQ(window->TCMBWIN->findText(file), -1);
   EXPECT_FALSE(QDir(snapshots).exists());
-  EXPECT_EQ(titles(window->menuBar()), ownMenus);
+  // The MDI area tells of the change of active window on a later turn than
+  // the frame's deletion: a busy machine shows the gap.
+  EXPECT_TRUE(waitFor([&] { return titles(window->menuBar()) == ownMenus; })) << titles(window->menuBar()).join(u' ').toStdString();
 }
