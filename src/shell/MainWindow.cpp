@@ -431,7 +431,11 @@ QMdiSubWindow* TTessary1::AddChildWindow(QWidget* w, const QString& caption, boo
   if (!w) return nullptr;
   auto* sub = qobject_cast<QMdiSubWindow*>(w);
   if (!sub) sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+  // The size a window was made at: the area would frame it at its layout's
+  // size hint instead (a player's video area hints at a few pixels).
+  QSize madeAt;
   if (!sub || sub->mdiArea() != mdiArea_) {
+    if (w->testAttribute(Qt::WA_Resized)) madeAt = w->size().expandedTo(w->minimumSizeHint());
     sub = mdiArea_->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     if (noTab) {
@@ -452,10 +456,15 @@ QMdiSubWindow* TTessary1::AddChildWindow(QWidget* w, const QString& caption, boo
   }
   if (!caption.isEmpty()) sub->setWindowTitle(caption);
   const bool placed = sub->isVisible();
+  const QSize framedAt = sub->size();
   sub->show();
   // A new child opens inside the area, at its own size where that fits.
   if (!placed && !(sub->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
-    const QRect inside = screenfit::fitted(sub->geometry(), mdiArea_->viewport()->rect());
+    QRect frame = sub->geometry();
+    // Unless it sized its frame itself as it showed.
+    if (madeAt.isValid() && sub->widget() == w && sub->size() == framedAt)
+      frame.setSize(madeAt + (sub->size() - w->size()));
+    const QRect inside = screenfit::fitted(frame, mdiArea_->viewport()->rect());
     if (inside != sub->geometry()) sub->setGeometry(inside);
   }
   mdiArea_->setActiveSubWindow(sub);

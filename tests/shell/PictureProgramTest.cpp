@@ -6,7 +6,10 @@
 #include "FileBytes.h"
 #include "JpegProbe.h"
 #include "MainWindowFixture.h"
+#include "MediaFixtures.h"
 
+#include "browse/MediaPlayer.h"
+#include "platform/media/VideoView.h"
 #include "picture/PictureWindow.h"
 #include "picture/PasteWindow.h"
 #include "picture/NewImageDialog.h"
@@ -323,6 +326,47 @@ TEST_F(PictureProgram, OpeningTheDistributionWindowLeavesThePicturesAsTheyWere) 
   buttons = Tessary1->menuBar()->cornerWidget(Qt::TopRightCorner);
   EXPECT_TRUE(buttons && buttons->isVisible());
 }
+
+// With a picture maximised and the distribution window open over it, the
+// user opens a video: the player comes up at the size it was made (720 x
+// 520), or inside the area where that is smaller, with the video taking
+// most of it. It used to come up at its layout's size, a tool bar over a
+// video strip a few pixels high.
+class PlayerSize : public PictureProgram, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(PlayerSize, PlayerOpensAtItsOwnSizeOverAMaximisedPicture) {
+  AppGlobals.MaximizeWindows = false;
+  Tessary1->resize(1280, 960);
+  const QString picture = pictureFile(QStringLiteral("one.png"), {400, 300});
+  ASSERT_NE(open(picture), nullptr);
+  QMdiSubWindow* pictureSub = active();
+  pictureSub->showMaximized();
+  ASSERT_TRUE(waitFor([&] { return pictureSub->isMaximized(); }));
+  Tessary1->Action(QStringLiteral("mnuExportPackages1"))->trigger();
+  ASSERT_TRUE(waitFor([] { return active() && !qobject_cast<TMDIChild1*>(active()->widget()); }));
+
+  Tessary1->resize(GetParam());
+  QCoreApplication::processEvents();
+  notices->fileNames = {testing_support::mediaFile(QStringLiteral("keys.mp4"))};
+  Tessary1->Action(QStringLiteral("mnuOpenFile1"))->trigger();
+  ASSERT_TRUE(waitFor([] { return active() && qobject_cast<TMDIChild3*>(active()->widget()); }));
+  QMdiSubWindow* sub = active();
+  auto* player = static_cast<TMDIChild3*>(sub->widget());
+  QCoreApplication::processEvents();  // whatever the opening left queued
+
+  const QRect area = Tessary1->MdiArea()->viewport()->rect();
+  EXPECT_FALSE(sub->isMaximized());
+  EXPECT_TRUE(area.contains(sub->geometry())) << sub->geometry().width() << "x" << sub->geometry().height();
+  if (area.width() >= 760 && area.height() >= 560) {
+    EXPECT_EQ(player->size(), QSize(720, 520));
+  }
+  EXPECT_GT(player->MediaPlayer1->height(), sub->height() / 2) << "the video area of a " << sub->height()
+                                                                << " px high window";
+  EXPECT_TRUE(pictureSub->isMaximized());
+}
+
+// A main window with room for the player, and one with less.
+INSTANTIATE_TEST_SUITE_P(MainWindowSizes, PlayerSize, ::testing::Values(QSize(1280, 960), QSize(760, 520)));
 
 // The slide show editor: 464 x 464 in the top left corner, or maximised
 // when the windows open maximised.
