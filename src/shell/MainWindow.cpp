@@ -349,6 +349,19 @@ void TTessary1::buildLayout() {
     syncMdiTabs();
     mergeChildMenus(active);
   });
+  connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+    if (!activateOnReturn_ || now != windowHandle()) return;
+    // After Qt has put the focus back where this window last had it: the
+    // new child takes it, as it does when it opens in an active window.
+    QTimer::singleShot(0, this, [this] {
+      QMdiSubWindow* sub = activateOnReturn_;
+      activateOnReturn_ = nullptr;
+      if (!sub || !isActiveWindow()) return;
+      mdiArea_->setActiveSubWindow(sub);
+      QWidget* focus = QApplication::focusWidget();
+      if (!focus || !sub->isAncestorOf(focus)) (sub->widget() ? sub->widget() : sub)->setFocus(Qt::ActiveWindowFocusReason);
+    });
+  });
   connect(AdvOfficeMDITabSet1, &QTabBar::tabBarClicked, this, [this](int i) {
     const auto list = tabbedSubWindows();
     if (i >= 0 && i < list.size()) mdiArea_->setActiveSubWindow(list[i]);
@@ -468,6 +481,11 @@ QMdiSubWindow* TTessary1::AddChildWindow(QWidget* w, const QString& caption, boo
     if (inside != sub->geometry()) sub->setGeometry(inside);
   }
   mdiArea_->setActiveSubWindow(sub);
+  // While this window is not the active one (a file chooser closing) the new
+  // child gets neither the focus nor, at times, the area's activation, and
+  // the window coming back gives it neither: it would take no keys until a
+  // click into it.
+  activateOnReturn_ = isActiveWindow() ? nullptr : sub;
   syncMdiTabs();
   return sub;
 }

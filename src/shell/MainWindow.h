@@ -335,6 +335,9 @@ class TTessary1 : public QMainWindow, public windows::Host {
   // itself, whenever and in whatever order it goes.
   QList<QPointer<QMdiSubWindow>> noTab_;
   QList<QPointer<QAction>> lentKeys_;  // the active child's commands with keys
+  // A child opened while another window had the keyboard (a file chooser
+  // just closing): it becomes the active one when this window gets it back.
+  QPointer<QMdiSubWindow> activateOnReturn_;
 };
 
 extern TTessary1* Tessary1;

@@ -297,3 +297,59 @@ TEST_F(ChildWindowMenus, ClosingTheLastViewerWindowLeavesNothingOfItInCaptionAnd
     for (int panel = 0; panel < 4; ++panel) EXPECT_EQ(window->StatusPanels[size_t(panel)]->text(), QString()) << panel;
   }
 }
+
+// The file chooser is a window of its own: the window it opens comes up
+// while the main window does not have the keyboard, which comes back to the
+// main window only afterwards. From then on the new window's keys run its
+// commands, with no click into it first.
+TEST_F(ChildWindowMenus, AWindowOpenedThroughTheChooserTakesItsKeysAtOnce) {
+  struct Key {
+    const char* keys;
+    const char* command;
+  };
+  struct Case {
+    const char* name;
+    QString file;
+    std::vector<Key> keys;
+  };
+  const Case cases[] = {
+      {"picture", picture(), {{"Ctrl+Alt+R", "SelectAreaRectangle1"}, {"Ctrl+C", "CopyItem1"}}},
+      {"text document", write("notes.txt", "Harbour notes\n"), {{"Ctrl+Alt+B", "GoBack1"}, {"Ctrl+C", "Copy1"}}},
+      {"player", testing_support::mediaFile(QStringLiteral("tone.wav")), {{"Shift+F7", "Pause1"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget chooser;
+    chooser.setWindowTitle(QStringLiteral("Open"));
+    chooser.show();
+    chooser.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&chooser));
+    notices->fileNames = {c.file};
+    window->Action(QStringLiteral("mnuOpenFile1"))->trigger();
+    QMdiSubWindow* sub = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+      for (QMdiSubWindow* s : window->MdiArea()->subWindowList())
+        if (s->windowTitle() == c.file) sub = s;
+      return sub != nullptr;
+    }));
+    chooser.hide();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    // The new window is the active one and has the keyboard.
+    EXPECT_TRUE(waitFor([&] {
+      QWidget* focus = QApplication::focusWidget();
+      return window->MdiArea()->activeSubWindow() == sub && focus && (focus == sub || sub->isAncestorOf(focus));
+    }, 2000));
+    for (const Key& k : c.keys) {
+      SCOPED_TRACE(k.keys);
+      QAction* own = sub->widget()->findChild<QAction*>(QString::fromLatin1(k.command));
+      ASSERT_NE(own, nullptr);
+      QSignalSpy ran(own, &QAction::triggered);
+      // Where the keyboard's keys go: the focus, else the active window.
+      QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+      ASSERT_EQ(to->window(), window.get());
+      QTest::keySequence(to, QKeySequence(QString::fromLatin1(k.keys)));
+      EXPECT_EQ(ran.count(), 1);
+    }
+  }
+}

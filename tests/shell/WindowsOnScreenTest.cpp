@@ -192,10 +192,10 @@ TEST(WindowsOnScreen, PasteWindowMovesWithADragAndStaysWhereItIsPut) {
     return shown.width() > 100 && shown.height() > 100;
   })) << program.log().toStdString();
 
-  // A click into the picture (its window takes the keys), the rectangle
-  // tool by its key, a rectangle drawn over the picture, Copy.
+  // With no click into the picture first (the window the chooser opened
+  // takes the keys at once): the rectangle tool by its key, a rectangle
+  // drawn over the picture, Copy.
   ASSERT_TRUE(program.activate(main));
-  program.drag(shown.center(), shown.center());
   program.key(QStringLiteral("ctrl+alt+r"));
   program.drag(shown.topLeft() + QPoint(shown.width() / 4, shown.height() / 4),
                shown.topLeft() + QPoint(shown.width() * 3 / 4, shown.height() * 3 / 4));
