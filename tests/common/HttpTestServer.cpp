@@ -49,10 +49,10 @@ void HttpTestServer::serve(QTcpSocket* socket) {
   if (reply.status == 200 && reply.stallAfter < 0 && reply.declaredLength < 0) {
     const qsizetype at = request.toLower().indexOf("\r\nrange: bytes=");
     if (at >= 0) {
-      const QByteArray spec = request.mid(at + 15, request.indexOf("\r\n", at + 2) - at - 15).trimmed();
+      const QByteArray asked = request.mid(at + 15, request.indexOf("\r\n", at + 2) - at - 15).trimmed();
       const qint64 size = reply.body.size();
-      const qint64 first = spec.left(spec.indexOf('-')).toLongLong();
-      const QByteArray lastText = spec.mid(spec.indexOf('-') + 1);
+      const qint64 first = asked.left(asked.indexOf('-')).toLongLong();
+      const QByteArray lastText = asked.mid(asked.indexOf('-') + 1);
       const qint64 last = lastText.isEmpty() ? size - 1 : std::min(lastText.toLongLong(), size - 1);
       if (first < size && first <= last) {
         reply.status = 206;
