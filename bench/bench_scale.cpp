@@ -39,6 +39,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +47,7 @@
 #include <array>
 #include <ctime>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -202,13 +204,14 @@ double threadCpuMs() {
 }
 
 // Runs the event loop until done() holds, noting the longest gap between
-// two turns, the most CPU time the thread used within one (on a busy
-// machine a gap also counts the time others had the core), and the peak
-// heap.
+// two turns, how many gaps were over 50 ms, the most CPU time the thread
+// used within one (on a busy machine a gap also counts the time others had
+// the core), and the peak heap.
 struct Loop {
   double maxGapMs = 0;
   double maxGapCpuMs = 0;
   double peakAnonMb = 0;
+  int stopsOver50Ms = 0;
   void until(const std::function<bool()>& done, const std::function<void()>& eachTurn = {}) {
     QElapsedTimer sinceTurn;
     sinceTurn.start();
@@ -216,7 +219,9 @@ struct Loop {
     int turns = 0;
     while (!done()) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      maxGapMs = std::max(maxGapMs, double(sinceTurn.nsecsElapsed()) / 1e6);
+      const double gap = double(sinceTurn.nsecsElapsed()) / 1e6;
+      maxGapMs = std::max(maxGapMs, gap);
+      if (gap > 50) ++stopsOver50Ms;
       const double cpu = threadCpuMs();
       maxGapCpuMs = std::max(maxGapCpuMs, cpu - cpuAtTurn);
       cpuAtTurn = cpu;
@@ -288,7 +293,8 @@ void measureSortedView(benchmark::State& state, bool keyed, int before, int mode
             windows::open(windows::SortViewRequest{Kind::Picture, mode});
             loop.until([] { return !SortedViewRunning(Kind::Picture); });
             out = Numbers{double(clock.nsecsElapsed()) / 1e6, loop.maxGapMs, loop.peakAnonMb,
-                          double(Tessary1->TreeView1->topLevelItemCount()), loop.maxGapCpuMs};
+                          double(Tessary1->TreeView1->topLevelItemCount()), loop.maxGapCpuMs,
+                          double(loop.stopsOver50Ms)};
           });
         },
         &n, &peak);
@@ -299,6 +305,7 @@ void measureSortedView(benchmark::State& state, bool keyed, int before, int mode
   state.counters["max_gap_cpu_ms"] = n[4];
   state.counters["peak_heap_MB"] = n[2];
   state.counters["groups"] = n[3];
+  state.counters["stops_over_50ms"] = n[5];
   state.counters["peak_rss_MB"] = peak;
 }
 
@@ -397,6 +404,45 @@ BENCHMARK(BM_SortColumnsRead)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// What the tree's row table costs when it doubles from 32 to 64 MiB (a
+// million rows): its written pages are moved to a new place, and then
+// written again in the same layout. Where the new place does not start at
+// the old one's offset within 2 MiB, the kernel moves the table page by page
+// instead of a page table at a time; on a machine that shadows page tables
+// (this one) each moved page then costs a fault on its first write. The
+// allocator adds a page to each block, so the table's moves are of the
+// second kind. "fresh" writes the same into pages never written.
+void BM_RowTableMoved(benchmark::State& state) {
+  const size_t table = size_t(32) << 20;
+  const size_t pmd = size_t(2) << 20;
+  const int how = int(state.range(0));  // 0 same offset, 1 other offset, 2 fresh
+  for (auto _ : state) {
+    state.PauseTiming();
+    void* space = mmap(nullptr, 8 * table, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (space == MAP_FAILED) {
+      state.SkipWithError("no address space");
+      break;
+    }
+    auto* base = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(space) + pmd - 1) & ~(pmd - 1));
+    char* from = base + 0x1fe000;
+    char* to = base + 3 * table + (how == 0 ? 0x1fe000 : 0x1ff000);
+    mmap(from, table, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    mmap(to, 2 * table, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    if (how != 2) std::memset(from, 1, table);
+    state.ResumeTiming();
+    char* moved = to;
+    if (how != 2)
+      moved = static_cast<char*>(mremap(from, table, 2 * table, MREMAP_MAYMOVE | MREMAP_FIXED, to));
+    for (size_t i = 0; i < table; i += 4096) moved[i] = 2;
+    benchmark::DoNotOptimize(moved);
+    benchmark::ClobberMemory();
+    state.PauseTiming();
+    munmap(space, 8 * table);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_RowTableMoved)->ArgName("to")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -394,45 +394,10 @@ SortRows readSortRows(const ReadPlan& plan, work::Control& c, QString* error) {
 
 // ---------------------------------------------------------------- the run
 
-// Longest a step of filling the tree keeps the event loop waiting, and the
-// nodes added at a time within it.
-constexpr double kStepMs = 25;
-constexpr size_t kBatch = 4096;
-
 std::array<int, 5>& runningCounts() {
   static std::array<int, 5> counts{};
   return counts;
 }
-
-// How many nodes a step of filling a tree adds. The step lays the tree out
-// too, which takes a time per row it holds, and more per row it never held
-// before (its row table grows into fresh memory): both are learnt from the
-// steps so far, so that the next step stays within kStepMs.
-class FillPace {
- public:
-  size_t rowsToAdd(size_t rows) const {
-    if (perRowNs_ < 0) return kBatch;
-    const double room = kStepMs * 1e6 - perRowNs_ * double(rows);
-    const double each = addNs_ + perRowNs_ + newRowNs_;
-    // At least a sixteenth more each step, so that a slow machine still
-    // ends in a few dozen steps.
-    return std::max({kBatch, rows / 16, size_t(std::max(0.0, room / each))});
-  }
-  void measured(size_t rows, size_t added, qint64 addNs, qint64 layoutNs) {
-    if (added == 0) return;
-    addNs_ = double(addNs) / double(added);
-    // The step whose rows cost least each comes nearest to the cost of a
-    // row alone; the rest of this step's time went on the rows it added.
-    const double perRow = double(layoutNs) / double(rows);
-    perRowNs_ = perRowNs_ < 0 ? perRow : std::min(perRowNs_, perRow);
-    newRowNs_ = std::max(0.0, (double(layoutNs) - perRowNs_ * double(rows)) / double(added));
-  }
-
- private:
-  double perRowNs_ = -1;  // not measured yet
-  double newRowNs_ = 0;
-  double addNs_ = 0;
-};
 
 // One sorted view being made: read, sort, fill. Later runs of the kind, and
 // its loader, replace it (the tree claim).
@@ -546,16 +511,16 @@ class SortRun : public QObject {
       QTreeWidgetItem* root = nullptr;
       for (int i = 0; i < std::min(count, 64) && !root; ++i)
         if (tree_->topLevelItem(i)->childCount() == 0) root = tree_->topLevelItem(i);
-      if (count > int(kBatch) && root) {
+      if (count > int(FillPace::kBatch) && root) {
         rootRow_ = tree_->indexOfTopLevelItem(root);
         tree_->setRootIndex(tree_->model()->index(rootRow_, 0));
       }
     }
     QAbstractItemModel* model = tree_->model();
-    while (rootRow_ >= 0 && spent.elapsed() < kStepMs) {
+    while (rootRow_ >= 0 && spent.elapsed() < FillPace::kStepMs) {
       const int after = model->rowCount() - rootRow_ - 1;
       if (after == 0) break;
-      const int n = std::min(after, int(kBatch) * 4);
+      const int n = std::min(after, int(FillPace::kBatch) * 4);
       model->removeRows(model->rowCount() - n, n);
     }
     if (rootRow_ >= 0 && model->rowCount() > rootRow_ + 1) return false;
@@ -590,8 +555,8 @@ class SortRun : public QObject {
     QElapsedTimer spent;
     spent.start();
     size_t n = 0;
-    while (n < most && (shown || spent.elapsed() < kStepMs)) {
-      const size_t part = std::min(kBatch, most - n);
+    while (n < most && (shown || spent.elapsed() < FillPace::kStepMs)) {
+      const size_t part = std::min(FillPace::kBatch, most - n);
       const auto from = g.nodes.begin() + qsizetype(g.taken);
       tree_->addTopLevelItems(QList<QTreeWidgetItem*>(from, from + qsizetype(part)));
       g.taken += part;
@@ -638,3 +603,20 @@ void RegisterSortedViews() {
 }
 
 bool SortedViewRunning(Kind k) { return runningCounts()[size_t(k)] > 0; }
+
+size_t FillPace::rowsToAdd(size_t rows) const {
+  if (rowNs_ < 0) return kBatch;
+  const double each = addNs_ + rowNs_ + newRowNs_;
+  const auto fits = [&](double ms) { return size_t(std::max(0.0, (ms * 1e6 - rowNs_ * double(rows)) / each)); };
+  return std::max({kBatch, rows / 64, fits(kStepMs), std::min(rows / 16, fits(kMostMs))});
+}
+
+void FillPace::measured(size_t rows, size_t added, qint64 addNs, qint64 layoutNs) {
+  if (added == 0 || rows == 0) return;
+  addNs_ = double(addNs) / double(added);
+  // What this step's new rows cost beyond the rows the last step held. It
+  // varies from step to step, and one step pays for the table moving as it
+  // doubles: the highest, halved at each step after it.
+  if (rowNs_ >= 0) newRowNs_ = std::max(newRowNs_ / 2, (double(layoutNs) - rowNs_ * double(rows)) / double(added));
+  rowNs_ = double(layoutNs) / double(rows);
+}

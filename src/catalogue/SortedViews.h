@@ -130,6 +130,31 @@ class SortedView {
 // Builds the view from the rows: sorts and groups them.
 std::shared_ptr<SortedView> buildSortedView(SortRows rows, const QLocale& locale, Kind kind);
 
+// How many nodes a step of filling a tree adds. The step lays the tree out
+// too, which takes a time per row it holds (more per row as the tree grows)
+// and more for each row it adds (its row table grows into fresh memory, and
+// moves as it doubles). Both are learnt from the steps so far, on the high
+// side, so that the next step stays within kStepMs; where the tree is too
+// large for that, within kMostMs while it adds up to a sixteenth more rows;
+// and it always adds a sixty-fourth, so that on a slow machine too the tree
+// fills in a bounded number of steps.
+class FillPace {
+ public:
+  static constexpr double kStepMs = 25;    // what a step aims at (clearing too)
+  static constexpr double kMostMs = 40;    // the most, where the tree is large
+  static constexpr size_t kBatch = 4096;  // nodes added at a time
+
+  size_t rowsToAdd(size_t rows) const;
+  // A step that left the tree with rows, added of them, taking addNs to add
+  // them and layoutNs to lay the tree out.
+  void measured(size_t rows, size_t added, qint64 addNs, qint64 layoutNs);
+
+ private:
+  double rowNs_ = -1;  // not measured yet
+  double newRowNs_ = 0;
+  double addNs_ = 0;
+};
+
 // Registers the opener of windows::SortViewRequest.
 void RegisterSortedViews();
 // True while a sorted view of the kind is being made.

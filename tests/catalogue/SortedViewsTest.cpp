@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -113,4 +114,47 @@ TEST(SortedView, PartsReadSideBySideSortAsOne) {
   for (qsizetype p = 0; p < view->itemCount(); ++p) items << view->itemText(p);
   EXPECT_EQ(items, (QStringList{"a - d3 - /3 - 3", "b - d1 - /1 - 1", "B - d4 - /4 - 4", "c - d2 - /2 - 2"}));
   EXPECT_EQ(view->groupCount(), 4);
+}
+
+// A tree filled with a million groups, on machines whose costs the pace
+// learns as it goes: laying out costs more per row as the tree grows, and
+// one step also pays for the row table moving when it doubles past 32 MiB.
+// Every other step keeps the window waiting at most 50 ms, and the fill
+// ends within fifty steps.
+TEST(FillPace, StepsStayWithinFiftyMillisecondsAsTheTreeGrows) {
+  struct Machine {
+    const char* name;
+    double rowNsEmpty, rowNsFull;  // laying out, per row held
+    double newRowNs, addNs;        // per row added
+    double moveMs;
+  };
+  const Machine machines[] = {
+      {"quick", 15, 27, 150, 70, 0},
+      {"slow", 20, 40, 300, 100, 0},
+      {"table moves", 20, 35, 150, 70, 50},
+  };
+  constexpr size_t kGroups = 1000000;
+  constexpr size_t kMovesAt = (size_t(32) << 20) / 40;
+  for (const Machine& m : machines) {
+    SCOPED_TRACE(m.name);
+    FillPace pace;
+    size_t rows = 0;
+    int steps = 0;
+    while (rows < kGroups) {
+      const size_t n = std::min(kGroups - rows, pace.rowsToAdd(rows));
+      ASSERT_GT(n, 0u);
+      const size_t after = rows + n;
+      const double perRow = m.rowNsEmpty + (m.rowNsFull - m.rowNsEmpty) * double(after) / double(kGroups);
+      const double addNs = m.addNs * double(n);
+      double layoutNs = perRow * double(after) + m.newRowNs * double(n);
+      const bool moves = rows < kMovesAt && after >= kMovesAt;
+      if (moves) layoutNs += m.moveMs * 1e6;
+      if (!moves)
+        EXPECT_LE((addNs + layoutNs) / 1e6, 50) << "step " << steps << " from " << rows << " rows adding " << n;
+      pace.measured(after, n, qint64(addNs), qint64(layoutNs));
+      rows = after;
+      ++steps;
+    }
+    EXPECT_LE(steps, 50);
+  }
 }
