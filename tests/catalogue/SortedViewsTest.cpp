@@ -149,8 +149,9 @@ TEST(FillPace, StepsStayWithinFiftyMillisecondsAsTheTreeGrows) {
       double layoutNs = perRow * double(after) + m.newRowNs * double(n);
       const bool moves = rows < kMovesAt && after >= kMovesAt;
       if (moves) layoutNs += m.moveMs * 1e6;
-      if (!moves)
+      if (!moves) {
         EXPECT_LE((addNs + layoutNs) / 1e6, 50) << "step " << steps << " from " << rows << " rows adding " << n;
+      }
       pace.measured(after, n, qint64(addNs), qint64(layoutNs));
       rows = after;
       ++steps;
