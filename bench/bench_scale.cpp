@@ -412,7 +412,9 @@ BENCHMARK(BM_SortColumnsRead)
 // instead of a page table at a time; on a machine that shadows page tables
 // (this one) each moved page then costs a fault on its first write. The
 // allocator adds a page to each block, so the table's moves are of the
-// second kind. "fresh" writes the same into pages never written.
+// second kind, which is why a sorted view's fill makes room for all its
+// rows before the first goes in. "fresh" writes the same into pages never
+// written.
 void BM_RowTableMoved(benchmark::State& state) {
   const size_t table = size_t(32) << 20;
   const size_t pmd = size_t(2) << 20;

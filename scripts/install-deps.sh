@@ -5,7 +5,7 @@ set -euo pipefail
 
 PKGS=(
   build-essential g++ cmake ninja-build ccache pkg-config git
-  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-image-formats-plugins
+  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libqt6opengl6-dev qt6-image-formats-plugins
   qt6-multimedia-dev qt6-webengine-dev qt6-pdf-dev
   libgl1-mesa-dev libxkbcommon-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev

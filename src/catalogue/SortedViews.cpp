@@ -10,6 +10,7 @@
 #include "platform/Notices.h"
 #include "platform/Strings.h"
 #include "platform/db/Database.h"
+#include "platform/rowtable/RowTable.h"
 #include "platform/work/Background.h"
 
 #include <QElapsedTimer>
@@ -537,15 +538,17 @@ class SortRun : public QObject {
 
   // Replaces the tree's nodes with the view's groups, in steps. A tree lays
   // out all its rows again once rows were added (tens of milliseconds at a
-  // million, more where its row table first grows), so each step lays the
-  // tree out itself, at once, and adds only as many nodes as leave room for
-  // that.
+  // million), so each step lays the tree out itself, at once, and adds only
+  // as many nodes as leave room for that.
   void fill() {
     if (!holds()) return end();
     if (!filling_) {
       if (!clearStep()) return next(&SortRun::fill);
       filling_ = true;
       if (windows::Host* host = windows::host()) host->setTreeSorted(kind_.kind, true);
+      // Room for every row at once: a table of a million rows doubling
+      // mid-fill stalls the window for one step.
+      rowtable::reserve(tree_, qsizetype(groups_->nodes.size()));
     }
     GroupNodes& g = *groups_;
     const auto rows = size_t(tree_->topLevelItemCount());
@@ -615,8 +618,8 @@ void FillPace::measured(size_t rows, size_t added, qint64 addNs, qint64 layoutNs
   if (added == 0 || rows == 0) return;
   addNs_ = double(addNs) / double(added);
   // What this step's new rows cost beyond the rows the last step held. It
-  // varies from step to step, and one step pays for the table moving as it
-  // doubles: the highest, halved at each step after it.
+  // varies from step to step (memory touched for the first time costs
+  // more): the highest, halved at each step after it.
   if (rowNs_ >= 0) newRowNs_ = std::max(newRowNs_ / 2, (double(layoutNs) - rowNs_ * double(rows)) / double(added));
   rowNs_ = double(layoutNs) / double(rows);
 }

@@ -132,8 +132,8 @@ std::shared_ptr<SortedView> buildSortedView(SortRows rows, const QLocale& locale
 
 // How many nodes a step of filling a tree adds. The step lays the tree out
 // too, which takes a time per row it holds (more per row as the tree grows)
-// and more for each row it adds (its row table grows into fresh memory, and
-// moves as it doubles). Both are learnt from the steps so far, on the high
+// and more for each row it adds (written into memory touched for the first
+// time). Both are learnt from the steps so far, on the high
 // side, so that the next step stays within kStepMs; where the tree is too
 // large for that, within kMostMs while it adds up to a sixteenth more rows;
 // and it always adds a sixty-fourth, so that on a slow machine too the tree

@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "catalogue/SortedViews.h"
+#include "platform/rowtable/RowTable.h"
 
 #include <QLabel>
 #include <QTabWidget>
@@ -183,6 +184,9 @@ TEST_F(SortedViews, AViewOfThousandsOfGroupsReplacesAnother) {
   sort(Kind::Document, 1);
   ASSERT_EQ(tree->topLevelItemCount(), 10000);
   EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("d00000 - Docs"));
+  // Room for every group was made before the first went in: the tree's row
+  // table did not grow (by doubling) during the fill.
+  EXPECT_EQ(rowtable::capacity(tree), 10000);
   tree->topLevelItem(0)->setExpanded(true);
   ASSERT_EQ(tree->topLevelItem(0)->childCount(), 1);
 
