@@ -149,12 +149,22 @@ void BM_ImportPackage(benchmark::State& state) {
     return;
   }
   const QString target = s.dir.filePath(QStringLiteral("Target.MDB"));
+  // One round untimed first. Writing gigabytes of new files takes page
+  // cache that may have lain free for seconds, and a virtual machine that
+  // hands free memory back to its host pays a fault per page on its first
+  // write (2 GB: 1 s more, cp just the same); every timed round then writes
+  // into memory freed just before, as each of cp's rounds does.
+  bool warm = false;
   for (auto _ : state) {
     state.PauseTiming();  // a fresh empty catalogue and no unpacked files
     QDir(out + QStringLiteral("/Trip")).removeRecursively();
     QFile::remove(target);
     QFile::copy(s.emptyCatalog, target);
     settle();
+    if (!warm) {
+      warm = true;
+      packages::removeUnpacked(packages::unzipPackage(out + QStringLiteral("/Trip.ZIP"), control).unpacked);
+    }
     state.ResumeTiming();
     const packages::UnzipResult u = packages::unzipPackage(out + QStringLiteral("/Trip.ZIP"), control);
     if (!u.ok) {

@@ -92,12 +92,18 @@ void BM_Zip(benchmark::State& state) {
 void BM_Unzip(benchmark::State& state) {
   MediaSet& m = media();
   const QString target = m.dir.filePath(QStringLiteral("unpacked"));
+  work::SimpleControl control;
+  // One round untimed first, so that every timed round writes into page
+  // cache freed just before, as cp's rounds do: on a virtual machine that
+  // hands free memory back to its host, memory free for seconds costs a
+  // fault per page on its first write.
+  QDir().mkpath(target);
+  ziparchive::extractZip(m.zip, target, {}, control);
   for (auto _ : state) {
     state.PauseTiming();  // removing the last round's output is not timed
     QDir(target).removeRecursively();
     QDir().mkpath(target);
     state.ResumeTiming();
-    work::SimpleControl control;
     if (!ziparchive::extractZip(m.zip, target, {}, control).ok) state.SkipWithError("unzip failed");
   }
   QDir(target).removeRecursively();

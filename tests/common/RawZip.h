@@ -36,6 +36,7 @@ struct RawEntry {
   quint32 compSize = 0;  // declared packed size
   quint32 mode = 0100644;  // Unix mode in the external attributes
   int sameDataAs = -1;   // central record points at an earlier entry's data
+  QByteArray localExtra;  // an extra field in the local header only
 
   static RawEntry stored(const QByteArray& name, const QByteArray& content) {
     RawEntry e;
@@ -63,7 +64,7 @@ inline void put32(QByteArray& b, quint32 v) {
   put16(b, v >> 16);
 }
 
-inline QByteArray rawZip(const std::vector<RawEntry>& entries) {
+inline QByteArray rawZip(const std::vector<RawEntry>& entries, const QByteArray& comment = {}) {
   QByteArray out, central;
   std::vector<quint32> offsets;
   for (const RawEntry& e : entries) {
@@ -78,8 +79,9 @@ inline QByteArray rawZip(const std::vector<RawEntry>& entries) {
     put32(out, e.compSize);
     put32(out, e.size);
     put16(out, static_cast<quint32>(e.name.size()));
-    put16(out, 0);
+    put16(out, static_cast<quint32>(e.localExtra.size()));
     out += e.name;
+    out += e.localExtra;
     out += e.payload;
   }
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -113,7 +115,8 @@ inline QByteArray rawZip(const std::vector<RawEntry>& entries) {
   put16(out, static_cast<quint32>(entries.size()));
   put32(out, static_cast<quint32>(central.size()));
   put32(out, cdOffset);
-  put16(out, 0);
+  put16(out, static_cast<quint32>(comment.size()));
+  out += comment;
   return out;
 }
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -406,4 +407,55 @@ TEST_F(ZipArchiveTest, CancelledExtractRemovesWhatItWrote) {
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(allNames(out), QStringList{"before.txt"});
   for (const ExtractedFile& f : r.files) EXPECT_EQ(f.reason, QStringLiteral("cancelled")) << f.entryName.toStdString();
+}
+
+// Stored entries are read straight from the archive's file: every byte comes
+// out where its local header (with an extra field the directory lacks) puts
+// it, across many read sizes, and a byte changed deep inside a large entry
+// is caught by its checksum and leaves no file. An end comment that holds
+// an end record's signature misleads nothing.
+TEST_F(ZipArchiveTest, StoredEntriesComeOutWholeAndADamagedOneIsCaught) {
+  const QByteArray film = pseudoRandom(3 * (1 << 20) + 17, 11);
+  auto withExtra = RawEntry::stored("film.mp4", film);
+  withExtra.localExtra = QByteArray("\x99\x99\x05\x00hello", 9);
+  auto damaged = RawEntry::stored("damaged.mp4", film);
+  damaged.payload[5 * (1 << 19) + 3] = char(damaged.payload[5 * (1 << 19) + 3] ^ 0x40);
+  const QByteArray text = "some words, squeezed";
+  const QString zip = makeFile("media.zip", rawZip({RawEntry::stored("empty.txt", {}), withExtra, damaged,
+                                                    RawEntry::deflated("notes.txt", text)},
+                                                   QByteArray("PK\x05\x06 in the comment")));
+  const QString out = makeFolder("out");
+  const ExtractResult r = extractZip(zip, out, {}, control);
+  ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+  ASSERT_NE(find(r, "damaged.mp4"), nullptr);
+  EXPECT_EQ(find(r, "damaged.mp4")->status, Status::Failed);
+  EXPECT_TRUE(find(r, "damaged.mp4")->reason.contains("checksum")) << find(r, "damaged.mp4")->reason.toStdString();
+  EXPECT_EQ(fileBytes(out + "/film.mp4"), film);
+  EXPECT_EQ(fileBytes(out + "/notes.txt"), text);
+  EXPECT_TRUE(QFileInfo::exists(out + "/empty.txt"));
+  EXPECT_EQ(QFileInfo(out + "/empty.txt").size(), 0);
+  EXPECT_EQ(allNames(out), (QStringList{"empty.txt", "film.mp4", "notes.txt"}));
+}
+
+// The checksum every entry is made and checked with is the program's own
+// (libzip, linked as a shared library, calls it in zlib's place), and it is
+// the standard CRC-32: the check value of "123456789", the same whole as in
+// parts, and zlib's starting value for no buffer.
+TEST(ZipChecksum, TheProgramsCrc32IsTheStandardOneAndLibzipUsesIt) {
+  using Crc32 = unsigned long (*)(unsigned long, const unsigned char*, unsigned int);
+  const auto crc = reinterpret_cast<Crc32>(dlsym(RTLD_DEFAULT, "crc32"));
+  ASSERT_NE(crc, nullptr);
+  Dl_info where{};
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(crc), &where), 0);
+  EXPECT_EQ(QFileInfo(QString::fromLocal8Bit(where.dli_fname)).canonicalFilePath(),
+            QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+
+  const auto* check = reinterpret_cast<const unsigned char*>("123456789");
+  EXPECT_EQ(crc(0, check, 9), 0xCBF43926ul);
+  EXPECT_EQ(crc(crc(0, check, 4), check + 4, 5), 0xCBF43926ul);
+  EXPECT_EQ(crc(0, check, 0), 0ul);
+  EXPECT_EQ(crc(0x1234, nullptr, 0), 0ul);
+  const QByteArray big = pseudoRandom(1 << 20, 7);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(big.constData());
+  EXPECT_EQ(crc(crc(0, bytes, 1000), bytes + 1000, (1u << 20) - 1000), crc(0, bytes, 1u << 20));
 }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <libdeflate.h>
 #include <unistd.h>
 
 namespace ziparchive {
@@ -21,6 +22,7 @@ BackgroundWriter::BackgroundWriter() {
     chunks_.push_back(std::move(c));
   }
   thread_ = std::thread([this] { run(); });
+  checker_ = std::thread([this] { runChecksums(); });
 }
 
 BackgroundWriter::~BackgroundWriter() {
@@ -29,13 +31,16 @@ BackgroundWriter::~BackgroundWriter() {
     stop_ = true;
   }
   changed_.notify_all();
+  checker_.join();
   thread_.join();
 }
 
-void BackgroundWriter::start(int fd, qint64 offset) {
+void BackgroundWriter::start(int fd, qint64 offset, bool checksum) {
   finish();
   fd_ = fd;
   position_ = offset;
+  check_ = checksum;
+  crc_ = 0;
 }
 
 BackgroundWriter::Chunk* BackgroundWriter::takeFree() {
@@ -46,6 +51,7 @@ BackgroundWriter::Chunk* BackgroundWriter::takeFree() {
   c->used = 0;
   c->offset = position_;
   c->fd = fd_;
+  c->check = check_;
   return c;
 }
 
@@ -54,7 +60,7 @@ void BackgroundWriter::submit() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (current_->used > 0)
-      queue_.push_back(current_);
+      (current_->check ? checks_ : queue_).push_back(current_);
     else
       free_.push_back(current_);
   }
@@ -98,14 +104,33 @@ void BackgroundWriter::seek(qint64 offset) {
 int BackgroundWriter::finish() {
   submit();
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return queue_.empty() && !busy_; });
+  changed_.wait(lock, [this] { return checks_.empty() && !checking_ && queue_.empty() && !busy_; });
   return error_.exchange(0);
+}
+
+// Chunks leave in the order they came, so the checksum runs over the file
+// from its start, over the very bytes then written.
+void BackgroundWriter::runChecksums() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return stop_ || !checks_.empty(); });
+    if (checks_.empty()) return;  // stopping, nothing left
+    Chunk* c = checks_.front();
+    checks_.pop_front();
+    checking_ = true;
+    lock.unlock();
+    crc_ = libdeflate_crc32(crc_, c->data.get(), static_cast<size_t>(c->used));
+    lock.lock();
+    queue_.push_back(c);
+    checking_ = false;
+    changed_.notify_all();
+  }
 }
 
 void BackgroundWriter::run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+    changed_.wait(lock, [this] { return (stop_ && checks_.empty() && !checking_) || !queue_.empty(); });
     if (queue_.empty()) return;  // stopping, nothing left
     Chunk* c = queue_.front();
     queue_.pop_front();

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <libdeflate.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -669,6 +670,87 @@ QString unsafeContent(const Entry& e, const zip_stat_t& st) {
   return {};
 }
 
+// Where stored entries' bytes lie in the archive, from its central
+// directory and local headers, so that they can be read straight from the
+// file and checksummed beside the writing. Only what agrees with what
+// libzip read of the same entry is used; anything else (zip64 directories,
+// disagreeing headers, a changed file) goes through libzip as before.
+class StoredData {
+ public:
+  StoredData(const QByteArray& path, const struct stat& opened) {
+    fd_ = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    struct stat now;
+    if (fd_ < 0 || fstat(fd_, &now) != 0 || now.st_dev != opened.st_dev || now.st_ino != opened.st_ino ||
+        now.st_size != opened.st_size)
+      return;
+    size_ = now.st_size;
+    readDirectory();
+  }
+  ~StoredData() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  StoredData(const StoredData&) = delete;
+  StoredData& operator=(const StoredData&) = delete;
+
+  int fd() const { return fd_; }
+  // The offset of the entry's bytes, or -1 where libzip reads them.
+  qint64 offset(zip_t* za, zip_uint64_t index, const zip_stat_t& st) const {
+    if (index >= entries_.size()) return -1;
+    const Central& c = entries_[index];
+    const char* name = zip_get_name(za, index, ZIP_FL_ENC_RAW);
+    if (!name || c.name != QByteArray(name) || c.method != ZIP_CM_STORE || c.crc != st.crc ||
+        c.compressedSize != qint64(st.comp_size) || c.size != qint64(st.size))
+      return -1;
+    QByteArray local(30, Qt::Uninitialized);
+    if (!readAt(c.local, local) || le32(local, 0) != 0x04034b50u || le16(local, 8) != ZIP_CM_STORE) return -1;
+    const qint64 data = c.local + 30 + le16(local, 26) + le16(local, 28);
+    return data + c.size <= size_ ? data : -1;
+  }
+
+ private:
+  struct Central {
+    QByteArray name;
+    quint32 crc;
+    qint64 compressedSize, size, local;
+    quint16 method;
+  };
+  static quint32 le16(const QByteArray& b, qsizetype at) {
+    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8;
+  }
+  static quint32 le32(const QByteArray& b, qsizetype at) { return le16(b, at) | le16(b, at + 2) << 16; }
+  bool readAt(qint64 at, QByteArray& into) const {
+    if (at < 0 || at + into.size() > size_) return false;
+    return pread(fd_, into.data(), size_t(into.size()), at) == into.size();
+  }
+  void readDirectory() {
+    // The end record, within the last 64 KiB (its comment) and 22 bytes.
+    const qint64 tail = std::min<qint64>(size_, 65535 + 22);
+    QByteArray end(tail, Qt::Uninitialized);
+    if (!readAt(size_ - tail, end)) return;
+    qsizetype at = -1;
+    for (qsizetype i = tail - 22; i >= 0 && at < 0; --i)
+      if (le32(end, i) == 0x06054b50u && i + 22 + qsizetype(le16(end, i + 20)) == tail) at = i;
+    if (at < 0) return;
+    const quint32 count = le16(end, at + 10), length = le32(end, at + 12), start = le32(end, at + 16);
+    if (count == 0xFFFF || length == 0xFFFFFFFFu || start == 0xFFFFFFFFu) return;  // zip64: libzip's
+    QByteArray dir(qsizetype(length), Qt::Uninitialized);
+    if (!readAt(start, dir)) return;
+    qsizetype i = 0;
+    for (quint32 n = 0; n < count; ++n) {
+      if (i + 46 > dir.size() || le32(dir, i) != 0x02014b50u) return void(entries_.clear());
+      const qsizetype nameLength = le16(dir, i + 28), rest = nameLength + le16(dir, i + 30) + le16(dir, i + 32);
+      if (i + 46 + rest > dir.size()) return void(entries_.clear());
+      entries_.push_back({dir.mid(i + 46, nameLength), le32(dir, i + 16), le32(dir, i + 20), le32(dir, i + 24),
+                          le32(dir, i + 42), quint16(le16(dir, i + 10))});
+      i += 46 + rest;
+    }
+  }
+
+  int fd_ = -1;
+  qint64 size_ = -1;
+  std::vector<Central> entries_;
+};
+
 class TargetFolder {
  public:
   explicit TargetFolder(const QString& path) : path_(path) {
@@ -804,7 +886,9 @@ ExtractResult extractZip(const QString& zipPath, const QString& targetFolder, co
   }
 
   Reporter reporter(control, total);
+  const StoredData stored(local(zipPath), archiveStat);
   BackgroundWriter writer;
+  const QString damaged = QStringLiteral("its data is damaged (checksum mismatch)");
   QSet<QString> unpackedNames;  // flat names given out by this call
   std::vector<QByteArray> created;  // names this call added to the folder
   bool diskFull = false;
@@ -840,7 +924,14 @@ ExtractResult extractZip(const QString& zipPath, const QString& targetFolder, co
       rec.reason = QStringLiteral("cannot write in the folder: %1").arg(errnoText(errno));
       continue;
     }
-    writer.start(out);
+    // A stored entry is read straight from the file and checksummed on the
+    // writer's side, beside the reading and the writing; libzip would
+    // checksum it on this thread, between the reads.
+    const bool crcKnown = (p.st.valid & ZIP_STAT_CRC) && (p.st.valid & ZIP_STAT_COMP_SIZE) &&
+                          (p.st.valid & ZIP_STAT_SIZE) && p.st.comp_method == ZIP_CM_STORE;
+    const qint64 from = !p.entry.encrypted && crcKnown ? stored.offset(za.get(), zip_uint64_t(p.entry.index), p.st) : -1;
+    const bool raw = from >= 0;
+    writer.start(out, 0, raw);
     auto discard = [&](const QString& why) {
       writer.finish();
       ::close(out);
@@ -848,8 +939,8 @@ ExtractResult extractZip(const QString& zipPath, const QString& targetFolder, co
       rec.status = Status::Failed;
       rec.reason = why;
     };
-    zip_file_t* zf = zip_fopen_index(za.get(), static_cast<zip_uint64_t>(p.entry.index), 0);
-    if (!zf) {
+    zip_file_t* zf = raw ? nullptr : zip_fopen_index(za.get(), static_cast<zip_uint64_t>(p.entry.index), 0);
+    if (!raw && !zf) {
       discard(QStringLiteral("its data cannot be read: %1").arg(QString::fromLocal8Bit(zip_strerror(za.get()))));
       continue;
     }
@@ -867,10 +958,22 @@ ExtractResult extractZip(const QString& zipPath, const QString& targetFolder, co
       qint64 room = 0;
       char* to = writer.space(room);
       const qint64 want = std::min(room, declared - written + 1);
+      if (raw) {
+        // The directory said where and how much: no byte past it is read.
+        const qint64 n = declared == written ? 0 : pread(stored.fd(), to, size_t(std::min(want, declared - written)),
+                                                          from + written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failure = QStringLiteral("its data cannot be read: %1").arg(errnoText(errno));
+        if (n <= 0) break;
+        if (!writer.commit(n)) break;
+        written += n;
+        reporter.add(n, p.entry.name);
+        continue;
+      }
       const zip_int64_t n = zip_fread(zf, to, static_cast<zip_uint64_t>(want));
       if (n < 0) {
         const int code = zip_error_code_zip(zip_file_get_error(zf));
-        failure = code == ZIP_ER_CRC ? QStringLiteral("its data is damaged (checksum mismatch)")
+        failure = code == ZIP_ER_CRC ? damaged
                                      : QStringLiteral("its data is damaged: %1")
                                            .arg(QString::fromLocal8Bit(zip_file_strerror(zf)));
         break;
@@ -884,13 +987,15 @@ ExtractResult extractZip(const QString& zipPath, const QString& targetFolder, co
       written += n;
       reporter.add(n, p.entry.name);
     }
-    zip_fclose(zf);
+    if (zf) zip_fclose(zf);
     if (const int e = writer.finish()) {
       failure = QStringLiteral("it cannot be written: %1").arg(errnoText(e));
       diskFull = e == ENOSPC || e == EDQUOT;
     }
     if (failure.isEmpty() && !cancelled && written != declared)
       failure = QStringLiteral("it holds less data than the archive declares");
+    if (failure.isEmpty() && !cancelled && raw && writer.checksum() != p.st.crc)
+      failure = damaged;
     if (cancelled || !failure.isEmpty()) {
       discard(failure);
       if (cancelled) {
@@ -980,3 +1085,13 @@ ExtractResult extractZip(const QString& zipPath, const QString& targetFolder, co
 }
 
 }  // namespace ziparchive
+
+// libzip makes and checks every entry's CRC-32 with zlib's crc32, which on a
+// package of films costs as long as copying the bytes. libdeflate computes
+// the same checksum several times faster; defined in the program, this
+// answers libzip's calls (and any other caller of zlib's crc32 in the
+// process) in zlib's place.
+extern "C" unsigned long crc32(unsigned long crc, const unsigned char* buf, unsigned int len) {
+  if (!buf) return 0;  // zlib's answer: the value a checksum starts from
+  return libdeflate_crc32(static_cast<uint32_t>(crc), buf, len);
+}
