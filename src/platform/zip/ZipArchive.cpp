@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QtEndian>
 
 #include <libdeflate.h>
 #include <zip.h>
@@ -714,10 +715,8 @@ class StoredData {
     qint64 compressedSize, size, local;
     quint16 method;
   };
-  static quint32 le16(const QByteArray& b, qsizetype at) {
-    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8;
-  }
-  static quint32 le32(const QByteArray& b, qsizetype at) { return le16(b, at) | le16(b, at + 2) << 16; }
+  static quint32 le16(const QByteArray& b, qsizetype at) { return qFromLittleEndian<quint16>(b.constData() + at); }
+  static quint32 le32(const QByteArray& b, qsizetype at) { return qFromLittleEndian<quint32>(b.constData() + at); }
   bool readAt(qint64 at, QByteArray& into) const {
     if (at < 0 || at + into.size() > size_) return false;
     return pread(fd_, into.data(), size_t(into.size()), at) == into.size();
@@ -733,6 +732,7 @@ class StoredData {
     if (at < 0) return;
     const quint32 count = le16(end, at + 10), length = le32(end, at + 12), start = le32(end, at + 16);
     if (count == 0xFFFF || length == 0xFFFFFFFFu || start == 0xFFFFFFFFu) return;  // zip64: libzip's
+    if (qint64(start) + qint64(length) > size_) return;  // before allocating what a hostile file claims
     QByteArray dir(qsizetype(length), Qt::Uninitialized);
     if (!readAt(start, dir)) return;
     qsizetype i = 0;
