@@ -129,11 +129,29 @@ class Rules : public QObject {
   void own(QWidget* dialog) {
     if (dialog->property(kOwnerChosen).toBool() || dialog->windowModality() == Qt::WindowModal) return;
     QWindow* window = dialog->windowHandle();
+    // A box that holds the whole program belongs to all of it: the window
+    // manager then keeps it above each of its windows. Owned by one window
+    // only, a stay-on-top window that takes the front after the box shows
+    // (a record form opened with an add) covers it.
+    if (dialog->windowModality() == Qt::ApplicationModal && stayOnTopWindowUp(dialog)) {
+      window->setTransientParent(nullptr);
+      return;
+    }
     QWidget* owner = QApplication::activeWindow();
     if (owner == dialog || (owner && ownedBy(owner->windowHandle(), window))) owner = nullptr;
     if (!staysOnTop(owner))
       if (QWidget* top = stayOnTopWindow(dialog)) owner = top;
     if (owner && owner->windowHandle()) window->setTransientParent(owner->windowHandle());
+  }
+
+  // Whether a stay-on-top window of the program other than the dialog, and
+  // not its own, is on the screen (tool windows and dialogs included).
+  static bool stayOnTopWindowUp(const QWidget* dialog) {
+    const auto widgets = QApplication::topLevelWidgets();
+    return std::any_of(widgets.begin(), widgets.end(), [dialog](const QWidget* w) {
+      return w != dialog && staysOnTop(w) && isPlaced(w) && w->isVisible() && !w->isMinimized() &&
+             !ownedBy(w->windowHandle(), dialog->windowHandle());
+    });
   }
 
   // The stay-on-top window on the screen that was active last.

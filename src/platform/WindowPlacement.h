@@ -8,7 +8,9 @@
 // - a dialog shown from another window belongs to that window on the
 //   screen: the window manager keeps it above that window and gives it the
 //   focus. While a stay-on-top window is up, a dialog shown from a window
-//   below it belongs to the stay-on-top window, or it would open behind it.
+//   below it belongs to the stay-on-top window, or it would open behind it;
+//   a message or dialog that holds the whole program belongs to all of its
+//   windows, and stays above every one of them.
 // Windows that open beside another one without taking its place (the tips
 // beside the window they describe, the paste window beside its picture)
 // are placed with setOwner and placeBeside.

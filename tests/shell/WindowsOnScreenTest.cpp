@@ -7,10 +7,14 @@
 #include "core/Globals.h"
 #include "core/Settings.h"
 
+#include <QColor>
+#include <QDir>
 #include <QImage>
 #include <QRect>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -22,29 +26,47 @@ namespace {
 // The helper's screen.
 const QRect kScreen(0, 0, 1280, 800);
 
-// A new user has the start tips on.
-void turnStartTipsOn(const QString& folder) {
+// Changes the options the program starts with.
+void changeOptions(const QString& folder, const std::function<void()>& change) {
   const QString options = folder + QStringLiteral("/Options.INI");
   TMainWindowSettings window;
   LoadOptions(options, window);
-  AppGlobals.ShowStartTips = true;
+  change();
   SaveOptions(options, window);
   AppGlobals = TGlobals{};
 }
 
-// Waits until the window stands still; where it then is.
-QRect settled(const ProgramOnScreen& program, const QString& window) {
-  QRect last;
+// A new user has the start tips on.
+void turnStartTipsOn(const QString& folder) {
+  changeOptions(folder, [] { AppGlobals.ShowStartTips = true; });
+}
+
+// Waits until what look() sees is the same several looks in a row; what it
+// then sees.
+template <class T>
+T standsStill(const std::function<T()>& look, int looks, int ms) {
+  T last{};
   int still = 0;
   waitUntil(
       [&] {
-        const QRect now = program.area(window);
+        const T now = look();
         still = now == last ? still + 1 : 0;
         last = now;
-        return still >= 3;
+        return still >= looks;
       },
-      5000);
+      ms);
   return last;
+}
+
+// Waits until the window stands still; where it then is.
+QRect settled(const ProgramOnScreen& program, const QString& window) {
+  return standsStill<QRect>([&] { return program.area(window); }, 3, 5000);
+}
+
+// Waits until what the screen shows of the window stands still (a list
+// filling, icons coming).
+void drawn(const ProgramOnScreen& program, const QString& window) {
+  standsStill<QImage>([&] { return program.grab(window); }, 2, 15000);
 }
 
 // Opens the file with Open (Ctrl+O), its name typed into the chooser.
@@ -145,6 +167,66 @@ TEST(WindowsOnScreen, StartTipsOfANewPictureLeaveTheMenusClear) {
   EXPECT_FALSE(program.frame(tips).intersects(menus))
       << "tips at " << t.x() << "," << t.y() << "; main window at " << main.x() << "," << main.y();
   EXPECT_TRUE(screen.contains(program.frame(tips)));
+}
+
+// The files picked in the explorer and added with Add and Maintain Photo
+// Information: the record form comes up, and stays on top, while the add
+// runs; the add's report holds the program until its OK. The report shows
+// above the form and every other window of the program, also after the
+// form has taken the front and when the form is clicked. It used to belong
+// to the main window only: the form came over it on the first add and the
+// program looked frozen.
+TEST(WindowsOnScreen, AddReportShowsAboveTheRecordFormTheAddOpened) {
+  ProgramOnScreen program;
+  if (!program.unavailable().isEmpty()) GTEST_SKIP() << program.unavailable().toStdString();
+  const QString pictures = program.home() + QStringLiteral("/Holiday");
+  ASSERT_TRUE(QDir().mkpath(pictures));
+  for (const auto& [name, colour] :
+       {std::pair{"photo.jpg", QColor(Qt::darkCyan)}, std::pair{"photo2.jpg", QColor(Qt::darkRed)}}) {
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(colour);
+    ASSERT_TRUE(picture.save(pictures + QLatin1Char('/') + QLatin1String(name), "JPG"));
+  }
+  changeOptions(program.home(), [&] { AppGlobals.ExplorerFolder = pictures; });
+  ASSERT_TRUE(program.start()) << program.log().toStdString();
+  const QString main = program.mainWindow();
+
+  // Find Files opens the explorer on the folder, its file list taking the
+  // keys; Ctrl+A picks both pictures.
+  program.key(QStringLiteral("ctrl+f"));
+  const QString explorerOpen = QStringLiteral("^Pelmora 7\\.6 - Folder - ") + ProgramOnScreen::literal(pictures) + '$';
+  ASSERT_FALSE(program.waitForWindow(explorerOpen).isEmpty()) << program.log().toStdString();
+  drawn(program, main);
+  program.key(QStringLiteral("ctrl+a"));
+  program.key(QStringLiteral("ctrl+alt+b"));
+  const QString form = program.waitForWindow(QStringLiteral("^Add and Maintain Picture Information$"));
+  const QString report = program.waitForWindow(QStringLiteral("^Process Finished! $"));
+  ASSERT_FALSE(form.isEmpty() || report.isEmpty()) << program.log().toStdString();
+  settled(program, form);
+  settled(program, report);
+
+  const auto onTop = [&] {
+    const QStringList order = program.stackingOrder();
+    return !order.isEmpty() && order.last() == report && order.contains(form);
+  };
+  const auto order = [&] {
+    return "bottom to top: " + program.stackingOrder().join(QLatin1Char(' ')).toStdString() + "; main " +
+           main.toStdString() + ", form " + form.toStdString() + ", report " + report.toStdString();
+  };
+  // Long enough for the form to take the front as the window manager
+  // gives it the focus.
+  for (int look = 0; look < 8; ++look) {
+    ASSERT_TRUE(onTop()) << "look " << look << ": " << order();
+    waitUntil([] { return false; }, 250);
+  }
+  // A click on the form's title bar, as a user looking for the box does.
+  const QRect f = program.frame(form);
+  const QPoint title(f.center().x(), (f.top() + program.area(form).top()) / 2);
+  program.drag(title, title);
+  settled(program, form);
+  EXPECT_TRUE(onTop()) << "after a click on the form: " << order();
+  if (const QString shots = qEnvironmentVariable("PELMORA_SCREENSHOTS"); !shots.isEmpty())
+    program.screen().save(shots + QStringLiteral("/add-report-over-form.png"));
 }
 
 namespace {
