@@ -488,7 +488,7 @@ void TMDIChild7::FormShow() {
   }
   // After the mode's start: the tips stay on top, and could not be closed
   // while the package chooser of an import held the program.
-  if (AppGlobals.ShowStartTips) windows::open(windows::QuikTipsRequest{QLatin1Char('E'), this});
+  if (AppGlobals.ShowStartTips) windows::open(windows::QuikTipsRequest{QLatin1Char('D'), this});
 }
 
 void TMDIChild7::FormClose() {

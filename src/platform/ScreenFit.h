@@ -19,11 +19,13 @@ QRect fitted(const QRect& frame, const QRect& available);
 void fitOnScreen(QWidget* window);
 
 // Where a frame of the given size goes beside near so that it covers none
-// of keepClear: right of near, left of it, below, above (each lined up
-// with near's top or left edge), or else in a corner of the available
-// area; where every place covers something, the one that covers least
-// (the first of those in that order). Always inside the available area
-// as far as the size allows.
-QRect beside(const QSize& frame, const QRect& near, const QList<QRect>& keepClear, const QRect& available);
+// of keepClear and none of coverLeast: right of near, left of it, below,
+// above (each lined up with near's top or left edge), or else in a corner
+// of the available area. Where every one of those covers something,
+// anywhere in the available area that covers least of keepClear and, of
+// those, least of coverLeast; of equal places the one nearest near's lower
+// right corner. Always inside the available area as far as the size allows.
+QRect beside(const QSize& frame, const QRect& near, const QList<QRect>& keepClear, const QRect& available,
+             const QList<QRect>& coverLeast = {});
 
 }  // namespace screenfit

@@ -2,11 +2,19 @@
 
 #include "platform/ScreenFit.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
+#include <QTabBar>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -306,10 +314,29 @@ void setOwner(QWidget* window, const QWidget* owner) {
   window->windowHandle()->setTransientParent(parent);
 }
 
-void placeBeside(QWidget* window, const QRect& near, const QList<QRect>& keepClear) {
+QList<QRect> controlsOf(const QWidget* w) {
+  QList<QRect> out;
+  if (!w || !w->isVisible()) return out;
+  for (const QWidget* c : w->findChildren<QWidget*>()) {
+    if (!c->isVisible() || c->isWindow()) continue;
+    const auto* label = qobject_cast<const QLabel*>(c);
+    const bool control = qobject_cast<const QAbstractButton*>(c) || qobject_cast<const QLineEdit*>(c) ||
+                         qobject_cast<const QComboBox*>(c) || qobject_cast<const QAbstractSpinBox*>(c) ||
+                         qobject_cast<const QAbstractSlider*>(c) || qobject_cast<const QTabBar*>(c) ||
+                         qobject_cast<const QMenuBar*>(c) || (label && !label->text().isEmpty());
+    if (!control) continue;
+    // Only what shows of it: a scrolled or clipped control is partly hidden.
+    const QRect shown = c->visibleRegion().boundingRect();
+    if (!shown.isEmpty()) out << shown.translated(c->mapToGlobal(QPoint(0, 0)));
+  }
+  return out;
+}
+
+void placeBeside(QWidget* window, const QRect& near, const Clearance& clear) {
   const QMargins margins = frameMargins(window->windowHandle());
   const QSize frame = window->size().grownBy(margins);
-  const QRect target = screenfit::beside(frame, near, keepClear, availableAround(near, window));
+  const QRect target =
+      screenfit::beside(frame, near, clear.keepClear, availableAround(near, window), clear.coverLeast);
   if (target.size() != frame) window->resize(target.size().shrunkBy(margins));
   window->move(target.topLeft());
 }
@@ -336,12 +363,12 @@ void whenOnScreen(const QWidget* w, std::function<void()> fn) {
   QTimer::singleShot(0, w, std::move(fn));
 }
 
-void keepBeside(QWidget* window, const QWidget* owner, const std::function<QList<QRect>()>& keepClear) {
+void keepBeside(QWidget* window, const QWidget* owner, const std::function<Clearance()>& clear) {
   for (QObject* k : window->findChildren<QObject*>(kBesideKeeper, Qt::FindDirectChildrenOnly)) delete k;
   if (!owner) return;
   const QPointer<const QWidget> near = owner;
-  const auto place = [window, near, keepClear] {
-    if (near) placeBeside(window, onScreen(near), keepClear());
+  const auto place = [window, near, clear] {
+    if (near) placeBeside(window, onScreen(near), clear());
   };
   place();
   new BesideKeeper(window, owner, place);

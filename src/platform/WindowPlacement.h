@@ -35,21 +35,35 @@ QRect onScreen(const QWidget* w);
 // widget sits in, its frame's title included); empty for a window.
 QRect menusOver(const QWidget* w);
 
+// What the user works w with, on the screen: its buttons, fields, boxes,
+// tabs, scroll bars and the labels that say what they are.
+QList<QRect> controlsOf(const QWidget* w);
+
 // Makes window (a top-level widget) belong to owner's window on the
 // screen, as a dialog shown from it does; the automatic rule above no
 // longer changes it.
 void setOwner(QWidget* window, const QWidget* owner);
 
-// Moves window so that its frame lies beside near and covers none of
-// keepClear (rectangles on the screen), inside the screen's available
-// area; where no place is clear, where it covers least.
-void placeBeside(QWidget* window, const QRect& near, const QList<QRect>& keepClear);
+// What a window placed beside another stays off (rectangles on the
+// screen): none of either where it can be; else none of keepClear where it
+// can, and as little of coverLeast as it can.
+struct Clearance {
+  QList<QRect> keepClear;
+  QList<QRect> coverLeast;
+};
 
-// Places window beside owner, clear of what keepClear gives, and keeps it
+// Moves window so that its frame lies beside near, clear of what it is to
+// stay off, inside the screen's available area (screenfit::beside).
+void placeBeside(QWidget* window, const QRect& near, const Clearance& clear);
+inline void placeBeside(QWidget* window, const QRect& near, const QList<QRect>& keepClear) {
+  placeBeside(window, near, Clearance{keepClear, {}});
+}
+
+// Places window beside owner, clear of what clear gives, and keeps it
 // there while owner takes its final place (a window manager frames and
 // moves a window after it first shows): until window hides or the user
 // moves it elsewhere. Again for the same window replaces the owner.
-void keepBeside(QWidget* window, const QWidget* owner, const std::function<QList<QRect>()>& keepClear);
+void keepBeside(QWidget* window, const QWidget* owner, const std::function<Clearance()>& clear);
 
 // Runs fn once w has its place on the screen: at once for a window on the
 // screen (or when w is null); for a widget inside one, once the event loop

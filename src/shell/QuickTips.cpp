@@ -35,7 +35,12 @@ const StartTipTopic kTopics[] = {
     {'T', 24, 24, "Getting Started with Viewing Text Files."},
     {'L', 32, 33, "Getting Started with Creating and Maintaining Albums and Lists."},
     {'E', 34, 35, "Getting Started with Finding Multimedia Files to Add to Lists."},
+    {'D', 36, 39, "Getting Started with Distributing Files and Packages."},
 };
+
+// Quick tips come from all over the program: the heading of a topic
+// left from the last showing would name the wrong one.
+const char kQuickTipsTitle[] = "Quick Tips";
 
 }  // namespace
 
@@ -118,9 +123,11 @@ QWidget* ShowQuikTips(const QWidget* about) {
   placement::whenOnScreen(owner, [owner, asked] {
     if (!QuikTips1) return;
     placement::setOwner(QuikTips1, owner);
-    placement::keepBeside(QuikTips1, owner, [owner]() -> QList<QRect> {
+    // Beside the window, or where there is no room, over as little of it
+    // as may be and never over what the user works it with.
+    placement::keepBeside(QuikTips1, owner, [owner]() -> placement::Clearance {
       if (!owner) return {};
-      return {placement::onScreen(owner), placement::menusOver(owner)};
+      return {placement::controlsOf(owner) << placement::menusOver(owner), {placement::onScreen(owner)}};
     });
     QWidget* const active = QApplication::activeWindow();
     QuikTips1->show();
@@ -188,6 +195,7 @@ void TQuikTips1::SetStartTips() {
 
 void TQuikTips1::SetQuickTips() {
   if (!seeded_) seedRandom(quint32(QDateTime::currentMSecsSinceEpoch()));
+  Label1->setText(QString::fromLatin1(kQuickTipsTitle));
   // Only lines with text are candidates: an empty file or a file of blank
   // lines gives an empty memo.
   std::vector<int> lines;

@@ -150,7 +150,7 @@ TEST_F(DistributionWindowTest, StartTipsComeAfterThePackageChooserOfAnImport) {
   notices->fileNames.push_back(QString());  // the chooser is cancelled
   std::vector<bool> chooserAnswered;
   windows::registerOpener<windows::QuikTipsRequest>([&](const windows::QuikTipsRequest& r) -> QWidget* {
-    EXPECT_EQ(r.mode, QLatin1Char('E'));
+    EXPECT_EQ(r.mode, QLatin1Char('D'));
     chooserAnswered.push_back(notices->fileNames.empty());
     return nullptr;
   });

@@ -52,4 +52,25 @@ TEST(ScreenFit, BesideTakesTheFirstClearPlaceOrTheOneCoveringLeast) {
   EXPECT_EQ(screenfit::beside({360, 300}, large, {large, menus}, screen), QRect(920, 500, 360, 300));
 }
 
+// No room beside a window that fills the screen: the frame goes over it,
+// over none of its controls where it can, then over as little of it as it
+// can, nearest its lower right corner.
+TEST(ScreenFit, OverAWindowItLeavesTheControlsClear) {
+  const QRect screen(0, 0, 1280, 800);
+  const QRect menus(0, 0, 1280, 100);
+  const auto place = [&](const QRect& window, QList<QRect> controls) {
+    return screenfit::beside({480, 360}, window, controls << menus, screen, {window});
+  };
+  const QRect beside(250, 100, 1030, 660);  // a panel of the main window on its left
+  const QRect whole(0, 100, 1280, 660);
+  EXPECT_EQ(place(beside, {{250, 100, 1030, 60}, {250, 700, 1030, 30}}), QRect(0, 340, 480, 360))
+      << "tool bars at the top and the bottom: over the panel, above the bottom bar";
+  EXPECT_EQ(place(whole, {{0, 100, 1280, 60}, {0, 700, 1280, 30}}), QRect(800, 340, 480, 360))
+      << "the same across the whole screen: its lower right";
+  EXPECT_EQ(place(whole, {{10, 110, 40, 200}, {50, 730, 600, 24}, {1050, 180, 110, 500}}), QRect(570, 370, 480, 360))
+      << "a button column on the left, a field at the bottom, buttons on the right: between them";
+  EXPECT_EQ(place(whole, {{0, 100, 1280, 200}, {0, 560, 1280, 200}}), QRect(800, 300, 480, 360))
+      << "no room between the bars: over the least of them";
+}
+
 }  // namespace

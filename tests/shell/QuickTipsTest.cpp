@@ -45,7 +45,7 @@ struct TipsFixture {
 
 TEST(QuikTips, StartTipsCycleThroughTheTopicRange) {
   TipsFixture t;
-  writeLines(t.folder.file(QStringLiteral("StartTip.Txt")), 35);
+  writeLines(t.folder.file(QStringLiteral("StartTip.Txt")), 39);
   t.showMode('S');
   EXPECT_EQ(t.dialog.Label1->text(), QStringLiteral("Getting Started with Creating and Playing Slide Shows."));
   EXPECT_EQ(t.memo(), QStringLiteral("Line 12"));
@@ -65,7 +65,7 @@ TEST(QuikTips, StartTipsCycleThroughTheTopicRange) {
     int first, last;
   };
   for (const Range r : {Range{'P', 1, 9}, Range{'M', 11, 11}, Range{'T', 24, 24}, Range{'L', 32, 33},
-                        Range{'E', 34, 35}}) {
+                        Range{'E', 34, 35}, Range{'D', 36, 39}}) {
     t.showMode(r.letter);
     EXPECT_EQ(t.memo(), QStringLiteral("Line %1").arg(r.first)) << r.letter;
     for (int i = r.first; i < r.last; ++i) t.dialog.OKBtn1->click();
@@ -168,7 +168,7 @@ TEST(QuikTips, ShippedTipFilesFillEveryTopic) {
   for (const char* name : {"StartTip.Txt", "TipHelp.Txt"})
     ASSERT_TRUE(QFile::copy(QStringLiteral(PELMORA_SOURCE_DIR "/data/") + QLatin1String(name),
                             t.folder.file(QLatin1String(name))));
-  for (const char letter : {'P', 'B', 'M', 'S', 'T', 'L', 'E'}) {
+  for (const char letter : {'P', 'B', 'M', 'S', 'T', 'L', 'E', 'D'}) {
     const StartTipTopic& r = StartTipTopicOf(QLatin1Char(letter));
     t.showMode(letter);
     for (int line = r.first; line <= r.last; ++line) {
