@@ -443,6 +443,10 @@ void ShellPane::setStyle(int style) {
   }
   list_->setWrapping(true);
   list_->setMovement(QListView::Static);
+  // QListView turns dragging off with a static movement (and again at each
+  // view mode): the files are dragged out in every style, never moved
+  // within the view; a press on empty space still draws the band.
+  list_->setDragEnabled(true);
   list_->setResizeMode(QListView::Adjust);
   list_->setUpdatesEnabled(true);
 }

@@ -220,6 +220,87 @@ TEST_F(ExplorerFixture, DragCarriesTheFilesAndNamesItsSource) {
   EXPECT_EQ(OpenExplorerFileList(), nullptr);
 }
 
+namespace {
+// The explorer's view styles one after the other.
+class ExplorerStyles : public ExplorerFixture {
+ protected:
+  // The explorer, room enough for every item, listing every file of the
+  // folder (else of the fixture's).
+  TMDIChild8* openOnAllFiles(const QString& folder = {}) {
+    TMDIChild8* w = open();
+    if (!w) return nullptr;
+    w->resize(900, 600);
+    if (!folder.isEmpty() && !w->Shell->setFolder(folder)) return nullptr;
+    w->FAllBtn->click();
+    return settle(w) && QTest::qWaitForWindowExposed(w->window()) ? w : nullptr;
+  }
+};
+}  // namespace
+
+// With the mouse, in each of the four styles: a press on a picked file and a
+// move past the drag distance drag all the picked files; a press on empty
+// space and the same move draw the band, which picks what it covers and
+// drags nothing. (The drop on the trees is in the shell's tests.)
+TEST_F(ExplorerStyles, APressOnAFileDragsThePickAndEmptySpaceDrawsTheBand) {
+  TMDIChild8* w = openOnAllFiles();
+  ASSERT_TRUE(w);
+  QStringList dragged;
+  int drags = 0;
+  QObject::connect(w->Shell, &ShellPane::dragStarted, w, [&] {
+    ++drags;
+    dragged = sorted(selected(w));
+    EXPECT_TRUE(w->Dragging);
+  });
+  const int far = 3 * QApplication::startDragDistance();
+  const auto pressMoveRelease = [&](QWidget* on, QPoint from, QPoint to) {
+    QTest::mousePress(on, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step) QTest::mouseMove(on, from + (to - from) * step / 4);
+    QTest::mouseRelease(on, Qt::LeftButton, {}, to);
+  };
+
+  const struct {
+    GlowButton* button;
+    const char* style;
+  } styles[] = {{w->IconsLargBtn, "large icons"},
+                {w->IconsSmallBtn, "small icons"},
+                {w->IconListBtn, "list"},
+                {w->IconReportBtn, "details"}};
+  for (const auto& [button, style] : styles) {
+    SCOPED_TRACE(style);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QAbstractItemView* view = w->Shell->currentView();
+    QWidget* on = view->viewport();
+    const auto centreOf = [&](const char* name) {
+      for (int i = 0; i < w->count(); ++i)
+        if (w->caption(i) == QLatin1String(name)) {
+          const QModelIndex item = w->Shell->item(i);
+          EXPECT_TRUE(QTest::qWaitFor([&] { return view->visualRect(item).isValid(); })) << name;
+          return view->visualRect(item).center();
+        }
+      ADD_FAILURE() << "not listed: " << name;
+      return QPoint();
+    };
+    const QPoint photo = centreOf("photo.JPG");
+    QTest::mouseClick(on, Qt::LeftButton, {}, photo);
+    QTest::mouseClick(on, Qt::LeftButton, Qt::ControlModifier, centreOf("song.mp3"));
+    ASSERT_EQ(sorted(selected(w)), QStringList({"photo.JPG", "song.mp3"}));
+
+    drags = 0;
+    pressMoveRelease(on, photo, photo + QPoint(far, far));
+    EXPECT_EQ(drags, 1);
+    EXPECT_EQ(dragged, QStringList({"photo.JPG", "song.mp3"}));
+    EXPECT_FALSE(w->Dragging);
+
+    // Below and right of every item: the band up to the picture's centre.
+    const QPoint empty = on->rect().bottomRight() - QPoint(8, 8);
+    ASSERT_FALSE(view->indexAt(empty).isValid());
+    drags = 0;
+    pressMoveRelease(on, empty, photo);
+    EXPECT_EQ(drags, 0);
+    EXPECT_TRUE(selected(w).contains(QStringLiteral("photo.JPG"))) << selected(w).join('|').toStdString();
+  }
+}
+
 TEST_F(ExplorerFixture, OtherWindowsReadAndMarkTheList) {
   TMDIChild8* w = open();
   ASSERT_TRUE(w);

@@ -1,8 +1,9 @@
-// Files picked with the mouse in the explorer go into the current photo
-// album: through the main window's Add button and by dropping them on the
-// album tree, with the real main window, explorer and catalogue.
+// Files picked with the mouse in the explorer go into the current album or
+// list: through the main window's Add button and by dragging them onto a
+// catalogue tree, with the real main window, explorer and catalogue.
 
 #include "MainWindowFixture.h"
+#include "ProgramOnScreen.h"
 
 #include "browse/BulkAdd.h"
 #include "browse/ExplorerWindow.h"
@@ -12,13 +13,17 @@
 #include "platform/StyledWidgets.h"
 
 #include <QAbstractItemView>
+#include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace mainwindow_test;
 
@@ -60,7 +65,8 @@ class ExplorerAdd : public ::testing::Test {
     AppGlobals.FilterIndex = 37;
     AppGlobals.ShowStartTips = false;
     QTest::mouseClick(Tessary1->Button(QStringLiteral("TSearchBtn")), Qt::LeftButton);
-    if (!MDIChild8 || !waitFor([] { return !MDIChild8->loading() && MDIChild8->count() == 3; })) return nullptr;
+    const qsizetype listed = QDir(files.path()).entryList(QDir::Files).size();
+    if (!MDIChild8 || !waitFor([&] { return !MDIChild8->loading() && MDIChild8->count() == listed; })) return nullptr;
     return MDIChild8;
   }
 
@@ -85,9 +91,11 @@ class ExplorerAdd : public ::testing::Test {
       if (m.caption == QLatin1String("Process Finished! ")) out << m.text;
     return out;
   }
-  static QStringList albumItems() {
+  static QStringList albumItems() { return listItems(Kind::Picture); }
+  // The items of the first list node of the kind's tree.
+  static QStringList listItems(Kind k) {
     QStringList out;
-    QTreeWidgetItem* album = Tessary1->TreeView1->topLevelItem(0);
+    QTreeWidgetItem* album = Tessary1->TreeOf(k)->topLevelItem(0);
     FillListNode(album);
     for (int i = 0; i < album->childCount(); ++i) out << NodeTextListName(album->child(i)->text(0));
     out.sort();  // in the order the explorer listed them, which may still be sorting itself
@@ -133,4 +141,109 @@ TEST_F(ExplorerAdd, FilesClickedInTheListGoInWhenDroppedOnTheAlbumTree) {
   ASSERT_TRUE(waitFor([] { return BulkAddsPending() == 0; }));
   EXPECT_EQ(reports(), QStringList{"2 Pictures Added to Photo Album - Photo Album 1."});
   EXPECT_EQ(albumItems(), QStringList({"a.jpg", "b.jpg"}));
+}
+
+// Files picked with the mouse and dragged with it onto a catalogue tree go
+// into the tree's current list: from each of the four styles of the list,
+// onto each of the five trees. The drag runs the X server's own drag loop,
+// so the test runs again on a screen of its own, the pointer moved there as
+// a hand moves it (xdotool).
+TEST_F(ExplorerAdd, FilesDraggedFromEveryStyleOntoEachTreeGoIntoItsList) {
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+    testing_support::ProgramOnScreen screen;
+    if (!screen.unavailable().isEmpty()) GTEST_SKIP() << screen.unavailable().toStdString();
+    QString output;
+    EXPECT_EQ(screen.runThisTest(&output), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+    return;
+  }
+  for (const char* name : {"c.avi", "d.mpg", "e.mp3", "f.mid", "g.wav", "h.au", "i.pdf"}) {
+    QFile f(files.filePath(QLatin1String(name)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+  }
+  TMDIChild8* w = start();
+  ASSERT_TRUE(w);
+  // Room for the list beside the trees, and the list in its final order
+  // (the names are in alphabetical order).
+  Tessary1->resize(1260, 740);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Tessary1));
+  ASSERT_TRUE(waitFor([&] {
+    QStringList listed;
+    for (int i = 0; i < w->count(); ++i) listed << w->caption(i);
+    QStringList ordered = listed;
+    ordered.sort(Qt::CaseInsensitive);
+    return Tessary1->width() == 1260 && listed == ordered;
+  }));
+
+  const struct {
+    GlowButton* style;
+    Kind tree;
+    QStringList picked;  // the first is pressed for the drag
+    QString report;
+  } drops[] = {
+      {w->IconsLargBtn, Kind::Picture, {"a.jpg", "b.jpg"},
+       "2 Pictures Added to Photo Album - " + AppGlobals.CurrentAlbum + "."},
+      {w->IconsSmallBtn, Kind::Video, {"d.mpg", "c.avi"},
+       "2 Videos Added to Current Video Play List - " + AppGlobals.CurrentVideoList + "."},
+      {w->IconListBtn, Kind::Music, {"e.mp3", "f.mid"},
+       "2 Music Files Added to Music Play List - " + AppGlobals.CurrentMusicList + "."},
+      {w->IconReportBtn, Kind::Sound, {"h.au", "g.wav"},
+       "2 Sounds Added to Sound Play List - " + AppGlobals.CurrentSoundList + "."},
+      {w->IconsSmallBtn, Kind::Document, {"notes.txt", "i.pdf"},
+       "2 Documents Added to Document List - " + AppGlobals.CurrentDocList + "."},
+  };
+  // The X server's pointer and keys, as a hand works them (xdotool): the
+  // event loop runs meanwhile, and the drag's own loop within it.
+  const auto xdotool = [](const QStringList& args) {
+    QProcess hand;
+    hand.start(QStringLiteral("xdotool"), args);
+    return hand.waitForStarted() && waitFor([&] { return hand.state() == QProcess::NotRunning; }, 30000) &&
+           hand.exitStatus() == QProcess::NormalExit && hand.exitCode() == 0;
+  };
+  const auto at = [](const QPoint& p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
+  for (const auto& drop : drops) {
+    SCOPED_TRACE(drop.report.toStdString());
+    QTest::mouseClick(drop.style, Qt::LeftButton);
+    QTest::mouseClick(Tessary1->Button(QStringLiteral("PageButton%1").arg(int(drop.tree) + 1)), Qt::LeftButton);
+    ASSERT_EQ(Tessary1->ActiveKind(), drop.tree);
+    QAbstractItemView* view = w->Shell->currentView();
+    const auto onScreen = [&](const QString& caption) {
+      for (int i = 0; i < w->count(); ++i)
+        if (w->caption(i) == caption) {
+          const QModelIndex item = w->Shell->item(i);
+          EXPECT_TRUE(waitFor([&] { return view->visualRect(item).isValid(); })) << qPrintable(caption);
+          view->scrollTo(item);
+          return view->viewport()->mapToGlobal(view->visualRect(item).center());
+        }
+      ADD_FAILURE() << "not listed: " << qPrintable(caption);
+      return QPoint();
+    };
+    // Picked with the mouse: a click, then Ctrl and a click.
+    const QPoint from = onScreen(drop.picked[0]);
+    const QPoint second = onScreen(drop.picked[1]);
+    ASSERT_TRUE(xdotool(QStringList{"mousemove"} + at(from) + QStringList{"click", "1", "sleep", "0.2", "mousemove"} +
+                        at(second) + QStringList{"keydown", "ctrl", "click", "1", "keyup", "ctrl", "sleep", "0.6"}));
+    ASSERT_TRUE(waitFor([&] {
+      QStringList picked;
+      for (int i = 0; i < w->count(); ++i)
+        if (w->isSelected(i)) picked << w->caption(i);
+      return picked.size() == 2 && picked.contains(drop.picked[0]) && picked.contains(drop.picked[1]);
+    }));
+
+    // Pressed on the first, moved in steps over the tree, let go there.
+    QTreeWidget* tree = Tessary1->TreeOf(drop.tree);
+    const QPoint to = tree->viewport()->mapToGlobal(tree->viewport()->rect().center());
+    QStringList hand = QStringList{"mousemove"} + at(from) + QStringList{"sleep", "0.2", "mousedown", "1"};
+    for (int step = 1; step <= 12; ++step)
+      hand += QStringList{"sleep", "0.05", "mousemove"} + at(from + (to - from) * step / 12);
+    hand += QStringList{"sleep", "0.3", "mousemove"} + at(to + QPoint(2, 2)) + QStringList{"sleep", "0.3", "mouseup", "1"};
+    const qsizetype before = reports().size();
+    ASSERT_TRUE(xdotool(hand));
+    waitFor([&] { return reports().size() > before && BulkAddsPending() == 0; }, 8000);
+    EXPECT_EQ(reports().mid(before), QStringList{drop.report});
+    QStringList expected = drop.picked;
+    expected.sort();
+    EXPECT_EQ(listItems(drop.tree), expected);
+  }
 }

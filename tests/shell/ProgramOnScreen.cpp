@@ -3,11 +3,14 @@
 #include "core/Globals.h"
 #include "core/Settings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <gtest/gtest.h>
 
 #include <unistd.h>
 
@@ -115,6 +118,24 @@ bool ProgramOnScreen::start() {
   program_->start(QStringLiteral(PELMORA_PROGRAM_DIR "/Pelmora"), {});
   main_ = waitForWindow(QStringLiteral("^Pelmora 7\\.6"));
   return !main_.isEmpty() && waitUntil([&] { return activate(main_); });
+}
+
+int ProgramOnScreen::runThisTest(QString* output, int ms) const {
+  if (!unavailable_.isEmpty()) return -1;
+  const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
+  QProcess again;
+  again.setProcessEnvironment(screenEnvironment());
+  again.setProcessChannelMode(QProcess::MergedChannels);
+  again.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromLatin1(self->test_suite_name()),
+                                                          QString::fromLatin1(self->name()))});
+  const bool ended = again.waitForFinished(scaledMs(ms));
+  if (!ended) {
+    again.kill();
+    again.waitForFinished(5000);
+  }
+  if (output) *output = QString::fromLocal8Bit(again.readAll());
+  return ended && again.exitStatus() == QProcess::NormalExit ? again.exitCode() : -1;
 }
 
 QByteArray ProgramOnScreen::run(const QString& tool, const QStringList& args) const {

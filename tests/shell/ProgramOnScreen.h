@@ -65,6 +65,13 @@ class ProgramOnScreen {
   // The whole screen.
   QImage screen() const;
 
+  // Runs the current test again, alone, in a second run of this test
+  // program on the screen, which finds itself on an X server there and does
+  // the work; for what only a real X server does (its drag loop). The
+  // second run's exit code, what it wrote in *output; -1 when it had to be
+  // ended after ms.
+  int runThisTest(QString* output, int ms = 100000) const;
+
   // Waits for the program to end; false when it still runs after ms.
   bool waitForEnd(int ms = 30000) const;
   bool crashed() const;
