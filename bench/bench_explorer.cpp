@@ -98,12 +98,16 @@ void openExplorer(benchmark::State& state, int style, int filter, int expected) 
 void BM_ExplorerDetailsAllFiles(benchmark::State& state) { openExplorer(state, 3, 37, kFiles); }
 void BM_ExplorerLargeIconsPictures(benchmark::State& state) { openExplorer(state, 0, 0, kPictures); }
 void BM_ExplorerListTexts(benchmark::State& state) { openExplorer(state, 2, 34, kTexts); }
+void BM_ExplorerSmallIconsAllFiles(benchmark::State& state) { openExplorer(state, 1, 37, kFiles); }
+void BM_ExplorerListAllFiles(benchmark::State& state) { openExplorer(state, 2, 37, kFiles); }
 
 }  // namespace
 
 BENCHMARK(BM_ExplorerDetailsAllFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ExplorerLargeIconsPictures)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ExplorerListTexts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ExplorerSmallIconsAllFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ExplorerListAllFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

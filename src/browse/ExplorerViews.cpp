@@ -171,14 +171,18 @@ QString TwoLineCaption(const QString& name, const QFont& font, int width) {
   return fm.elidedText(text, Qt::ElideMiddle, width);
 }
 
-// The names under the icons of the icon style, in up to two lines. Every
-// cell has the same size, so the view measures one item only (uniform
-// sizes) however many a folder holds; in the other styles the names are
-// cut in the middle, where they are cut at all.
+// The items of the list's icon styles, on a grid of equal cells: a folder
+// of many thousand files is laid out without measuring every name. Large
+// icons: each item fills its cell (the view measures one item only: uniform
+// sizes), its name below in up to two lines. Small icons and the list: the
+// name beside the icon, the item as wide as the name up to the cell, the
+// name cut in the middle only beyond it; only the items in sight are
+// measured.
 class IconCaptions : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
-  QSize cell;  // empty: not the icon style
+  QSize cell;         // large icons; empty in the other styles
+  int lineWidth = 0;  // small icons and list: the widest item
 
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     if (cell.isEmpty()) return QStyledItemDelegate::paint(p, option, index);
@@ -194,7 +198,10 @@ class IconCaptions : public QStyledItemDelegate {
     style->drawControl(QStyle::CE_ItemViewItem, &opt, p, view);
   }
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    return cell.isEmpty() ? QStyledItemDelegate::sizeHint(option, index) : cell;
+    if (!cell.isEmpty()) return cell;
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (lineWidth > 0) size.setWidth(std::min(size.width(), lineWidth));
+    return size;
   }
 };
 
@@ -296,7 +303,6 @@ ShellPane::ShellPane(bool withPlaces, QWidget* parent) : QWidget(parent) {
   QItemSelectionModel* own = details_->selectionModel();
   details_->setSelectionModel(list_->selectionModel());
   delete own;
-  list_->setUniformItemSizes(true);
   iconCaptions_ = new IconCaptions(list_);
   list_->setItemDelegate(iconCaptions_);
   list_->setTextElideMode(Qt::ElideMiddle);
@@ -431,16 +437,14 @@ void ShellPane::setStyle(int style) {
   if (style == LargeIcons) {
     list_->setViewMode(QListView::IconMode);
     list_->setIconSize(QSize(32, 32));
-    fitIconCells();
     list_->setWordWrap(true);
   } else {
-    iconCaptions_->cell = QSize();
     list_->setViewMode(QListView::ListMode);
     list_->setIconSize(QSize(16, 16));
     list_->setWordWrap(false);
     list_->setFlow(style == SmallIcons ? QListView::LeftToRight : QListView::TopToBottom);
-    list_->setGridSize(style == SmallIcons ? QSize(200, 22) : QSize());
   }
+  fitIconCells();
   list_->setWrapping(true);
   list_->setMovement(QListView::Static);
   // QListView turns dragging off with a static movement (and again at each
@@ -452,10 +456,20 @@ void ShellPane::setStyle(int style) {
 }
 
 void ShellPane::fitIconCells() {
-  // The icon and two lines of names of about fifteen letters each.
   const QFontMetrics fm(list_->font());
-  iconCaptions_->cell = QSize(std::max(104, 15 * fm.averageCharWidth()), 32 + 2 * fm.lineSpacing() + 14);
-  list_->setGridSize(iconCaptions_->cell + QSize(6, 6));
+  iconCaptions_->cell = QSize();
+  iconCaptions_->lineWidth = 0;
+  if (style_ == LargeIcons) {
+    // The icon and two lines of names of about fifteen letters each.
+    iconCaptions_->cell = QSize(std::max(104, 15 * fm.averageCharWidth()), 32 + 2 * fm.lineSpacing() + 14);
+    list_->setGridSize(iconCaptions_->cell + QSize(6, 6));
+  } else if (style_ == SmallIcons || style_ == ListStyle) {
+    // The small icon and a name of about twenty-five letters.
+    iconCaptions_->lineWidth = std::max(196, 25 * fm.averageCharWidth());
+    const int line = std::max(16, fm.lineSpacing());
+    list_->setGridSize(QSize(iconCaptions_->lineWidth + 4, line + (style_ == SmallIcons ? 6 : 2)));
+  }
+  list_->setUniformItemSizes(style_ == LargeIcons);
 }
 
 void ShellPane::setGridLines(bool on) {
@@ -549,7 +563,7 @@ bool ShellPane::isListView(const QObject* o) const { return o && (o == list_ || 
 
 bool ShellPane::eventFilter(QObject* o, QEvent* e) {
   // A font chosen for the list: the icon cells grow or shrink with it.
-  if (o == list_ && e->type() == QEvent::FontChange && style_ == LargeIcons) fitIconCells();
+  if (o == list_ && e->type() == QEvent::FontChange) fitIconCells();
   if (e->type() == QEvent::FocusIn) {
     if (o == tree_) emit treeEntered();
     if (isListView(o)) emit listEntered();

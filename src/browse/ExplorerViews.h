@@ -134,7 +134,7 @@ class ShellPane : public QWidget {
  private:
   void showInTree(const QString& folder);
   void listRootChanged();
-  // The icon style's cells and grid for the list's font.
+  // The icon styles' cells and grid for the list's font.
   void fitIconCells();
   std::vector<int> selectedRowNumbers() const;
 

@@ -14,11 +14,15 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
 #include <algorithm>
+#include <vector>
 
 using testing_support::RecordedRequests;
 
@@ -373,6 +377,61 @@ TEST_F(ExplorerFixture, LargeIconsGiveEveryNameItsRoom) {
       EXPECT_GE(cell.width(), fm.horizontalAdvance(QStringLiteral("Summer at the")));
     } else {
       EXPECT_GT(cell.width(), fm.horizontalAdvance(name) + 6);
+    }
+  }
+}
+
+// In the small icon and list styles a name is cut only when it is longer
+// than its cell, whatever the folder's other names: the last item's,
+// "t.jpg", is narrower than "a.jpg" in most fonts.
+TEST_F(ExplorerStyles, SmallIconsAndListShowNamesWholeWhereTheyFit) {
+  const QDir root(data.filePath("root"));
+  ASSERT_TRUE(QDir(data.path()).mkdir(QStringLiteral("root")));
+  const QString longName = QStringLiteral("Summer at the harbour with the whole family and all our friends.jpg");
+  const QStringList whole{"a.jpg", "photo.jpg", "IMG_20240101_123456.jpg", "t.jpg"};
+  for (const QString& name : whole + QStringList{longName}) touch(root.filePath(name));
+  TMDIChild8* w = openOnAllFiles(root.path());
+  ASSERT_TRUE(w);
+  ASSERT_EQ(w->count(), 5);
+  QListView* list = w->Shell->listView();
+
+  // The room the style gives an item's text, as it paints it.
+  struct Options : QStyledItemDelegate {
+    using QStyledItemDelegate::initStyleOption;
+  } options;
+  const auto textRoom = [&](const QModelIndex& item) {
+    QStyleOptionViewItem opt;
+    opt.initFrom(list->viewport());
+    opt.widget = list;
+    opt.font = list->font();
+    opt.rect = list->visualRect(item);
+    opt.decorationSize = list->iconSize();
+    opt.decorationPosition = QStyleOptionViewItem::Left;
+    opt.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    opt.textElideMode = list->textElideMode();
+    options.initStyleOption(&opt, item);
+    const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    return list->style()->subElementRect(QStyle::SE_ItemViewItemText, &opt, list).width() - 2 * margin;
+  };
+
+  for (GlowButton* style : {w->IconsSmallBtn, w->IconListBtn}) {
+    SCOPED_TRACE(style->toolTip().toStdString());
+    QTest::mouseClick(style, Qt::LeftButton);
+    const QFontMetrics fm(list->font());
+    std::vector<QRect> cells;
+    for (int row = 0; row < w->count(); ++row) {
+      const QModelIndex item = w->Shell->item(row);
+      const QString name = w->Shell->name(item);
+      SCOPED_TRACE(name.toStdString());
+      ASSERT_TRUE(QTest::qWaitFor([&] { return list->visualRect(item).isValid(); }));
+      if (whole.contains(name)) {
+        EXPECT_GE(textRoom(item), fm.horizontalAdvance(name));
+      }
+      // The long name is cut: no cell runs into another.
+      for (const QRect& other : cells) {
+        EXPECT_FALSE(other.intersects(list->visualRect(item)));
+      }
+      cells.push_back(list->visualRect(item));
     }
   }
 }
