@@ -436,6 +436,8 @@ void ShellPane::setStyle(int style) {
   list_->setUpdatesEnabled(false);
   if (style == LargeIcons) {
     list_->setViewMode(QListView::IconMode);
+    // In rows, also after the list style's columns.
+    list_->setFlow(QListView::LeftToRight);
     list_->setIconSize(QSize(32, 32));
     list_->setWordWrap(true);
   } else {

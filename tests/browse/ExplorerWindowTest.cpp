@@ -381,6 +381,23 @@ TEST_F(ExplorerFixture, LargeIconsGiveEveryNameItsRoom) {
   }
 }
 
+// Large icons run in rows whichever style was shown before (the list style
+// runs in columns).
+TEST_F(ExplorerStyles, LargeIconsRunInRowsAfterEveryOtherStyle) {
+  TMDIChild8* w = openOnAllFiles();
+  ASSERT_TRUE(w);
+  QListView* list = w->Shell->listView();
+  for (GlowButton* before : {w->IconsSmallBtn, w->IconListBtn, w->IconReportBtn}) {
+    SCOPED_TRACE(before->toolTip().toStdString());
+    QTest::mouseClick(before, Qt::LeftButton);
+    QTest::mouseClick(w->IconsLargBtn, Qt::LeftButton);
+    const QModelIndex first = w->Shell->item(0), second = w->Shell->item(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->visualRect(second).isValid(); }));
+    EXPECT_EQ(list->visualRect(second).top(), list->visualRect(first).top());
+    EXPECT_GT(list->visualRect(second).left(), list->visualRect(first).right());
+  }
+}
+
 // In the small icon and list styles a name is cut only when it is longer
 // than its cell, whatever the folder's other names: the last item's,
 // "t.jpg", is narrower than "a.jpg" in most fonts.
