@@ -142,6 +142,68 @@ const std::pair<const char*, int> kMenus[] = {
     {"&Utilities", 21},   {"&Window", 22},     {"&Help", 23},
 };
 
+// Holds the clock's label in the status bar. A label whose text changes
+// asks its parent to lay out again, and a status bar so asked repaints
+// itself and every panel in it: every second for the clock. Asked in its
+// place, this passes the request on only when the label's room changes (a
+// new width, another font), so a tick repaints the clock's label alone.
+class SteadyPanel : public QWidget {
+ public:
+  explicit SteadyPanel(QWidget* parent) : QWidget(parent), label_(new QLabel(this)) { label_->installEventFilter(this); }
+  QLabel* label() const { return label_; }
+  QSize sizeHint() const override { return room().hint; }
+  QSize minimumSizeHint() const override { return room().least; }
+
+ protected:
+  bool event(QEvent* e) override {
+    // A change while it was hidden reached nobody: it is passed on now.
+    if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::Show) follow();
+    return QWidget::event(e);
+  }
+  void resizeEvent(QResizeEvent*) override { label_->setGeometry(rect()); }
+  // A new style (a style sheet's padding) may change the room as well.
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::StyleChange || e->type() == QEvent::Polish) basis_ = {};
+    return false;
+  }
+
+ private:
+  // The room the label takes in a layout, as a layout works it out.
+  struct Room {
+    QSize hint, least, smallest, largest;
+    bool operator==(const Room&) const = default;
+  };
+  Room room() const {
+    const QSize smallest = label_->minimumSize(), largest = label_->maximumSize();
+    const auto bounded = [&](QSize s) { return s.boundedTo(largest).expandedTo(smallest); };
+    return {bounded(label_->sizeHint().expandedTo(label_->minimumSizeHint())), bounded(label_->minimumSizeHint()),
+            smallest, largest};
+  }
+  // What the label's room follows from besides its text. With its width
+  // fixed, a new text leaves its room as it was: working the room out
+  // again (laying out the text) would cost more than the repaint itself.
+  struct Basis {
+    QSize smallest, largest;
+    QFont font;
+    QMargins margins;
+    bool operator==(const Basis&) const = default;
+  };
+  void follow() {
+    const Basis basis{label_->minimumSize(), label_->maximumSize(), label_->font(), label_->contentsMargins()};
+    if (basis == basis_ && basis.smallest.width() == basis.largest.width()) return;
+    basis_ = basis;
+    const Room now = room();
+    if (now == passed_) return;
+    passed_ = now;
+    setMinimumSize(now.smallest);
+    setMaximumSize(now.largest);
+    updateGeometry();
+  }
+  QLabel* label_;
+  Basis basis_;
+  Room passed_;
+};
+
 }  // namespace
 
 TTessary1::TTessary1(QWidget* parent) : QMainWindow(parent) {
@@ -405,11 +467,12 @@ void TTessary1::buildLayout() {
   StatusBar1 = statusBar();
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   for (size_t i = 0; i < StatusPanels.size(); ++i) {
-    auto* panel = new QLabel(StatusBar1);
+    auto* steady = i == 4 ? new SteadyPanel(StatusBar1) : nullptr;
+    auto* panel = steady ? steady->label() : new QLabel(StatusBar1);
     panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
     panel->setMinimumWidth(60);
     StatusPanels[i] = panel;
-    StatusBar1->addPermanentWidget(panel, i < 3 ? 1 : 0);
+    StatusBar1->addPermanentWidget(steady ? static_cast<QWidget*>(steady) : panel, i < 3 ? 1 : 0);
   }
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -13,9 +13,15 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QLockFile>
+#include <QPaintEvent>
 #include <QPointer>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QStatusBar>
 #include <QTest>
+
+#include <map>
+#include <vector>
 
 using namespace mainwindow_test;
 
@@ -83,6 +89,42 @@ TEST_F(FirstShowing, TheClockPanelKeepsRoomForItsText) {
   EXPECT_GE(clock->width(), clock->fontMetrics().horizontalAdvance(longest));
   host->setStatusPanel(4, QString(), 600);
   EXPECT_EQ(clock->width(), 600);
+}
+
+// What each widget was asked to paint.
+class PaintLog : public QObject {
+ public:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Paint) regions[o].push_back(static_cast<QPaintEvent*>(e)->region());
+    return false;
+  }
+  std::map<QObject*, std::vector<QRegion>> regions;
+};
+
+// A tick of the clock repaints the clock's panel and no other part of the
+// status bar: the whole bar and all five panels repainted every second kept
+// a real display busy while the program sat idle.
+TEST_F(FirstShowing, AClockTickRepaintsTheClockAlone) {
+  show();
+  static_cast<windows::Host*>(window.get())->setStatusPanel(0, QStringLiteral("/home/user/Pictures/holiday.jpg"), -1);
+  QStatusBar* bar = window->StatusBar1;
+  QLabel* clock = window->StatusPanels[4];
+  QSignalSpy ticks(window->Timer1, &QTimer::timeout);
+  // What the showing left to paint is painted before the log starts.
+  ASSERT_TRUE(ticks.wait(2500));
+  QTest::qWait(100);
+  PaintLog log;
+  bar->installEventFilter(&log);
+  for (QLabel* panel : window->StatusPanels) panel->installEventFilter(&log);
+  const QString before = clock->text();
+  ASSERT_TRUE(ticks.wait(2500));
+  ASSERT_TRUE(waitFor([&] { return log.regions.count(clock) > 0; }, 2000));
+  QTest::qWait(100);
+  EXPECT_NE(clock->text(), before);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(log.regions.count(window->StatusPanels[size_t(i)]), 0u) << "panel " << i;
+  const QRect clockArea(clock->mapTo(bar, QPoint()), clock->size());
+  for (const QRegion& r : log.regions[bar])
+    EXPECT_TRUE(clockArea.contains(r.boundingRect())) << "the bar repainted beyond the clock";
 }
 
 TEST_F(FirstShowing, SavedGeometryAndListsComeBack) {
