@@ -1,8 +1,8 @@
 #include "browse/WebView.h"
 
+#include "platform/glsurface/GlSurface.h"
+
 #include <QFileInfo>
-#include <QOpenGLContext>
-#include <QOpenGLWidget>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QWebEngineHistory>
@@ -104,14 +104,9 @@ class TextWebView : public WebView {
 std::unique_ptr<WebView> MakeWebView(QWidget* parent) { return maker()(parent); }
 
 void PrepareWindowForWebViews(QWidget* window) {
-  if (!window || !engineUsableHere()) return;
-  QOpenGLContext probe;
-  if (!probe.create()) return;
-  // An OpenGL widget among its children when the window is made gives the
-  // window the surface the engine's views need; hidden, it never draws.
-  auto* surface = new QOpenGLWidget(window);
-  surface->setObjectName(QStringLiteral("WebViewSurface"));
-  surface->hide();
+  // Drawn through OpenGL only from its first page on: until then the
+  // window starts and repaints as cheaply as any other.
+  if (window && engineUsableHere()) glsurface::prepare(window);
 }
 
 WebViewMaker SetWebViewMaker(WebViewMaker m) { return std::exchange(maker(), std::move(m)); }

@@ -57,6 +57,7 @@ bool BrowserEngineUsable(bool runAsRoot, const QByteArray& disableSandboxVariabl
 // window that holds them. A window first shown without it is made anew when
 // its first page opens: the dialogs kept above it fall behind it, and a
 // native window inside it (a video) can take the program down. A window
-// that may hold pages calls this before its first showing. Does nothing
-// where the engine is not used or OpenGL does not work.
+// that may hold pages calls this before its first showing: it is made fit
+// for OpenGL then, and drawn through it from its first page on. Does
+// nothing where the engine is not used or OpenGL does not work.
 void PrepareWindowForWebViews(QWidget* window);
