@@ -9,7 +9,11 @@
 // - the plain read: the trees' columns of every item table, in file order;
 // - a sorted view of the album tree, after start-up, by a key argument,
 //   and one such view replaced by another;
-// - the columns a sorted view reads, plain and keyed, on one connection.
+// - the columns a sorted view reads, plain and keyed, on one connection;
+// - the catalogue's part of start-up (the start on the million less the
+//   start on an empty catalogue) against sqlite3 running the trees' counts
+//   in one process, plain and keyed;
+// - what each kind of connection reads, through a memory map and without.
 // Start-up and the sorted views run on the plain catalogue and on a copy of
 // it with a password (second argument 1).
 //
@@ -39,16 +43,20 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include <sqlite3.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -166,8 +174,9 @@ void useProgramFolder(bool keyed = false) {
 // What a child reports back: up to eight numbers, by name in the parent.
 using Numbers = std::array<double, 8>;
 
-// Runs work in a child process; returns its numbers and peak resident memory (MB).
-bool inChild(const std::function<Numbers()>& work, Numbers* out, double* peakMb) {
+// Runs work in a child process; returns its numbers, peak resident memory
+// (MB) and, when asked, the CPU time of the whole child (ms).
+bool inChild(const std::function<Numbers()>& work, Numbers* out, double* peakMb, double* cpuMs = nullptr) {
   int fds[2];
   if (pipe(fds) != 0) return false;
   const pid_t pid = fork();
@@ -184,6 +193,9 @@ bool inChild(const std::function<Numbers()>& work, Numbers* out, double* peakMb)
   rusage usage{};
   wait4(pid, &status, 0, &usage);
   *peakMb = double(usage.ru_maxrss) / 1024.0;
+  if (cpuMs)
+    *cpuMs = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+             double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
   return r == ssize_t(sizeof(Numbers)) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -272,6 +284,231 @@ void BM_StartToIdle(benchmark::State& state) {
   state.counters["peak_heap_MB"] = n[3];
 }
 BENCHMARK(BM_StartToIdle)->ArgName("keyed")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---------------------------------------------------------------- the catalogue's part of start-up
+
+// A program folder with an empty catalogue: what start-up costs without
+// the catalogue's work.
+const QString& emptyProgramFolder() {
+  static const QString folder =
+      benchsupport::keptProgramFolder(QStringLiteral("pelmora-bench-scale-empty"), [](db::Database&) {});
+  return folder;
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// What the tree loaders ask of every item table at start-up, as sqlite3
+// itself runs it on one connection with its own settings: the highest ID,
+// then each list's count from the list index. Opened (and keyed, the key
+// derived from the passphrase as the library does) on the clock. Returns
+// the ms taken, or -1.
+double sqliteTreeCounts(const QString& path, const QString& key) {
+  QElapsedTimer clock;
+  clock.start();
+  sqlite3* h = nullptr;
+  if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(h);
+    return -1;
+  }
+  const QByteArray k = key.toUtf8();
+  if (!k.isEmpty()) sqlite3_key(h, k.constData(), int(k.size()));
+  qint64 rows = 0;
+  bool ok = true;
+  const auto run = [&](const QString& sql, qint64 bound, qint64* first) {
+    sqlite3_stmt* st = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(h, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) ok = false;
+    if (st && bound >= 0) sqlite3_bind_int64(st, 1, bound);
+    int rc;
+    while (st && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+      if (first) *first = sqlite3_column_int64(st, 0);
+      benchmark::DoNotOptimize(sqlite3_column_text(st, 0));
+      benchmark::DoNotOptimize(sqlite3_column_int64(st, 1));
+      ++rows;
+    }
+    if (st && rc != SQLITE_DONE) ok = false;
+    sqlite3_finalize(st);
+  };
+  for (const ItemKind& k : ItemKinds()) {
+    qint64 last = 0;
+    run(QStringLiteral("SELECT max(\"ID\") FROM \"%1\"").arg(k.itemTable), -1, &last);
+    run(QStringLiteral("SELECT \"%1\", count(*) FROM \"%2\" WHERE \"ID\" <= ? GROUP BY \"%1\" COLLATE NOCASE")
+            .arg(k.itemListField, k.itemTable),
+        last, nullptr);
+  }
+  sqlite3_close(h);
+  benchmark::DoNotOptimize(rows);
+  return ok ? double(clock.nsecsElapsed()) / 1e6 : -1;
+}
+
+// The catalogue's part of start-up against sqlite3 running the loaders'
+// counts in one process: rounds of three children (start-up on an empty
+// catalogue, start-up on the million, sqlite3's counts on the million),
+// the three taking turns at going first; medians of the rounds. The
+// catalogue's part is the start on the million less the start on the empty
+// one; ratio is that over sqlite3's. The same in CPU time of the whole
+// child (which others' work on the machine disturbs less; the start's
+// threads count in it).
+void BM_CatalogueStartOverSqlite(benchmark::State& state) {
+  const bool keyed = state.range(0) != 0;
+  const QString full = keyed ? keyedProgramFolder() : programFolder();
+  const QString empty = emptyProgramFolder();
+  const QString catalogue = full + QStringLiteral("/Kesmere.MDB");
+  useProgramFolder(keyed);
+  constexpr int kRounds = 7;
+  std::array<std::vector<double>, 3> wall, cpu;
+  for (auto _ : state) {
+    for (auto& v : wall) v.clear();
+    for (auto& v : cpu) v.clear();
+    double total = 0;
+    for (int round = 0; round < kRounds; ++round) {
+      for (int turn = 0; turn < 3; ++turn) {
+        const int arm = (round + turn) % 3;
+        Numbers n{};
+        double peak = 0, used = 0;
+        bool ok;
+        if (arm == 2) {
+          ok = inChild([&] { return Numbers{sqliteTreeCounts(catalogue, keyed ? kPassword : QString())}; }, &n, &peak,
+                       &used) &&
+               n[0] >= 0;
+        } else {
+          qputenv("PELMORA_HOME", (arm == 0 ? empty : full).toLocal8Bit());
+          ok = inChild([] { return startUp(gArgc, gArgv, false); }, &n, &peak, &used);
+        }
+        if (!ok) return state.SkipWithError("child failed");
+        wall[size_t(arm)].push_back(n[0]);
+        cpu[size_t(arm)].push_back(used);
+        total += n[0];
+      }
+    }
+    state.SetIterationTime(total / 1000.0);
+  }
+  const double part = median(wall[1]) - median(wall[0]);
+  const double partCpu = median(cpu[1]) - median(cpu[0]);
+  state.counters["empty_ms"] = median(wall[0]);
+  state.counters["start_ms"] = median(wall[1]);
+  state.counters["catalogue_ms"] = part;
+  state.counters["sqlite3_ms"] = median(wall[2]);
+  state.counters["ratio"] = part / median(wall[2]);
+  state.counters["catalogue_cpu_ms"] = partCpu;
+  state.counters["sqlite3_cpu_ms"] = median(cpu[2]);
+  state.counters["cpu_ratio"] = partCpu / median(cpu[2]);
+}
+BENCHMARK(BM_CatalogueStartOverSqlite)
+    ->ArgName("keyed")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// ---------------------------------------------------------------- reading through a memory map, by role
+
+// What each kind of connection reads, timed on one catalogue connection
+// with the file mapped (up to 1 GiB) and without, in children taking turns;
+// medians of the rounds. Plain catalogue only: a keyed one is never mapped.
+// role 0: the trees' counts at start-up (the shared connection);
+// role 1: the items of 40 albums as their nodes open (the shared connection);
+// role 2: a sorted view's read of every picture, by four readers side by
+//         side over parts of the ID span (connections of their own).
+enum class Role { TreeCounts, ListItems, SortedRead };
+
+qint64 readAs(Role role, qint64 mapBytes) {
+  const QString path = programFolder() + QStringLiteral("/Kesmere.MDB");
+  const auto connection = [&] {
+    auto d = db::Database::openPrivate(path, {}, nullptr);
+    if (d) d->exec(QStringLiteral("PRAGMA mmap_size = %1").arg(mapBytes));
+    return d;
+  };
+  qint64 rows = 0;
+  switch (role) {
+    case Role::TreeCounts: {
+      auto d = connection();
+      for (const ItemKind& k : ItemKinds()) {
+        const qint64 last = d->scalar(QStringLiteral("SELECT max(\"ID\") FROM \"%1\"").arg(k.itemTable)).toLongLong();
+        auto st = d->prepare(
+            QStringLiteral("SELECT \"%1\", count(*) FROM \"%2\" WHERE \"ID\" <= ? GROUP BY \"%1\" COLLATE NOCASE")
+                .arg(k.itemListField, k.itemTable));
+        st.bind(1, last);
+        while (st.step()) rows += st.int64(1);
+      }
+      break;
+    }
+    case Role::ListItems: {
+      auto d = connection();
+      const ItemKind& k = KindOf(Kind::Picture);
+      auto st = d->prepare(QStringLiteral("SELECT \"ID\", \"%1\", \"%2\", \"%3\" FROM \"%4\" WHERE \"%5\" = ? COLLATE NOCASE "
+                                          "AND \"ID\" <= ? ORDER BY \"%1\" COLLATE NOCASE, \"ID\"")
+                               .arg(k.itemNameField, k.itemDescField, k.itemPathField, k.itemTable, k.itemListField));
+      for (int album = 0; album < kAlbums; album += kAlbums / 40) {
+        st.reset();
+        st.bindAll({QStringLiteral("%1 %2").arg(k.kindRoot).arg(album, 4, 10, QLatin1Char('0')), kPictures});
+        while (st.step()) rows += st.text(1).size() + st.text(2).size() + st.text(3).size();
+      }
+      break;
+    }
+    case Role::SortedRead: {
+      constexpr int kReaders = 4;
+      std::array<qint64, kReaders> counted{};
+      std::vector<std::thread> readers;
+      for (int i = 0; i < kReaders; ++i)
+        readers.emplace_back([&, i] {
+          auto d = connection();
+          const ItemKind& k = KindOf(Kind::Picture);
+          auto st = d->prepare(QStringLiteral("SELECT \"ID\", \"%1\", NULL, \"%2\", \"%3\", \"%4\" FROM \"%5\" WHERE \"ID\" BETWEEN ? AND ?")
+                                   .arg(k.itemNameField, k.itemDescField, k.itemPathField, k.itemListField, k.itemTable));
+          st.bindAll({qint64(kPictures) * i / kReaders + 1, qint64(kPictures) * (i + 1) / kReaders});
+          while (st.step()) counted[size_t(i)] += st.utf8(1).size() + st.utf8(3).size() + st.utf8(4).size() + st.utf8(5).size();
+        });
+      for (std::thread& t : readers) t.join();
+      for (const qint64 c : counted) rows += c;
+      break;
+    }
+  }
+  return rows;
+}
+
+void BM_MapByRole(benchmark::State& state) {
+  const Role role = Role(state.range(0));
+  useProgramFolder();
+  constexpr int kRounds = 7;
+  constexpr qint64 kMapped = qint64(1) << 30;
+  std::array<std::vector<double>, 2> wall, cpu;  // 0 unmapped, 1 mapped
+  for (auto _ : state) {
+    double total = 0;
+    for (int round = 0; round < kRounds; ++round) {
+      for (int turn = 0; turn < 2; ++turn) {
+        const int mapped = (round + turn) % 2;
+        Numbers n{};
+        double peak = 0, used = 0;
+        const bool ok = inChild(
+            [&] {
+              QElapsedTimer clock;
+              clock.start();
+              const qint64 rows = readAs(role, mapped ? kMapped : 0);
+              return Numbers{double(clock.nsecsElapsed()) / 1e6, double(rows)};
+            },
+            &n, &peak, &used);
+        if (!ok || n[1] <= 0) return state.SkipWithError("child failed");
+        wall[size_t(mapped)].push_back(n[0]);
+        cpu[size_t(mapped)].push_back(used);
+        total += n[0];
+      }
+    }
+    state.SetIterationTime(total / 1000.0);
+  }
+  state.counters["unmapped_ms"] = median(wall[0]);
+  state.counters["mapped_ms"] = median(wall[1]);
+  state.counters["mapped_over_unmapped"] = median(wall[1]) / median(wall[0]);
+  state.counters["unmapped_cpu_ms"] = median(cpu[0]);
+  state.counters["mapped_cpu_ms"] = median(cpu[1]);
+  state.counters["cpu_mapped_over_unmapped"] = median(cpu[1]) / median(cpu[0]);
+}
+BENCHMARK(BM_MapByRole)->ArgName("role")->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // After start-up: the album tree sorted by mode (first by before, unless
 // 0), from the command to the view filled. Peak memory is the whole run's.

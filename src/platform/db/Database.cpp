@@ -512,13 +512,14 @@ std::unique_ptr<Database> Database::connect(const QString& path, const QString& 
     return fail(e);
   }
   if (probe) return fail(probe);
-  // Encrypted pages are small (1 KiB); a larger cache saves re-reading and
-  // re-decrypting them while a form pages through a big table.
-  d->exec(QStringLiteral("PRAGMA cache_size = -16384"));
-  // A plain file is read through a memory map: a scan of a table with
-  // pictures in it then costs a third of reading page by page. (SQLCipher
-  // leaves encrypted files unmapped.)
-  d->exec(QStringLiteral("PRAGMA mmap_size = 1073741824"));
+  // The library's own page cache size: a larger one is filled by every
+  // scan of an index (the trees' counts at start-up), and fresh memory for
+  // it costs more than reading pages again costs.
+  // No connection reads through a memory map, whatever the library's own
+  // default: a page mapped in costs a fault dearer than reading the page,
+  // for the trees' counts and a list's items (the shared connection) as
+  // for a sorted view's reading of a whole table (connections of their own).
+  d->exec(QStringLiteral("PRAGMA mmap_size = 0"));
   if (err) *err = Error{};
   return d;
 }
