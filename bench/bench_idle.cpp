@@ -7,7 +7,17 @@
 // the tests run; 1 = the system's, as users run it (its backends may probe
 // the LAN).
 // Each run is a child process of its own (one QApplication per process).
+//
+// BM_IdleOnScreen runs the program itself as a user does, on a private X
+// server with a window manager (Xvfb and openbox), on the empty catalogue:
+// the CPU time of the whole process in its first 3 s (its start, with what
+// it sets up for drawing) and its share of a core over 20 s of idling after
+// that. The program is the build's, or the one PELMORA_BENCH_PROGRAM
+// names; with PELMORA_BENCH_OTHER_PROGRAM also set, the two take turns and
+// the other's medians stand beside.
 #include "BenchSupport.h"
+#include "core/Globals.h"
+#include "core/Settings.h"
 #include "core/WindowRegistry.h"
 #include "shell/MainWindow.h"
 #include "shell/Startup.h"
@@ -15,14 +25,20 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <thread>
@@ -135,6 +151,183 @@ void BM_AfterShow(benchmark::State& state) {
   state.counters["idle_core_pct"] = n[2];
 }
 BENCHMARK(BM_AfterShow)->ArgName("system_sane")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---------------------------------------------------------------- on a real display
+
+// CPU time of every thread of a running process, in ns (threads that have
+// ended no longer count).
+qint64 runningCpuNs(qint64 pid) {
+  qint64 sum = 0;
+  const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+  for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile f(tasks.filePath(task + QStringLiteral("/schedstat")));
+    if (f.open(QIODevice::ReadOnly)) sum += f.readAll().split(' ').value(0).toLongLong();
+  }
+  return sum;
+}
+
+// An X server of its own with a window manager; gone with this object.
+class Screen {
+ public:
+  Screen() {
+    for (const char* tool : {"Xvfb", "openbox", "xdotool"})
+      if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) return;
+    server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                           QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                                           QStringLiteral("tcp")});
+    QByteArray number;
+    QElapsedTimer waited;
+    waited.start();
+    while (!number.contains('\n') && waited.elapsed() < 10000 && server_.state() != QProcess::NotRunning) {
+      server_.waitForReadyRead(200);
+      number += server_.readAllStandardOutput();
+    }
+    if (!number.contains('\n')) return;
+    display_ = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    const QString ready = QDir::temp().filePath(QStringLiteral("pelmora-bench-wm-%1").arg(QCoreApplication::applicationPid()));
+    QFile::remove(ready);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    manager_.setProcessEnvironment(env);
+    manager_.start(QStringLiteral("openbox"),
+                   {QStringLiteral("--sm-disable"), QStringLiteral("--startup"), QStringLiteral("touch ") + ready});
+    waited.restart();
+    while (!QFile::exists(ready) && waited.elapsed() < 10000) QThread::msleep(50);
+    if (!QFile::remove(ready)) display_.clear();
+  }
+  ~Screen() {
+    for (QProcess* p : {&manager_, &server_}) {
+      if (p->state() == QProcess::NotRunning) continue;
+      p->terminate();
+      if (!p->waitForFinished(5000)) p->kill(), p->waitForFinished(5000);
+    }
+  }
+  QString display() const { return display_; }
+  // Whether a window whose title matches is showing.
+  bool showing(const QString& title) const {
+    QProcess search;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    search.setProcessEnvironment(env);
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title});
+    search.waitForFinished(10000);
+    return !search.readAllStandardOutput().trimmed().isEmpty();
+  }
+
+ private:
+  QProcess server_, manager_;
+  QString display_;
+};
+
+// A program folder with an empty catalogue and the start tips turned off
+// (they would stand open over the window).
+QString screenProgramFolder() {
+  const QString folder = benchsupport::keptProgramFolder(QStringLiteral("pelmora-bench-idle-screen"), [](db::Database&) {});
+  TMainWindowSettings window;
+  InitDefaults(window);
+  DefaultColors();
+  DefaultOptions();
+  AppGlobals.ShowStartTips = false;
+  SaveOptions(folder + QStringLiteral("/Options.INI"), window);
+  AppGlobals = TGlobals{};
+  return folder;
+}
+
+struct OnScreen {
+  double startCpuMs = -1;  // the first 3 s
+  double idlePct = -1;     // of a core, over the idle interval
+};
+
+// One run of the program on the screen: started, shown, 3 s, then 5 s to
+// settle and 20 s idle.
+OnScreen runOnScreen(const Screen& screen, const QString& program, const QString& folder) {
+  OnScreen out;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), screen.display());
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  env.insert(QStringLiteral("PELMORA_HOME"), folder);
+  // Run by root the browser engine starts only with its sandbox turned
+  // off; a user's program has it, with what it sets up for drawing.
+  if (geteuid() == 0) env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.setWorkingDirectory(folder);
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.setStandardOutputFile(QProcess::nullDevice());
+  QElapsedTimer clock;
+  clock.start();
+  p.start(program, {});
+  if (!p.waitForStarted(10000)) return out;
+  const qint64 pid = p.processId();
+  bool shown = false;
+  while (!shown && clock.elapsed() < 30000 && p.state() == QProcess::Running)
+    shown = screen.showing(QStringLiteral("^Pelmora 7\\.6"));
+  const auto sleepUntil = [&](qint64 ms) {
+    while (clock.elapsed() < ms && p.state() == QProcess::Running) QThread::msleep(10);
+  };
+  if (shown) {
+    sleepUntil(3000);
+    out.startCpuMs = double(runningCpuNs(pid)) / 1e6;
+    sleepUntil(8000);
+    const qint64 from = runningCpuNs(pid);
+    QElapsedTimer idle;
+    idle.start();
+    sleepUntil(28000);
+    if (p.state() == QProcess::Running)
+      out.idlePct = double(runningCpuNs(pid) - from) / double(idle.nsecsElapsed()) * 100;
+  }
+  p.terminate();
+  if (!p.waitForFinished(10000)) p.kill(), p.waitForFinished(5000);
+  return out;
+}
+
+void BM_IdleOnScreen(benchmark::State& state) {
+  const Screen screen;
+  if (screen.display().isEmpty()) return state.SkipWithError("no Xvfb or openbox here");
+  const QString folder = screenProgramFolder();
+  benchsupport::useSaneTestBackend();
+  const QString program = qEnvironmentVariableIsEmpty("PELMORA_BENCH_PROGRAM")
+                              ? QStringLiteral(PELMORA_PROGRAM_DIR "/Pelmora")
+                              : qEnvironmentVariable("PELMORA_BENCH_PROGRAM");
+  const QString other = qEnvironmentVariable("PELMORA_BENCH_OTHER_PROGRAM");
+  constexpr int kRounds = 5;
+  std::vector<double> start, idle, otherStart, otherIdle;
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  for (auto _ : state) {
+    QElapsedTimer all;
+    all.start();
+    for (int round = 0; round < kRounds; ++round) {
+      const auto runProgram = [&] {
+        const OnScreen r = runOnScreen(screen, program, folder);
+        if (r.idlePct < 0) return false;
+        start.push_back(r.startCpuMs);
+        idle.push_back(r.idlePct);
+        return true;
+      };
+      const auto runOther = [&] {
+        if (other.isEmpty()) return true;
+        const OnScreen r = runOnScreen(screen, other, folder);
+        if (r.idlePct < 0) return false;
+        otherStart.push_back(r.startCpuMs);
+        otherIdle.push_back(r.idlePct);
+        return true;
+      };
+      const bool ok = round % 2 == 0 ? runProgram() && runOther() : runOther() && runProgram();
+      if (!ok) return state.SkipWithError("the program did not show or did not stay");
+    }
+    state.SetIterationTime(double(all.nsecsElapsed()) / 1e9);
+  }
+  state.counters["cpu_first_3s_ms"] = median(start);
+  state.counters["idle_core_pct"] = median(idle);
+  if (!other.isEmpty()) {
+    state.counters["other_cpu_first_3s_ms"] = median(otherStart);
+    state.counters["other_idle_core_pct"] = median(otherIdle);
+  }
+}
+BENCHMARK(BM_IdleOnScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
