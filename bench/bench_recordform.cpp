@@ -93,6 +93,26 @@ void BM_ShowPictureForm(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowPictureForm)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+// Asked for again while it is up (the Add command, records a bulk add
+// reports): the rows read again, a record in the middle kept current and
+// the grid painted.
+void BM_ShowPictureFormAgain(benchmark::State& state) {
+  useFolder();
+  TRecordForm form(Kind::Picture);
+  form.show();
+  form.ADODataSet1->setRecNo(kRows / 2);
+  const qint64 kept = form.ADODataSet1->id();
+  for (auto _ : state) {
+    form.ShowCatalogueNow();
+    form.DBGrid1->viewport()->repaint();
+    QApplication::processEvents();
+  }
+  if (form.ADODataSet1->id() != kept) state.SkipWithError("the current record moved");
+  state.counters["maxrss_MB"] = rssMb();
+  form.close();
+}
+BENCHMARK(BM_ShowPictureFormAgain)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
 // One page down the grid per iteration, painted; wraps at the end.
 void BM_ScrollGridPage(benchmark::State& state) {
   useFolder();

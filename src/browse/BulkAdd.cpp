@@ -528,6 +528,7 @@ void BulkAdder::addNodes() {
     records.swap(shared_->committed);
   }
   if (records.empty()) return;
+  if (firstAdded_ == 0) firstAdded_ = records.front().id;
   windows::Host* h = windows::host();
   QTreeWidget* tree = h ? h->catalogTree(kind_) : nullptr;
   if (!tree) return;
@@ -590,6 +591,8 @@ void BulkAdder::finish(const AddOutcome& outcome) {
   // The report waits for its OK: no progress window may come up meanwhile.
   finishing_ = true;
   if (progress_) progress_->close();
+  // The record form, when it is up, shows them behind the report.
+  if (firstAdded_ != 0) windows::open(windows::RecordsAddedRequest{kind_, firstAdded_});
   const ItemKind& kind = KindOf(kind_);
   notices::show(AddReportCaption, AddReportText(kind, target_.list, outcome), notices::Icon::Information,
                 reportWindow(kind_));

@@ -155,6 +155,7 @@ class BulkAdder : public QObject {
   QLabel* progressText_ = nullptr;
   QProgressBar* progressBar_ = nullptr;
   int done_ = 0;     // files written so far
+  qint64 firstAdded_ = 0;  // the record of the first file added
   QString current_;  // the file being written
   bool waitingForFolder_ = false;  // for the explorer to list the folder entered
   bool finishing_ = false;

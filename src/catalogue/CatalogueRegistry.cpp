@@ -22,6 +22,16 @@ TListEditor* listEditorOf(Kind k) {
   return AddDocLst1;
 }
 
+// A form asked for while it is up shows what the catalogue holds now, as a
+// hidden one does when it is shown.
+QWidget* present(TDataForm* form) {
+  if (!form) return nullptr;
+  const bool up = form->isVisible();
+  showModeless(form);
+  if (up) form->ShowCatalogueNow();
+  return form;
+}
+
 void recordForm(Form f, TRecordForm*& variable, Kind kind) {
   windows::registerForm<TRecordForm>(f, variable, [kind] { return new TRecordForm(kind, windows::mainForm()); });
 }
@@ -49,7 +59,7 @@ void RegisterCatalogueWindows() {
 
   windows::registerOpener<windows::RecordFormRequest>([](const windows::RecordFormRequest& r) -> QWidget* {
     TRecordForm* form = RecordFormOf(r.kind);
-    if (!windows::showModeless(form)) return nullptr;
+    if (!present(form)) return nullptr;
     // After the showing, which opens the dataset.
     if (r.locateId) form->LocateById(*r.locateId);
     // The blank record the form starts by itself makes way for the one handed over.
@@ -67,14 +77,20 @@ void RegisterCatalogueWindows() {
   });
   windows::registerOpener<windows::AppendRecordRequest>([](const windows::AppendRecordRequest& r) -> QWidget* {
     TRecordForm* form = RecordFormOf(r.kind);
-    if (!showModeless(form)) return nullptr;
+    if (!present(form)) return nullptr;
     form->AppendRecord(r.values, r.post);
     return form;
   });
+  windows::registerOpener<windows::RecordsAddedRequest>([](const windows::RecordsAddedRequest& r) -> QWidget* {
+    TRecordForm* form = RecordFormOf(r.kind);
+    if (!form || !form->isVisible()) return nullptr;
+    form->ShowCatalogueNow(r.firstId);
+    return form;
+  });
   windows::registerOpener<windows::ListEditorRequest>(
-      [](const windows::ListEditorRequest& r) { return windows::showModeless(listEditorOf(r.kind)); });
+      [](const windows::ListEditorRequest& r) { return present(listEditorOf(r.kind)); });
   windows::registerOpener<windows::GroupsEditorRequest>(
-      [](const windows::GroupsEditorRequest&) { return windows::showModeless(Groups1); });
+      [](const windows::GroupsEditorRequest&) { return present(Groups1); });
   windows::registerOpener<windows::SelectGroupRequest>([](const windows::SelectGroupRequest&) -> QWidget* {
     if (!SelGroup1) return nullptr;
     SelGroup1->exec();

@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QSplitter>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -56,6 +57,15 @@ TDataForm::TDataForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Tool | 
   connect(ADODataSet1, &db::DataSet::rowsReset, this, [this] {
     showProgress();
     syncGridToDataSet();
+  });
+  connect(Binder, &FieldBinder::edited, this, [this] { userEdited_ = true; });
+  connect(ADODataSet1, &db::DataSet::stateChanged, this, [this] {
+    userEdited_ = false;
+    // Queued: the save that ended the edit goes on to edit mode first.
+    if (rereadAfterEdit_ && !ADODataSet1->editing())
+      QTimer::singleShot(0, this, [this] {
+        if (rereadAfterEdit_) ShowCatalogueNow();
+      });
   });
 }
 
@@ -219,12 +229,44 @@ bool TDataForm::keepPendingEdit() {
 
 void TDataForm::closeForReopen() {
   db::DataSet& ds = *ADODataSet1;
+  rereadAfterEdit_ = false;  // the reopening reads every row
   if (ds.state() == db::DataSetState::Insert && !pendingNewRecordWorthKeeping()) ds.cancel();
   if (ds.active() && !ds.checkBrowseMode()) {
     reportPostError();
     ds.cancel();
   }
   ds.close();
+}
+
+bool TDataForm::holdsUsersEdit() {
+  const db::DataSet& ds = *ADODataSet1;
+  switch (ds.state()) {
+    case db::DataSetState::Edit:
+      return ds.modified();
+    case db::DataSetState::Insert:
+      // A new record the form started, or Add gave its defaults, is not yet
+      // the user's; one handed over by another window is.
+      return userEdited_ || (ds.modified() && pendingNewRecordWorthKeeping());
+    default:
+      return false;
+  }
+}
+
+void TDataForm::ShowCatalogueNow(qint64 currentId) {
+  db::DataSet& ds = *ADODataSet1;
+  if (!ds.active() || !isVisible()) return;  // a showing reads the rows anyway
+  if (holdsUsersEdit()) {
+    rereadAfterEdit_ = true;
+    return;
+  }
+  rereadAfterEdit_ = false;
+  const db::DataSetState was = ds.state();
+  ds.cancel();
+  // Only the row order is read again; the rows themselves as they are shown.
+  if (!ds.requery())
+    notices::error(QStringLiteral("The records could not be read again. ") + ds.lastErrorText(), this);
+  if (currentId != 0) ds.locateId(currentId);
+  if (was != db::DataSetState::Browse) enterOpenedMode();
 }
 
 void TDataForm::reportPostError() {

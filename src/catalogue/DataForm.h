@@ -93,6 +93,13 @@ class TDataForm : public QWidget {
   // the write failed and the edit stays.
   bool keepPendingEdit();
 
+  // The form, being up, shows what the catalogue holds now: its rows are
+  // read again with the record currentId current when given (the first of
+  // records just added), else the record that was. What the user typed is
+  // never read over: then the rows are read once that edit is saved or
+  // cancelled.
+  void ShowCatalogueNow(qint64 currentId = 0);
+
   virtual void FormShow() = 0;
   virtual void FormClose() {}
   virtual void TAddBtnClick() = 0;
@@ -124,6 +131,9 @@ class TDataForm : public QWidget {
   // A new record left pending is posted at the next showing only if this
   // says it holds the user's entry (a form may start one by itself).
   virtual bool pendingNewRecordWorthKeeping() { return true; }
+  // The mode the form stands in once its table was read, the record
+  // chosen: edit mode, or a new record on an empty table.
+  virtual void enterOpenedMode() = 0;
   // Progress: RecNo / RecordCount * 100, rounded.
   void showProgress();
   // A save that failed keeps the record as typed, in its mode.
@@ -141,6 +151,10 @@ class TDataForm : public QWidget {
   QWidget* clipboardTarget() const;
   void fitGridHeadings();
   bool syncingGrid_ = false;
+  // Whether the pending record holds what the user typed.
+  bool holdsUsersEdit();
+  bool userEdited_ = false;       // since the pending record was started
+  bool rereadAfterEdit_ = false;  // rows to read once the user's edit ends
   QString fittedHeadingFont_;  // the font the columns were last widened for
 };
 

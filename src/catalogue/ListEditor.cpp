@@ -265,9 +265,11 @@ bool TListEditor::OpenLists() {
   closeForReopen();
   if (OpenCatalogTable(ds, k_.table, k_.nameField) != OpenResult::Opened) return false;
   ds.first();
-  ds.edit();  // an empty table starts a new row
+  enterOpenedMode();
   return true;
 }
+
+void TListEditor::enterOpenedMode() { ADODataSet1->edit(); }  // an empty table starts a new row
 
 void TListEditor::LocateList(const QString& text) {
   if (!leaveRecord()) return;

@@ -69,6 +69,7 @@ class TListEditor : public TDataForm {
   // Whether an item names the row; empty when the catalogue could not be read.
   std::optional<bool> ListInUse(const QString& name);
   void ApplyColors();
+  void enterOpenedMode() override;
 
   void TAddBtnClick() override;
   void TDeleteBtnClick() override;

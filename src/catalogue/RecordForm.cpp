@@ -226,15 +226,20 @@ bool TRecordForm::OpenRecords() {
   db::DataSet& ds = *ADODataSet1;
   closeForReopen();
   if (OpenCatalogTable(ds, item_.itemTable, item_.itemIndexFieldNames) != OpenResult::Opened) return false;
+  ds.first();
+  enterOpenedMode();
+  return true;
+}
+
+void TRecordForm::enterOpenedMode() {
+  db::DataSet& ds = *ADODataSet1;
   const bool handOver = k_.takesPlayerHandOver && AppGlobals.AddFromPlayer;
   if (!ds.isEmpty()) {
-    ds.first();
     if (!handOver) ds.edit();
   } else if (!(handOver && AppGlobals.PlayerRecordID == -1)) {
     // The hand-over appends the table's first record itself.
     TAddBtnClick();
   }
-  return true;
 }
 
 void TRecordForm::LoadGroups() {
@@ -269,15 +274,16 @@ void TRecordForm::TAddBtnClick() {
   if (!ds.active()) return;
   if (!leaveRecord()) return;
   if (!ds.append()) return;
+  // The new record's own choices, not the user's entry.
   if (GroupBox->count() > 0) {
     const int i = std::clamp(LastGroupIndex, 0, GroupBox->count() - 1);
     GroupBox->setCurrentIndex(i);
-    Binder->write(GroupBox, GroupBox->itemText(i));
+    ds.setValue(item_.itemGroupField, GroupBox->itemText(i));
   }
   if (PriorityBox->count() > 0) {
     const int i = std::clamp(LastPriorityIndex, 0, PriorityBox->count() - 1);
     PriorityBox->setCurrentIndex(i);
-    Binder->write(PriorityBox, PriorityBox->itemText(i));
+    ds.setValue(QStringLiteral("FileType"), PriorityBox->itemText(i));
   }
   Binder->refresh();
   // The name editor may have had the focus before its blank arrived: typing

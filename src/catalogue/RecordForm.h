@@ -72,6 +72,7 @@ class TRecordForm : public TDataForm {
   bool ValidateRecord();
   // A new record without a name is the one the form started by itself.
   bool pendingNewRecordWorthKeeping() override;
+  void enterOpenedMode() override;
   void StampFileInfo(const QString& path);
   void AddRecordForFile();
   // A record another window adds through this form's dataset: the new

@@ -223,6 +223,14 @@ struct AppendRecordRequest {
   bool post = false;
 };
 
+// Records another part of the program added to the kind's item table (the
+// bulk add): the kind's record form, when it is up, shows them with the
+// first of them current. A hidden form reads them at its next showing.
+struct RecordsAddedRequest {
+  Kind kind = Kind::Picture;
+  qint64 firstId = 0;
+};
+
 // List editor of a kind (albums, play lists, document lists).
 struct ListEditorRequest {
   Kind kind = Kind::Picture;
@@ -294,7 +302,8 @@ using Request = std::variant<PictureRequest, PlayerRequest, DocumentRequest, Thu
                              SelectGroupRequest, QuikTipsRequest, AboutRequest, OptionsRequest, BackupRequest,
                              PrintPicturesRequest, PrintListsRequest, AddressBookRequest, FolderListRequest,
                              InternetPictureRequest, SlideShowChooserRequest, QuickSlideShowRequest,
-                             SortViewRequest, BulkAddRequest, ListReportRequest, AppendRecordRequest>;
+                             SortViewRequest, BulkAddRequest, ListReportRequest, AppendRecordRequest,
+                             RecordsAddedRequest>;
 
 using Opener = std::function<QWidget*(const Request&)>;
 

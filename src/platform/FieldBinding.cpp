@@ -100,9 +100,7 @@ void FieldBinder::refresh() {
 }
 
 void FieldBinder::userChanged(QWidget* w, const QString& text) {
-  if (refreshing_) return;
-  if (!write(w, text)) return;
-  emit edited(w);
+  if (!refreshing_) write(w, text);
 }
 
 bool FieldBinder::write(QWidget* w, const QString& text) {
@@ -115,6 +113,8 @@ bool FieldBinder::write(QWidget* w, const QString& text) {
   if (!ok) {
     for (const Binding& b : bindings_)
       if (b.widget == w) show(b);
+    return false;
   }
-  return ok;
+  emit edited(w);
+  return true;
 }

@@ -39,7 +39,8 @@ class FieldBinder : public QObject {
   bool write(QWidget* w, const QString& text);
 
  signals:
-  // A user's change reached the dataset (after it was written).
+  // A user's change reached the dataset (after it was written), typed or
+  // through write().
   void edited(QWidget* w);
 
  private:

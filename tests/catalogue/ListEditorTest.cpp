@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "catalogue/CatalogueRegistry.h"
 #include "catalogue/ListEditor.h"
 #include "catalogue/GroupChooser.h"
 #include "core/MainWindowImages.h"
@@ -15,6 +16,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -363,6 +365,81 @@ TEST_P(ListEditorTest, ProgressAndFind) {
   form.Edit2->setText(QStringLiteral("Zz"));
   QTest::keyClick(form.Edit2, Qt::Key_Return);
   EXPECT_EQ(form.DBEdit1->text(), QStringLiteral("Alpha"));
+}
+
+// The editor as the main window's commands reach it: through the registry's
+// opener, by its form variable.
+TListEditor*& editorVariable(ListTable t) {
+  switch (t) {
+    case ListTable::Albums: return AddAlbum1;
+    case ListTable::VideoLists: return AddVidLst1;
+    case ListTable::MusicLists: return AddMusLst1;
+    case ListTable::SoundLists: return AddSndLst1;
+    case ListTable::DocumentLists: return AddDocLst1;
+    case ListTable::Groups: break;
+  }
+  return Groups1;
+}
+
+// Each time the editor is asked for while it is up it lists the rows the
+// catalogue holds now and keeps its row; a row the user is typing into is
+// never read over, and the rows are read once it is saved or cancelled.
+TEST_P(ListEditorTest, AskedForAgainItListsTheRowsAsTheyAreNow) {
+  TListEditor form(table);
+  TListEditor*& variable = editorVariable(table);
+  variable = &form;
+  RegisterCatalogueWindows();
+  const auto askFor = [&] {
+    const std::optional<Kind> kind = ListEditorKindOf(table).kind;
+    return kind ? windows::open(windows::ListEditorRequest{*kind}) : windows::open(windows::GroupsEditorRequest{});
+  };
+  const auto names = [&] {
+    QStringList out;
+    for (int r = 0; r < form.DBGrid1->model()->rowCount(); ++r)
+      out << form.DBGrid1->model()->index(r, 0).data().toString();
+    return out;
+  };
+  db::DataSet& ds = *form.ADODataSet1;
+
+  ASSERT_EQ(askFor(), &form);
+  ASSERT_EQ(ds.state(), db::DataSetState::Insert);  // empty: the editor's own new row
+  const qint64 alpha = addRow(QStringLiteral("Alpha"));
+  const qint64 charlie = addRow(QStringLiteral("Charlie"));
+  askFor();
+  EXPECT_EQ(names(), QStringList({"Alpha", "Charlie"}));
+  EXPECT_EQ(ds.id(), alpha);
+  EXPECT_EQ(ds.state(), db::DataSetState::Edit);
+
+  QTest::mouseClick(form.TNextBtn, Qt::LeftButton);
+  addRow(QStringLiteral("Bravo"));
+  askFor();
+  EXPECT_EQ(names(), QStringList({"Alpha", "Bravo", "Charlie"}));
+  EXPECT_EQ(ds.id(), charlie);
+  EXPECT_EQ(form.DBGrid1->currentIndex().row(), 2);
+
+  type(form.DBEdit2, QStringLiteral("typed"));
+  addRow(QStringLiteral("Delta"));
+  askFor();
+  EXPECT_EQ(form.DBEdit2->text(), QStringLiteral("typed"));
+  EXPECT_EQ(names(), QStringList({"Alpha", "Bravo", "Charlie"}));
+  QTest::mouseClick(form.TSaveBtn, Qt::LeftButton);
+  ASSERT_TRUE(notes->messages.empty()) << notes->messages[0].text.toStdString();
+  EXPECT_TRUE(waitUntil([&] { return names() == QStringList({"Alpha", "Bravo", "Charlie", "Delta"}); }, 5000))
+      << names().join('|').toStdString();
+  EXPECT_EQ(ds.id(), charlie);
+  EXPECT_EQ(form.DBEdit2->text(), QStringLiteral("typed"));
+
+  QTest::mouseClick(form.TAddBtn, Qt::LeftButton);
+  type(form.DBEdit1, QStringLiteral("Echo"));
+  addRow(QStringLiteral("Able"));
+  askFor();
+  EXPECT_EQ(ds.state(), db::DataSetState::Insert);
+  EXPECT_EQ(form.DBEdit1->text(), QStringLiteral("Echo"));
+  QTest::mouseClick(form.TCancelBtn, Qt::LeftButton);
+  EXPECT_TRUE(waitUntil([&] { return names() == QStringList({"Able", "Alpha", "Bravo", "Charlie", "Delta"}); }, 5000))
+      << names().join('|').toStdString();
+  EXPECT_EQ(ds.id(), charlie);
+  variable = nullptr;
 }
 
 class GroupChooserTest : public ListEditorFixture, public ::testing::Test {};

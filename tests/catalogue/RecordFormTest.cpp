@@ -461,6 +461,139 @@ TEST_P(RecordFormTest, SavingOverAnotherProgramsChangeIsRefused) {
   EXPECT_EQ(column(kind, id, item.itemDescField).toString(), QStringLiteral("mine at last"));
 }
 
+// The form as the program's windows reach it: shown through the registry's
+// openers (menu items, the Add command, the tree's Info buttons, the bulk
+// add), by the kind's form variable.
+TRecordForm*& formVariable(Kind k) {
+  switch (k) {
+    case Kind::Picture: return PictInfo1;
+    case Kind::Video: return VidInfo1;
+    case Kind::Music: return MusInfo1;
+    case Kind::Sound: return SndInfo1;
+    case Kind::Document: break;
+  }
+  return DocInfo1;
+}
+
+class ReachedByRequests {
+ public:
+  explicit ReachedByRequests(TRecordForm& form) : variable_(formVariable(form.kindInfo().kind)) {
+    variable_ = &form;
+    RegisterCatalogueWindows();
+  }
+  ~ReachedByRequests() { variable_ = nullptr; }
+
+ private:
+  TRecordForm*& variable_;
+};
+
+// The names the grid lists, top to bottom (a record being added included).
+QStringList gridNames(const TRecordForm& form) {
+  const auto& columns = form.GridModel->columns();
+  const auto name = std::find_if(columns.begin(), columns.end(),
+                                 [&](const ModelColumn& c) { return c.field == form.itemKind().itemNameField; });
+  QStringList out;
+  if (name == columns.end()) return out;
+  const QAbstractItemModel* model = form.DBGrid1->model();
+  for (int r = 0; r < model->rowCount(); ++r) out << model->index(r, int(name - columns.begin())).data().toString();
+  return out;
+}
+
+// Each time the form is asked for while it is up (a menu item, Add, the
+// tree's buttons) it lists what the catalogue holds now and keeps its
+// record; records the bulk add reports make the first of them current.
+TEST_P(RecordFormTest, AskedForAgainItListsWhatTheCatalogueHoldsNow) {
+  addItem(kind, QStringLiteral("L"), QStringLiteral("Alpha"));
+  const qint64 charlie = addItem(kind, QStringLiteral("L"), QStringLiteral("Charlie"));
+  TRecordForm form(kind);
+  ReachedByRequests reached(form);
+  ASSERT_EQ(windows::open(windows::RecordFormRequest{kind, std::nullopt}), &form);
+  QTest::mouseClick(form.TNextBtn, Qt::LeftButton);
+  ASSERT_EQ(form.ADODataSet1->id(), charlie);
+
+  addItem(kind, QStringLiteral("L"), QStringLiteral("Bravo"));  // by another part of the program
+  EXPECT_EQ(windows::open(windows::RecordFormRequest{kind, std::nullopt}), &form);
+  EXPECT_EQ(gridNames(form), QStringList({"Alpha", "Bravo", "Charlie"}));
+  EXPECT_EQ(form.ADODataSet1->id(), charlie);
+  EXPECT_EQ(form.DBEdit2->text(), QStringLiteral("Charlie"));
+  EXPECT_EQ(form.DBGrid1->currentIndex().row(), 2);
+
+  const qint64 delta = addItem(kind, QStringLiteral("L"), QStringLiteral("Delta"));
+  addItem(kind, QStringLiteral("L"), QStringLiteral("Able"));
+  windows::open(windows::RecordsAddedRequest{kind, delta});
+  EXPECT_EQ(gridNames(form), QStringList({"Able", "Alpha", "Bravo", "Charlie", "Delta"}));
+  EXPECT_EQ(form.ADODataSet1->id(), delta);
+  EXPECT_EQ(form.DBEdit2->text(), QStringLiteral("Delta"));
+  EXPECT_EQ(form.DBGrid1->currentIndex().row(), 4);
+  QTest::mouseClick(form.TPreviousBtn, Qt::LeftButton);
+  EXPECT_EQ(form.DBEdit2->text(), QStringLiteral("Charlie"));
+  EXPECT_TRUE(notes->messages.empty());
+}
+
+// On an empty table the form starts a new record by itself; records added
+// meanwhile take its place, the first of them current and ready to edit,
+// and nothing blank is stored.
+TEST_P(RecordFormTest, RecordsAddedMeanwhileReplaceTheBlankRecordOfAnEmptyTable) {
+  TRecordForm form(kind);
+  ReachedByRequests reached(form);
+  windows::open(windows::RecordFormRequest{kind, std::nullopt});
+  ASSERT_EQ(form.ADODataSet1->state(), db::DataSetState::Insert);
+  ASSERT_EQ(gridNames(form), QStringList{" "});
+
+  const qint64 first = addItem(kind, QStringLiteral("L"), QStringLiteral("Yankee"));
+  addItem(kind, QStringLiteral("L"), QStringLiteral("Xray"));
+  windows::open(windows::RecordsAddedRequest{kind, first});
+  EXPECT_EQ(gridNames(form), QStringList({"Xray", "Yankee"}));
+  EXPECT_EQ(form.ADODataSet1->id(), first);
+  EXPECT_EQ(form.ADODataSet1->state(), db::DataSetState::Edit);
+  EXPECT_EQ(form.DBGrid1->currentIndex().row(), 1);
+  form.close();
+  EXPECT_EQ(count(kind), 2);
+}
+
+// What the user typed is never read over: in edit mode and in a new
+// record the form keeps it; once it is saved or cancelled the form lists
+// what was added meanwhile, the user's record still current.
+TEST_P(RecordFormTest, TypedTextIsKeptAndTheRowsAreReadOnceItIsSavedOrCancelled) {
+  const QString path = makeFile(QStringLiteral("alpha.dat"), "x");
+  const qint64 alpha = addItem(kind, QStringLiteral("L"), QStringLiteral("Alpha"), path);
+  TRecordForm form(kind);
+  ReachedByRequests reached(form);
+  windows::open(windows::RecordFormRequest{kind, std::nullopt});
+  db::DataSet& ds = *form.ADODataSet1;
+
+  type(form.DBEdit5, QStringLiteral("typed"));
+  const qint64 bravo = addItem(kind, QStringLiteral("L"), QStringLiteral("Bravo"));
+  windows::open(windows::RecordFormRequest{kind, std::nullopt});
+  windows::open(windows::RecordsAddedRequest{kind, bravo});
+  EXPECT_EQ(form.DBEdit5->text(), QStringLiteral("typed"));
+  EXPECT_EQ(ds.state(), db::DataSetState::Edit);
+  EXPECT_EQ(ds.id(), alpha);
+  EXPECT_EQ(gridNames(form), QStringList{"Alpha"});
+  QTest::mouseClick(form.TSaveBtn, Qt::LeftButton);
+  ASSERT_TRUE(notes->messages.empty()) << notes->messages[0].text.toStdString();
+  EXPECT_EQ(column(kind, alpha, item.itemSearchField).toString(), QStringLiteral("typed"));
+  EXPECT_TRUE(waitUntil([&] { return gridNames(form) == QStringList({"Alpha", "Bravo"}); }, 5000))
+      << gridNames(form).join('|').toStdString();
+  EXPECT_EQ(ds.id(), alpha);
+  EXPECT_EQ(ds.state(), db::DataSetState::Edit);
+
+  // A new record, its name not typed yet.
+  QTest::mouseClick(form.TAddBtn, Qt::LeftButton);
+  type(form.DBEdit4, QStringLiteral("new one"));
+  const qint64 charlie = addItem(kind, QStringLiteral("L"), QStringLiteral("Charlie"));
+  windows::open(windows::RecordFormRequest{kind, std::nullopt});
+  windows::open(windows::RecordsAddedRequest{kind, charlie});
+  EXPECT_EQ(ds.state(), db::DataSetState::Insert);
+  EXPECT_EQ(form.DBEdit4->text(), QStringLiteral("new one"));
+  EXPECT_EQ(gridNames(form), QStringList({"Alpha", "Bravo", " "}));
+  QTest::mouseClick(form.TCancelBtn, Qt::LeftButton);
+  EXPECT_TRUE(waitUntil([&] { return gridNames(form) == QStringList({"Alpha", "Bravo", "Charlie"}); }, 5000))
+      << gridNames(form).join('|').toStdString();
+  EXPECT_EQ(ds.id(), alpha);
+  EXPECT_EQ(count(kind), 3);
+}
+
 TEST(RecordFormPaths, FileNameIsTheTextAfterTheLastSeparator) {
   const std::pair<const char*, const char*> cases[] = {
       {"C:\\Photos\\Beach.jpg", "Beach.jpg"}, {"Beach.jpg", "Beach.jpg"}, {"C:\\Photos\\", ""},

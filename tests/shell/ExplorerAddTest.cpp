@@ -8,6 +8,7 @@
 #include "browse/BulkAdd.h"
 #include "browse/ExplorerWindow.h"
 #include "browse/ExplorerViews.h"
+#include "catalogue/RecordForm.h"
 #include "core/ExplorerFiles.h"
 #include "shell/Startup.h"
 #include "platform/StyledWidgets.h"
@@ -21,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QProcess>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -54,31 +56,39 @@ class ExplorerAdd : public ::testing::Test {
   }
 
   // The program as main starts it, then the explorer on the files through
-  // the main window's Find button.
-  TMDIChild8* start() {
+  // the main window's Find button, once it lists count items (by default
+  // the files in the test's folder).
+  TMDIChild8* start(const QString& folder = {}, int filter = 37, int count = -1) {
     windows::createForms();
     if (!Tessary1) return nullptr;
     Tessary1->resize(1200, 800);
     Tessary1->show();
     if (!waitFor([] { return !Tessary1->Trees->anyLoaderRunning(); })) return nullptr;
-    AppGlobals.ExplorerFolder = files.path();
-    AppGlobals.FilterIndex = 37;
+    AppGlobals.ExplorerFolder = folder.isEmpty() ? files.path() : folder;
+    AppGlobals.FilterIndex = filter;
     AppGlobals.ShowStartTips = false;
     QTest::mouseClick(Tessary1->Button(QStringLiteral("TSearchBtn")), Qt::LeftButton);
-    const qsizetype listed = QDir(files.path()).entryList(QDir::Files).size();
+    const qsizetype listed = count >= 0 ? count : QDir(files.path()).entryList(QDir::Files).size();
     if (!MDIChild8 || !waitFor([&] { return !MDIChild8->loading() && MDIChild8->count() == listed; })) return nullptr;
     return MDIChild8;
   }
 
-  // A click on the item's picture in the list as it is shown now.
-  static void click(TMDIChild8* w, const QString& caption, Qt::KeyboardModifiers keys = {}) {
+  // A click (or a double click) on the item's picture in the list as it is
+  // shown now.
+  static void click(TMDIChild8* w, const QString& caption, Qt::KeyboardModifiers keys = {}, bool twice = false) {
     QAbstractItemView* view = w->Shell->currentView();
     for (int i = 0; i < w->count(); ++i) {
       if (w->caption(i) != caption) continue;
       // Kept through a sort of the list that may still come.
       const QPersistentModelIndex item = w->Shell->item(i);
       ASSERT_TRUE(waitFor([&] { return view->visualRect(item).isValid(); })) << qPrintable(caption);
-      QTest::mouseClick(view->viewport(), Qt::LeftButton, keys, view->visualRect(item).center());
+      const QPoint at = view->visualRect(item).center();
+      QTest::mouseClick(view->viewport(), Qt::LeftButton, keys, at);
+      if (twice) {
+        // The second press of a double click, and its release.
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, keys, at);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, keys, at);
+      }
       return;
     }
     FAIL() << "not listed: " << qPrintable(caption);
@@ -246,4 +256,72 @@ TEST_F(ExplorerAdd, FilesDraggedFromEveryStyleOntoEachTreeGoIntoItsList) {
     expected.sort();
     EXPECT_EQ(listItems(drop.tree), expected);
   }
+}
+
+// The record form the Add button shows lists the records the add made, the
+// first of them current; the explorer's add-all of another folder then
+// shows its records in the form that is still up, the first of them current.
+TEST_F(ExplorerAdd, TheRecordFormShowsTheRecordsEachAddMade) {
+  QDir root(files.path());
+  ASSERT_TRUE(root.mkpath("pics/trip"));
+  for (const char* name : {"pics/photo.jpg", "pics/photo2.jpg", "pics/other.jpg", "pics/trip/tide1.jpg",
+                           "pics/trip/tide2.jpg", "pics/trip/tide3.jpg", "pics/trip/tide4.jpg"})
+    writeJpeg(root.filePath(QLatin1String(name)));
+  // The explorer's own start: JPEG files, the folder listed with them.
+  TMDIChild8* w = start(root.filePath("pics"), 0, 4);
+  ASSERT_TRUE(w);
+  QTest::mouseClick(w->IconsLargBtn, Qt::LeftButton);
+  click(w, "photo.jpg");
+  click(w, "photo2.jpg", Qt::ControlModifier);
+  ASSERT_EQ(Tessary1->MdiArea()->activeSubWindow()->widget(), w);
+  // The form opens while the add writes its records (on a thread).
+  QTest::mouseClick(Tessary1->Button(QStringLiteral("TAddAlbBtn")), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([] { return BulkAddsPending() == 0; }));
+  ASSERT_EQ(reports(), QStringList{"2 Pictures Added to Photo Album - Photo Album 1."});
+
+  // The records in the order they were added.
+  const auto added = [this] {
+    std::vector<std::pair<qint64, QString>> out;
+    auto database = db::Database::open(folder.catalog(), {}, nullptr);
+    db::Statement st = database->prepare(QStringLiteral("SELECT ID, PictureName FROM Pictures ORDER BY ID"));
+    while (st.step()) out.emplace_back(st.int64(0), st.text(1));
+    return out;
+  };
+  TRecordForm* form = PictInfo1;
+  ASSERT_TRUE(form && form->isVisible());
+  const auto shown = [form] {
+    const auto& columns = form->GridModel->columns();
+    int name = 0;
+    while (name < int(columns.size()) && columns[size_t(name)].field != QLatin1String("PictureName")) ++name;
+    QStringList out;
+    for (int r = 0; r < form->DBGrid1->model()->rowCount(); ++r)
+      out << form->DBGrid1->model()->index(r, name).data().toString();
+    return out;
+  };
+  auto records = added();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(shown(), QStringList({"photo.jpg", "photo2.jpg"})) << shown().join('|').toStdString();
+  EXPECT_EQ(form->ADODataSet1->id(), records[0].first);
+  EXPECT_EQ(form->DBEdit2->text(), records[0].second);
+  EXPECT_EQ(form->DBGrid1->currentIndex().row(), shown().indexOf(records[0].second));
+  QTest::mouseClick(form->TLastBtn, Qt::LeftButton);
+  EXPECT_EQ(form->DBEdit2->text(), QStringLiteral("photo2.jpg"));
+
+  // Into the folder of four, and its add-all (answered Yes).
+  click(w, "trip", {}, true);
+  ASSERT_TRUE(waitFor([w] { return w->folder().endsWith(QLatin1String("trip")) && !w->loading() && w->count() == 4; }))
+      << w->folder().toStdString() << " " << w->count();
+  QTest::mouseClick(w->TAddFldrBtn, Qt::LeftButton);
+  ASSERT_TRUE(waitFor([this] { return reports().size() == 2 && BulkAddsPending() == 0; }));
+  EXPECT_EQ(reports().back(), QStringLiteral("4 Pictures Added to Photo Album - Photo Album 1."));
+  records = added();
+  ASSERT_EQ(records.size(), 6u);
+  ASSERT_TRUE(form->isVisible());
+  EXPECT_EQ(shown(), QStringList({"photo.jpg", "photo2.jpg", "tide1.jpg", "tide2.jpg", "tide3.jpg", "tide4.jpg"}))
+      << shown().join('|').toStdString();
+  EXPECT_EQ(form->ADODataSet1->id(), records[2].first);
+  EXPECT_EQ(form->DBEdit2->text(), records[2].second);
+  EXPECT_EQ(form->DBGrid1->currentIndex().row(), shown().indexOf(records[2].second));
+  QTest::mouseClick(form->TFirstBtn, Qt::LeftButton);
+  EXPECT_EQ(form->DBEdit2->text(), QStringLiteral("photo.jpg"));
 }
