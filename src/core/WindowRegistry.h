@@ -385,6 +385,17 @@ class ShownFile {
   virtual QString shownFile() const = 0;
 };
 
+// A picture window as the main window's reopening of the last viewed item
+// sees it: what it shows, so that the item is not opened a second time.
+class ShownPicture {
+ public:
+  virtual ~ShownPicture() = default;
+  // The file it was opened from; empty for a record or an address.
+  virtual QString shownPictureFile() const = 0;
+  // The Pictures record it shows; -1 for none.
+  virtual int shownPictureId() const = 0;
+};
+
 // A child window with menus of its own: while it is the active MDI child,
 // the host shows them in its menu bar. Each menu carries its group index
 // in the property "groupIndex": a main menu of the same group gives way to

@@ -43,7 +43,10 @@ class UrlFetch;
 struct Limits;
 }
 
-class TMDIChild1 : public QWidget, public windows::SavablePicture, public windows::ChildMenus {
+class TMDIChild1 : public QWidget,
+                   public windows::SavablePicture,
+                   public windows::ChildMenus,
+                   public windows::ShownPicture {
   Q_OBJECT
  public:
   explicit TMDIChild1(const windows::PictureRequest& request, QWidget* parent = nullptr);
@@ -101,6 +104,8 @@ class TMDIChild1 : public QWidget, public windows::SavablePicture, public window
   bool SavePicture();
   void FormActivate();
   QString Caption() const { return caption_; }
+  QString shownPictureFile() const override { return ImagePath; }
+  int shownPictureId() const override { return RecordID; }
   void TakeSnapshot();
 
   // ---- commands of this window (the rest come from the command table)

@@ -13,6 +13,7 @@
 #include "core/FileTypes.h"
 #include "core/Globals.h"
 #include "core/MainWindowImages.h"
+#include "core/TreeNodes.h"
 #include "core/WindowRegistry.h"
 #include "browse/WebView.h"
 #include "catalogue/DataForm.h"
@@ -217,7 +218,15 @@ TTessary1::TTessary1(QWidget* parent) : QMainWindow(parent) {
   connect(Trees, &CatalogTrees::listSelected, this, [this](Kind k, const QString& name) { LabelOf(k)->setText(name); });
   // The album loader's end reopens the last viewed item, after every reload.
   connect(Trees, &CatalogTrees::treeLoaded, this, [this](Kind k, bool completed) {
-    if (k == Kind::Picture && completed) RestoreLastItem();
+    if (k == Kind::Picture && completed) RestoreWhenFree();
+  });
+  restoreWait_ = new QTimer(this);
+  restoreWait_->setInterval(100);
+  connect(restoreWait_, &QTimer::timeout, this, [this] {
+    freeLooks_ = QApplication::activeModalWidget() ? 0 : freeLooks_ + 1;
+    if (freeLooks_ < 2) return;
+    restoreWait_->stop();
+    RestoreLastItem();
   });
   FormCreate();
   // The document viewer's pages show inside this window.
@@ -865,6 +874,16 @@ void TTessary1::FormShow() {
 
 bool TTessary1::ConnectWithLogin(const QString& fileName) { return ::ConnectWithLogin(fileName); }
 
+void TTessary1::RestoreWhenFree() {
+  // Reopened behind a modal window (a file chooser on a busy machine) the
+  // item goes unseen, and the user may be choosing that very file: it waits
+  // until no modal window is up at two looks in a row, by when the chooser's
+  // own file is open, and is then left alone if it is on show.
+  if (!QApplication::activeModalWidget() && !restoreWait_->isActive()) return RestoreLastItem();
+  freeLooks_ = 0;
+  restoreWait_->start();
+}
+
 void TTessary1::RestoreLastItem() {
   QString item = LastViewedItem;
   // A path may contain " - " too ("Artist - Song.mp3"): an existing file is a path.
@@ -874,17 +893,40 @@ void TTessary1::RestoreLastItem() {
       item = paths::join(AppGlobals.ProgramFolder, QStringLiteral("\\Help\\Welcome.htm"));
       LastViewedItem = item;
     }
-    if (!item.isEmpty() && QFileInfo(item).isFile()) {
+    if (!item.isEmpty() && QFileInfo(item).isFile() && !FileOnShow(item)) {
       AppGlobals.OpenPictureID = -1;
       AppGlobals.CurrentFile = item;
       AppGlobals.OpenFromFile = true;
       OpenFile(item);
       AppGlobals.OpenFromFile = false;
     }
-  } else {
+  } else if (!PictureOnShow(NodeTextRecordId(item))) {
     OpenPictureRecord(item);
   }
   if (AppGlobals.ExplorerAtStart) TSearchBtnClick();
+}
+
+// The album loader runs again after every restore, deletion, edit and
+// import, and at the start it may end after the user has opened a file:
+// an item a window shows already is not opened a second time.
+bool TTessary1::FileOnShow(const QString& path) const {
+  const QFileInfo wanted(path);
+  const auto same = [&wanted](const QString& shown) { return !shown.isEmpty() && QFileInfo(shown) == wanted; };
+  for (const QMdiSubWindow* sub : mdiArea_->subWindowList()) {
+    const auto* viewer = dynamic_cast<const windows::ShownFile*>(sub->widget());
+    const auto* picture = dynamic_cast<const windows::ShownPicture*>(sub->widget());
+    if ((viewer && same(viewer->shownFile())) || (picture && same(picture->shownPictureFile()))) return true;
+  }
+  return false;
+}
+
+bool TTessary1::PictureOnShow(qint64 id) const {
+  if (id < 0) return false;
+  for (const QMdiSubWindow* sub : mdiArea_->subWindowList()) {
+    const auto* picture = dynamic_cast<const windows::ShownPicture*>(sub->widget());
+    if (picture && picture->shownPictureId() == id) return true;
+  }
+  return false;
 }
 
 void TTessary1::TSearchBtnClick() {

@@ -63,8 +63,14 @@ class TTessary1 : public QMainWindow, public windows::Host {
   void ApplyColors();
 
   // --- start-up and closing
-  // Reopens the last viewed item (the album loader calls it when done).
+  // Reopens the last viewed item (the album loader calls it when done),
+  // unless a window shows it already.
   void RestoreLastItem();
+  // RestoreLastItem, at once or, while a modal window is up, once it has gone.
+  void RestoreWhenFree();
+  // Whether an open window shows the file, or the Pictures record.
+  bool FileOnShow(const QString& path) const;
+  bool PictureOnShow(qint64 id) const;
   // Deletes the files (not the sub-folders) of the program folder's Temp.
   void ClearTempFolder();
   // False when the close is refused.
@@ -338,6 +344,9 @@ class TTessary1 : public QMainWindow, public windows::Host {
   // A child opened while another window had the keyboard (a file chooser
   // just closing): it becomes the active one when this window gets it back.
   QPointer<QMdiSubWindow> activateOnReturn_;
+  // The reopening of the last viewed item waiting for a modal window to go.
+  QTimer* restoreWait_ = nullptr;
+  int freeLooks_ = 0;
 };
 
 extern TTessary1* Tessary1;
