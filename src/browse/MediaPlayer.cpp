@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QProgressDialog>
 #include <QShowEvent>
@@ -402,6 +403,10 @@ void TMDIChild3::Timer1Timer() {
 void TMDIChild3::StateChanged() {
   const QString source = SourceFile();
   if (!source.isEmpty()) setWindowTitle(source);
+  // The status bar names the active window's file: a player behind another
+  // window (a file ending, the next of a list) leaves it alone.
+  const auto* sub = qobject_cast<const QMdiSubWindow*>(parentWidget());
+  if (sub && !(sub->windowState() & Qt::WindowActive)) return;
   if (windows::Host* h = windows::host()) h->setStatusPanel(0, text::afterLastSeparator(windowTitle()));
 }
 

@@ -1,6 +1,7 @@
 // Viewer windows in the whole program, opened the way a user opens them:
-// each open gives one window, and a reload of the trees (a restore, a saved
-// album) opens nothing that is on show already.
+// each open gives one window, a reload of the trees (a restore, a saved
+// album) opens nothing that is on show already, and the status bar names
+// the file of whichever window is active.
 
 #include "MainWindowFixture.h"
 #include "MediaFixtures.h"
@@ -335,5 +336,60 @@ TEST_F(OpenedWindows, EveryOpenOfAVideoGivesOnePlayerOnABusyMachine) {
     // The program ends as the user ends it: the next start knows the video.
     Tessary1->close();
     stop();
+  }
+}
+
+// Panel 0 names the file of the active window, whatever kind it is, also
+// when a player behind it changes state (its file ends).
+TEST_F(OpenedWindows, StatusBarNamesTheActiveWindowsFile) {
+  const QString harbour = picture();
+  const QString video = testing_support::mediaFile(QStringLiteral("silent.mp4"));
+  const QByteArray page = "<html><head><title>Tides</title></head><body><h1>Tides</h1></body></html>";
+  const QString web = write(QStringLiteral("tides.htm"), page);
+  const QString paper = pdf();
+  start();
+  const auto opened = [](const QString& caption) {
+    return waitFor([&] { return active() && active()->windowTitle() == caption; });
+  };
+  openFile(harbour);
+  ASSERT_TRUE(opened(harbour));
+  openFile(video);
+  ASSERT_TRUE(opened(video));
+  TMDIChild3* player = child<TMDIChild3>();
+  ASSERT_NE(player, nullptr);
+  ASSERT_TRUE(waitFor([&] { return player->Media->state() == media::Player::State::Playing; }));
+  EXPECT_EQ(panel(0), "silent.mp4");
+
+  // The page opens while the video plays, and the video ends behind it.
+  openFile(web);
+  ASSERT_TRUE(opened(web));
+  EXPECT_EQ(panel(0), "tides.htm");
+  ASSERT_TRUE(waitFor([&] { return player->Media->state() == media::Player::State::Stopped; }));
+  QTest::qWait(200);
+  EXPECT_EQ(panel(0), "tides.htm");
+  EXPECT_EQ(panel(2), std::to_string(page.size()) + " Bytes");
+
+  openFile(paper);
+  ASSERT_TRUE(opened(paper));
+  EXPECT_EQ(panel(0), "two.pdf");
+
+  // Each window through its tab, the player playing again behind it.
+  const struct {
+    QString caption;
+    std::string name;
+  } others[] = {{harbour, "harbour.png"}, {web, "tides.htm"}, {paper, "two.pdf"}};
+  for (const auto& other : others) {
+    SCOPED_TRACE(other.name);
+    clickTab(video);
+    ASSERT_TRUE(opened(video));
+    EXPECT_EQ(panel(0), "silent.mp4");
+    QTest::mouseClick(player->PlayBtn, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return player->Media->state() == media::Player::State::Playing; }));
+    clickTab(other.caption);
+    ASSERT_TRUE(opened(other.caption));
+    EXPECT_EQ(panel(0), other.name);
+    ASSERT_TRUE(waitFor([&] { return player->Media->state() == media::Player::State::Stopped; }));
+    QTest::qWait(200);
+    EXPECT_EQ(panel(0), other.name);
   }
 }
