@@ -287,10 +287,11 @@ class EveryCommand : public ::testing::Test {
     }
     t->scrollToItem(item);
     const QPoint at = t->visualItemRect(item).center();
-    if (twice)
-      QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, at);
-    else
-      QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, at);
+    // A double-click as the window system delivers it: a click, then the
+    // second press. The view takes a lone double-click event on an item it
+    // did not see pressed (the tree reloaded since) as a mere press.
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, at);
+    if (twice) QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, at);
   }
   // The newest window the registry opened for R.
   template <class R>
@@ -501,8 +502,14 @@ TEST_F(EveryCommand, PictureFromFileAndRecord) {
                   [&] { return openFile<windows::PictureRequest>(s, QStringLiteral("photo.jpg")); });
     s.sweepWindow(QStringLiteral("picture window, stored picture"), [&] {
       clickItem(Kind::Picture, true);
-      testing_support::waitUntil([] { return opened<windows::PictureRequest>() != nullptr; }, 10000);
-      return opened<windows::PictureRequest>();
+      // The record's own window, not one left showing photo.jpg.
+      const auto stored = []() -> QWidget* {
+        QWidget* w = opened<windows::PictureRequest>();
+        const auto* shown = dynamic_cast<const windows::ShownPicture*>(w);
+        return shown && shown->shownPictureId() >= 0 ? w : nullptr;
+      };
+      testing_support::waitUntil([&] { return stored() != nullptr; }, 10000);
+      return stored();
     });
   });
 }
