@@ -878,7 +878,9 @@ void TTessary1::RestoreWhenFree() {
   // Reopened behind a modal window (a file chooser on a busy machine) the
   // item goes unseen, and the user may be choosing that very file: it waits
   // until no modal window is up at two looks in a row, by when the chooser's
-  // own file is open, and is then left alone if it is on show.
+  // own file is open, and is then left alone if it is on show. Nothing
+  // reopens in a program that is ending.
+  if (closed_) return;
   if (!QApplication::activeModalWidget() && !restoreWait_->isActive()) return RestoreLastItem();
   freeLooks_ = 0;
   restoreWait_->start();
@@ -993,6 +995,7 @@ void TTessary1::closeEvent(QCloseEvent* e) {
   FormClose();
   closed_ = true;
   Timer1->stop();
+  restoreWait_->stop();
   e->accept();
   QMainWindow::closeEvent(e);
   // Stay-on-top tool windows must not keep the program alive.
