@@ -226,7 +226,7 @@ TTessary1::TTessary1(QWidget* parent) : QMainWindow(parent) {
     freeLooks_ = QApplication::activeModalWidget() ? 0 : freeLooks_ + 1;
     if (freeLooks_ < 2) return;
     restoreWait_->stop();
-    RestoreLastItem();
+    ReopenLastItem();
   });
   FormCreate();
   // The document viewer's pages show inside this window.
@@ -884,9 +884,17 @@ void TTessary1::RestoreWhenFree() {
   if (!QApplication::activeModalWidget() && !restoreWait_->isActive()) return RestoreLastItem();
   freeLooks_ = 0;
   restoreWait_->start();
+  // The explorer does not wait: opened now, behind the modal window, it
+  // stays behind the file the user picks there.
+  if (AppGlobals.ExplorerAtStart) TSearchBtnClick();
 }
 
 void TTessary1::RestoreLastItem() {
+  ReopenLastItem();
+  if (AppGlobals.ExplorerAtStart) TSearchBtnClick();
+}
+
+void TTessary1::ReopenLastItem() {
   QString item = LastViewedItem;
   // A path may contain " - " too ("Artist - Song.mp3"): an existing file is a path.
   const bool isPath = !item.contains(QStringLiteral(" - ")) || (!item.isEmpty() && QFileInfo(item).isFile());
@@ -905,7 +913,6 @@ void TTessary1::RestoreLastItem() {
   } else if (!PictureOnShow(NodeTextRecordId(item))) {
     OpenPictureRecord(item);
   }
-  if (AppGlobals.ExplorerAtStart) TSearchBtnClick();
 }
 
 // The album loader runs again after every restore, deletion, edit and

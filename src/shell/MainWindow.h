@@ -64,9 +64,13 @@ class TTessary1 : public QMainWindow, public windows::Host {
 
   // --- start-up and closing
   // Reopens the last viewed item (the album loader calls it when done),
-  // unless a window shows it already.
+  // unless a window shows it already, then opens the explorer when it is to
+  // show at the start.
   void RestoreLastItem();
-  // RestoreLastItem, at once or, while a modal window is up, once it has gone.
+  // The last viewed item alone, without the explorer.
+  void ReopenLastItem();
+  // RestoreLastItem, at once or, while a modal window is up, the item once
+  // it has gone.
   void RestoreWhenFree();
   // Whether an open window shows the file, or the Pictures record.
   bool FileOnShow(const QString& path) const;

@@ -7,6 +7,7 @@
 #include "MediaFixtures.h"
 
 #include "browse/DocumentViewer.h"
+#include "browse/ExplorerWindow.h"
 #include "browse/MediaPlayer.h"
 #include "browse/WebView.h"
 #include "catalogue/ListEditor.h"
@@ -14,9 +15,11 @@
 #include "picture/PictureWindow.h"
 #include "platform/StyledWidgets.h"
 #include "platform/media/Player.h"
+#include "shell/OptionsDialog.h"
 #include "shell/Startup.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -392,4 +395,39 @@ TEST_F(OpenedWindows, StatusBarNamesTheActiveWindowsFile) {
     QTest::qWait(200);
     EXPECT_EQ(panel(0), other.name);
   }
+}
+
+// With the explorer set to open at the start it opens when the trees have
+// loaded. A file picked in a chooser that was up until then is the window
+// the user opened last: it shows in front of the explorer.
+TEST_F(OpenedWindows, AFilePickedWhileTheTreesLoadShowsInFrontOfTheExplorer) {
+  const QString harbour = picture();
+  auto* chooser = new SlowChooser;
+  const ServiceSwap swap(chooser);
+  // A run before sets the option: Options, the explorer's box ticked, OK.
+  start();
+  QTimer::singleShot(0, [] {
+    if (!SetConf1 || !SetConf1->isVisible()) return ADD_FAILURE() << "no options dialog";
+    QTest::mouseClick(SetConf1->CHKEXPLORER, Qt::LeftButton, {}, QPoint(6, SetConf1->CHKEXPLORER->height() / 2));
+    QTest::mouseClick(SetConf1->OKBtn1, Qt::LeftButton);
+    if (SetConf1->isVisible()) {
+      ADD_FAILURE() << "the options dialog refused its OK";
+      SetConf1->reject();
+    }
+  });
+  QTest::mouseClick(Tessary1->Button(QStringLiteral("TOptnBtn")), Qt::LeftButton);
+  ASSERT_TRUE(AppGlobals.ExplorerAtStart);
+  Tessary1->close();
+  stop();
+
+  start(false);
+  ASSERT_TRUE(AppGlobals.ExplorerAtStart);
+  ASSERT_TRUE(Tessary1->Trees->loaderRunning(Kind::Picture));
+  chooser->upUntilLoaded = true;
+  chooser->fileNames = {harbour};
+  command("mnuOpenFile1");
+  ASSERT_NO_FATAL_FAILURE(settle());
+  EXPECT_EQ(count<TMDIChild8>(), 1) << captions();
+  ASSERT_NE(active(), nullptr);
+  EXPECT_EQ(active()->windowTitle().toStdString(), harbour.toStdString()) << captions();
 }
