@@ -884,7 +884,13 @@ QStringList TEMail2::toItems() const {
   for (int i = 0; i < CMBTOADR->count(); ++i) out << CMBTOADR->itemText(i);
   return out;
 }
-void TEMail2::addToItem(const QString& text) { CMBTOADR->addItem(text); }
+void TEMail2::addToItem(const QString& text) {
+  // An empty list takes its first item as the box's text: the To addresses
+  // stay those the user has.
+  const QString to = CMBTOADR->currentText();
+  CMBTOADR->addItem(text);
+  CMBTOADR->setEditText(to);
+}
 void TEMail2::setClipboardCommandsEnabled(bool enabled) {
   for (QAction* a : {Copy1, Cut1, Paste1}) a->setEnabled(enabled);
 }

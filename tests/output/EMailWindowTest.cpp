@@ -4,6 +4,7 @@
 
 #include "FileBytes.h"
 #include "MailTestSupport.h"
+#include "output/AddressBook.h"
 #include "output/MailAccountsDialog.h"
 #include "platform/StyledWidgets.h"
 #include "platform/mail/MimeMessage.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -559,6 +561,76 @@ TEST_F(EMailWindow, WithoutAccountsTheSetupMessageOpensTheAccountsDialog) {
   EXPECT_EQ(window->CMBTOADR->currentText(), "");
   EXPECT_EQ(window->Text3->text(), "Fwd me");
   EXPECT_TRUE(window->SRModeBtn->isChecked());
+}
+
+// The address book, opened with the window's Contacts button, adds its
+// address to the To addresses the user typed: Select (the address typed in
+// the book) and a double-click on a line alike, whatever the To box's
+// drop-down list holds. Select also offers the address in that list.
+TEST_F(EMailWindow, TheAddressBookAddsToTheTypedAddresses) {
+  AccountRow r;
+  r.name = "Sender";
+  r.popPort = testing_support::freePort();  // nothing to receive
+  r.popUser = r.smtpUser = r.email = "alice@example.test";
+  r.smtpPort = testing_support::freePort();
+  addAccount(r);
+  testing_support::putFileBytes(folder.file("MailAddr.MLS"), "Cy | cy@example.org\n");
+  RegisterMailWindows();
+  TMailAddr1 book;  // made at start-up
+  MailAddr1 = &book;
+  const auto unregister = qScopeGuard([] {
+    MailAddr1 = nullptr;
+    windows::removeOpener<windows::AddressBookRequest>();
+    windows::removeOpener<windows::EMailRequest>();
+  });
+
+  struct Case {
+    const char* name;
+    QString typed;   // keys into the To box
+    bool enter;      // confirmed with Enter: the To box's list offers it
+    QString to;      // the To text afterwards
+    QStringList listAfterSelect;
+  };
+  const Case cases[] = {
+      {"empty To box", "", false, "cy@example.org", {"cy@example.org"}},
+      {"typed, nothing in the list", "ann@example.org;bob@example.org", false,
+       "ann@example.org;bob@example.org;cy@example.org", {"cy@example.org"}},
+      {"typed, the list offers it", "dan@example.org", true, "dan@example.org;cy@example.org",
+       {"dan@example.org", "cy@example.org"}},
+  };
+  for (const Case& c : cases) {
+    for (const bool select : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (select ? ", Select" : ", double-click"));
+      open(QLatin1Char('S'));
+      QLineEdit* to = window->CMBTOADR->lineEdit();
+      to->setFocus();
+      QTest::keyClicks(to, c.typed);
+      if (c.enter) QTest::keyClick(to, Qt::Key_Return);
+      QTest::mouseClick(window->AddrBtn, Qt::LeftButton);
+      ASSERT_TRUE(book.isVisible());
+      if (select) {
+        book.Text2->clear();
+        QTest::keyClicks(book.Text2, "cy@example.org");
+        QTest::mouseClick(book.SelectBtn, Qt::LeftButton);
+      } else {
+        ASSERT_EQ(book.ListBox1->count(), 1);
+        QWidget* lines = book.ListBox1->viewport();
+        // The list lays its items out on a later turn of the event loop.
+        ASSERT_TRUE(waitUntil([&] { return !book.ListBox1->visualItemRect(book.ListBox1->item(0)).isEmpty(); }));
+        const QPoint at = book.ListBox1->visualItemRect(book.ListBox1->item(0)).center();
+        // As the window system delivers a double-click: a click, then the second press.
+        QTest::mouseClick(lines, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(lines, Qt::LeftButton, {}, at);
+      }
+      EXPECT_EQ(window->CMBTOADR->currentText(), c.to);
+      QStringList list;
+      for (int i = 0; i < window->CMBTOADR->count(); ++i) list << window->CMBTOADR->itemText(i);
+      const QStringList typedList = c.enter ? QStringList{c.typed} : QStringList{};
+      EXPECT_EQ(list, select ? c.listAfterSelect : typedList);
+      book.hide();
+      delete window.data();
+    }
+  }
 }
 
 TEST(MessageBrowser, ShowsOnlyTheMessagesOwnPicturesAndRunsNothing) {
