@@ -98,6 +98,7 @@ QStringList Outcome::failures() const {
 
 Outcome backupFiles(const std::vector<FileJob>& jobs, work::Control& control) {
   Outcome out;
+  for (const FileJob& job : jobs) filecopy::removeStaleLeftovers(job.target);
   const qint64 total = totalSize(jobs);
   qint64 base = 0;
   for (const FileJob& job : jobs) {
@@ -179,7 +180,9 @@ PreparedRestore prepareRestore(const std::vector<FileJob>& jobs, work::Control& 
         checkFailure = QStringLiteral("it fails the integrity check (%1)").arg(result.simplified().left(200));
     });
     QString temp;
-    const filecopy::Result r = filecopy::copyBeside(job.source, job.target, &temp, control, base, total);
+    partialfiles::Hold writing;
+    const filecopy::Result r =
+        filecopy::copyBeside(job.source, job.target, &temp, control, base, total, filecopy::Flush::ToDisk, &writing);
     if (!r.ok) {
       std::lock_guard lock(running);
       if (checking) checking->interrupt();
@@ -199,7 +202,7 @@ PreparedRestore prepareRestore(const std::vector<FileJob>& jobs, work::Control& 
       QFile::remove(temp);
       f.message = QStringLiteral("the copy changed while it was read; the file was left as it was");
     } else {
-      out.ready.push_back({job, temp});
+      out.ready.push_back({job, temp, std::move(writing)});
       base += size;
       continue;
     }

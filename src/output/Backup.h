@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "platform/PartialFiles.h"
 #include "platform/WorkControl.h"
 
 namespace backup {
@@ -54,7 +55,8 @@ struct Outcome {
 // Copies each source over its target. The source is read in a read
 // transaction, so no writer changes it during the copy; a source that
 // cannot be opened with its keys is not saved, so a damaged file never
-// replaces a good older copy.
+// replaces a good older copy. Copies to the targets that an earlier backup
+// left when it was killed go first (not those of a backup still running).
 Outcome backupFiles(const std::vector<FileJob>& jobs, work::Control& control);
 
 // A restore in two steps. prepareRestore (off the GUI thread) copies each
@@ -63,6 +65,7 @@ Outcome backupFiles(const std::vector<FileJob>& jobs, work::Control& control);
 struct Prepared {
   FileJob job;
   QString temp;
+  partialfiles::Hold writing;  // until temp is renamed or removed
 };
 struct PreparedRestore {
   Outcome outcome;  // files that failed already

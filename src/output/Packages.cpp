@@ -538,6 +538,8 @@ UnzipResult unzipPackage(const QString& zipPath, work::Control& control) {
     r.unpacked = {};
     return r;
   }
+  // What an import into this folder left when it was killed goes first.
+  ziparchive::removeUnpackLeftovers(r.folder);
   ziparchive::ExtractOptions options;
   options.existing = ziparchive::Existing::Replace;
   const ziparchive::ExtractResult x = ziparchive::extractZip(zipPath, r.folder, options, control);

@@ -149,6 +149,7 @@ struct UnzipResult {
 // the package database is refused before anything is written. Unsafe
 // entries are skipped and reported; a damaged or oversized archive is
 // refused whole. A refused, failed or cancelled unpacking leaves nothing.
+// What an unpacking into the folder left when it was killed is removed.
 UnzipResult unzipPackage(const QString& zipPath, work::Control& control);
 
 }  // namespace packages

@@ -95,10 +95,15 @@ QString tempNameBeside(const QString& target) {
   }
 }
 
+// The names tempNameBeside gives copies to target.
+static QRegularExpression copiesOf(const QFileInfo& target) {
+  return QRegularExpression(QStringLiteral("^\\.") + QRegularExpression::escape(target.fileName()) +
+                            QStringLiteral("\\.part-[0-9a-f]{8}$"));
+}
+
 int removeLeftovers(const QString& target) {
   const QFileInfo fi(target);
-  const QRegularExpression ours(QStringLiteral("^\\.") + QRegularExpression::escape(fi.fileName()) +
-                                QStringLiteral("\\.part-[0-9a-f]{8}$"));
+  const QRegularExpression ours = copiesOf(fi);
   QDir folder = fi.absoluteDir();
   int removed = 0;
   for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
@@ -106,8 +111,13 @@ int removeLeftovers(const QString& target) {
   return removed;
 }
 
+int removeStaleLeftovers(const QString& target) {
+  const QFileInfo fi(target);
+  return partialfiles::removeStale(fi.absolutePath(), copiesOf(fi));
+}
+
 Result copyBeside(const QString& source, const QString& target, QString* temp, work::Control& control, qint64 base,
-                  qint64 total, Flush flush) {
+                  qint64 total, Flush flush, partialfiles::Hold* hold) {
   Result r;
   Fd in;
   in.fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
@@ -133,6 +143,7 @@ Result copyBeside(const QString& source, const QString& target, QString* temp, w
     r.error = systemError(QStringLiteral("Cannot write in"), QFileInfo(target).absolutePath(), errno);
     return r;
   }
+  partialfiles::Hold writing(out.fd);
   bool cancelled = false;
   qint64 copied = 0;
   const bool copiedOk =
@@ -158,6 +169,7 @@ Result copyBeside(const QString& source, const QString& target, QString* temp, w
   r.ok = true;
   r.bytes = copied;
   *temp = name;
+  if (hold) *hold = std::move(writing);
   return r;
 }
 
@@ -175,7 +187,8 @@ bool replaceWith(const QString& temp, const QString& target, QString* error) {
 
 Result copyReplacing(const QString& source, const QString& target, work::Control& control, qint64 base, qint64 total) {
   QString temp;
-  Result r = copyBeside(source, target, &temp, control, base, total);
+  partialfiles::Hold writing;
+  Result r = copyBeside(source, target, &temp, control, base, total, Flush::ToDisk, &writing);
   if (!r.ok) return r;
   if (!replaceWith(temp, target, &r.error)) {
     QFile::remove(temp);

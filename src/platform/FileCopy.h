@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include "platform/PartialFiles.h"
 #include "platform/WorkControl.h"
 
 namespace filecopy {
@@ -22,9 +23,11 @@ struct Result {
 // told not to, flushes it to the disk; *temp receives its path. The copy
 // takes the mode of the target when that exists, else the source's.
 // Progress reports base + bytes copied of total (total 0: the source's size).
+// The copy is locked while it is written; with hold, the lock is handed
+// over, to be kept until the copy is renamed into place.
 enum class Flush { ToDisk, No };
 Result copyBeside(const QString& source, const QString& target, QString* temp, work::Control& control, qint64 base = 0,
-                  qint64 total = 0, Flush flush = Flush::ToDisk);
+                  qint64 total = 0, Flush flush = Flush::ToDisk, partialfiles::Hold* hold = nullptr);
 
 // Renames temp over target and makes the rename itself durable.
 bool replaceWith(const QString& temp, const QString& target, QString* error);
@@ -40,6 +43,9 @@ QString tempNameBeside(const QString& target);
 // from being renamed into place (never target itself). Returns how many.
 // Only for a caller that knows no copy to target is running.
 int removeLeftovers(const QString& target);
+// The same where copies to target may be running (in any process): theirs
+// are kept.
+int removeStaleLeftovers(const QString& target);
 
 // Whether two paths name the same file (after links); false when either is missing.
 bool sameFile(const QString& a, const QString& b);

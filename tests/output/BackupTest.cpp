@@ -12,6 +12,7 @@
 
 #include "CatalogueFixture.h"
 #include "FileBytes.h"
+#include "StoppedMidWay.h"
 #include "TestSupport.h"
 #include "core/CatalogDb.h"
 #include "core/Globals.h"
@@ -308,6 +309,47 @@ TEST_F(BackupDialogTest, BackupThenRestoreAsksFirstAndReloadsTheTrees) {
   EXPECT_EQ(albums(), QStringList{"Current"});
   EXPECT_EQ(host.reloaded.size(), 5u);
   EXPECT_FALSE(dialog.isVisible());
+}
+
+// A backup killed while it copies the catalogue (in a process of its own)
+// leaves its unfinished copy in the backup folder. The next backup into
+// that folder removes it; the copy a backup still running is writing stays,
+// and so do files of other names.
+TEST_F(BackupDialogTest, TheNextBackupRemovesWhatAKilledBackupLeft) {
+  // More than one step of the copy, so that the kill comes half-way through.
+  ASSERT_TRUE(f.catalogue->exec("INSERT INTO \"Pictures\" (\"PhotoAlbum\", \"PictureName\", \"Picture\") "
+                                "VALUES ('Current', 'Big', zeroblob(48 * 1024 * 1024))"));
+  const QString folder = saved.path();
+  const auto unfinished = [&] { return hiddenFiles(folder, ".Kesmere.MDB.part-*"); };
+  StoppedMidWay killed({"backup", catalog(), packTemplate(), folder});
+  ASSERT_TRUE(killed.writing());
+  const QString left = writtenFile(folder, ".Kesmere.MDB.part-*");
+  ASSERT_FALSE(left.isEmpty());
+  killed.kill();
+  ASSERT_EQ(unfinished(), QStringList{left});
+  EXPECT_LT(QFileInfo(folder + "/" + left).size(), QFileInfo(catalog()).size());
+  StoppedMidWay running({"backup", catalog(), packTemplate(), folder});
+  ASSERT_TRUE(running.writing());
+  const QString live = writtenFile(folder, ".Kesmere.MDB.part-*", {left});
+  ASSERT_FALSE(live.isEmpty());
+  const QStringList others = {".Kesmere.MDB.part-notours", ".Other.MDB.part-0123abcd", "Kesmere.MDB.part-0123abcd",
+                              ".Kesmere.MDB.part-0123abcd.txt", ".unzip-3k9.part"};
+  for (const QString& name : others) putFileBytes(folder + "/" + name, "not the backup's");
+
+  notices->fileNames = {folder};
+  dialog.show();
+  QTest::mouseClick(dialog.RDOPTION1, Qt::LeftButton);
+  QSignalSpy ended(&dialog, &TBkUpRest1::runFinished);
+  QTest::mouseClick(dialog.OKBtn1, Qt::LeftButton);
+  if (dialog.Busy()) {
+    ASSERT_TRUE(ended.wait(20000));
+  }
+  EXPECT_TRUE(notices->messages.empty()) << notices->messages[0].text.toStdString();
+  EXPECT_TRUE(fileBytes(folder + "/Kesmere.MDB") == fileBytes(catalog()));
+  EXPECT_FALSE(QFileInfo::exists(folder + "/" + left));
+  EXPECT_TRUE(QFileInfo::exists(folder + "/" + live));
+  for (const QString& name : others) EXPECT_TRUE(QFileInfo::exists(folder + "/" + name)) << name.toStdString();
+  running.kill();
 }
 
 // A backup saved before the catalogue's password was changed is put back:

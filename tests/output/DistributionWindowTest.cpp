@@ -15,6 +15,7 @@
 
 #include "CatalogueFixture.h"
 #include "FileBytes.h"
+#include "StoppedMidWay.h"
 #include "TestSupport.h"
 #include "core/CatalogDb.h"
 #include "core/Globals.h"
@@ -110,6 +111,30 @@ class DistributionWindowTest : public ::testing::Test {
     window = std::make_unique<TMDIChild7>();
     window->show();
     return *window;
+  }
+
+  // Clicks OK and waits for a run that went off the GUI thread.
+  void clickOk() {
+    QSignalSpy ended(window.get(), &TMDIChild7::runFinished);
+    QTest::mouseClick(window->OKBtn1, Qt::LeftButton);
+    if (window->Busy()) {
+      ASSERT_TRUE(ended.wait(20000));
+    }
+  }
+
+  // The video list "Trip" with one clip, exported through the window as
+  // out/Trip.ZIP; the window stays in export mode.
+  TMDIChild7& exportTrip(const QByteArray& clip) {
+    f.addList(Kind::Video, "Trip");
+    auto* films = host.addList(Kind::Video, "Trip");
+    host.addItem(films, "Clip", f.addItem(Kind::Video, "Trip", "Clip", f.makeMedia("clip.mp4", clip)));
+    host.active = Kind::Video;
+    TMDIChild7& w = open('E');
+    QTest::mouseClick(w.ORAddAllBtn, Qt::LeftButton);
+    w.DSText1->setText(out.filePath("Trip"));
+    clickOk();
+    EXPECT_TRUE(w.StatusText().startsWith("1 Files Exported On ")) << w.StatusText().toStdString();
+    return w;
   }
 
   // Presses OK and waits for a run that went off the GUI thread.
@@ -459,22 +484,8 @@ TEST_F(DistributionWindowTest, ExportAndImportThroughTheWindow) {
 // database is not unpacked at all. A package listed before stays importable,
 // and an import that fails removes what its package unpacked.
 TEST_F(DistributionWindowTest, ARefusedOrFailedPackageLeavesNothingToImport) {
-  f.addList(Kind::Video, "Trip");
-  auto* films = host.addList(Kind::Video, "Trip");
-  host.addItem(films, "Clip", f.addItem(Kind::Video, "Trip", "Clip", f.makeMedia("clip.mp4", "film")));
-  host.active = Kind::Video;
-  TMDIChild7& w = open('E');
-  const auto clickOk = [&] {
-    QSignalSpy ended(&w, &TMDIChild7::runFinished);
-    QTest::mouseClick(w.OKBtn1, Qt::LeftButton);
-    if (w.Busy()) {
-      ASSERT_TRUE(ended.wait(20000));
-    }
-  };
-  QTest::mouseClick(w.ORAddAllBtn, Qt::LeftButton);
-  w.DSText1->setText(out.filePath("Trip"));
-  clickOk();
-  ASSERT_TRUE(w.StatusText().startsWith("1 Files Exported On ")) << w.StatusText().toStdString();
+  TMDIChild7& w = exportTrip("film");
+  ASSERT_FALSE(HasFailure());
 
   // Two packages to refuse: one without a database, one whose database is
   // not a package database.
@@ -543,6 +554,56 @@ TEST_F(DistributionWindowTest, ARefusedOrFailedPackageLeavesNothingToImport) {
   EXPECT_TRUE(w.StatusText().startsWith("1 Files Imported On ")) << w.StatusText().toStdString();
   EXPECT_EQ(rowCount(*f.catalogue, "Videos"), 2);
   EXPECT_TRUE(QFileInfo::exists(out.filePath("Trip/clip.mp4")));
+}
+
+// An import killed while it unpacks (in a process of its own) leaves the
+// file it was writing, hidden in the package's folder. The next import into
+// that folder removes it; the file another import still running is writing
+// stays, and so do files of other names.
+TEST_F(DistributionWindowTest, TheNextImportRemovesWhatAKilledImportLeft) {
+  // More than one step of an unpacking, so that the kill comes half-way
+  // through the file.
+  TMDIChild7& w = exportTrip(QByteArray(20 << 20, 'f'));
+  ASSERT_FALSE(HasFailure());
+  const QString zip = out.filePath("Trip.ZIP");
+  const QString folder = out.filePath("Trip");
+  const auto unfinished = [&] { return hiddenFiles(folder, ".unzip-*.part"); };
+  const auto import = [&] {
+    notices->fileNames = {zip};
+    QSignalSpy ended(&w, &TMDIChild7::runFinished);
+    QTest::mouseClick(w.DSImportBtn, Qt::LeftButton);
+    if (w.Busy() || ended.isEmpty()) {
+      ASSERT_TRUE(ended.wait(20000));
+    }
+    ASSERT_EQ(w.DSText1->text(), out.filePath("Trip/Trip.Mdb"));
+  };
+
+  StoppedMidWay killed({"unzip", zip});
+  ASSERT_TRUE(killed.writing());
+  const QString left = writtenFile(folder, ".unzip-*.part");
+  ASSERT_FALSE(left.isEmpty());
+  killed.kill();
+  ASSERT_EQ(unfinished(), QStringList{left});
+  const QStringList others = {".unzip-3k9.part.txt", "unzip-3k9.part", ".zip-3k9.part", ".Trip.Mdb.part-0123abcd",
+                              ".unzip-3k9.partial"};
+  for (const QString& name : others) putFileBytes(folder + "/" + name, "not the import's");
+  StoppedMidWay running({"unzip", zip});
+  ASSERT_TRUE(running.writing());
+  const QString live = writtenFile(folder, ".unzip-*.part", {left});
+  ASSERT_FALSE(live.isEmpty());
+
+  import();
+  EXPECT_EQ(unfinished(), QStringList{live});
+  for (const QString& name : others) EXPECT_TRUE(QFileInfo::exists(folder + "/" + name)) << name.toStdString();
+  notices->answers = {notices::Answer::Yes};
+  clickOk();
+  EXPECT_TRUE(w.StatusText().startsWith("1 Files Imported On ")) << w.StatusText().toStdString();
+  EXPECT_TRUE(fileBytes(folder + "/clip.mp4") == QByteArray(20 << 20, 'f'));
+
+  running.kill();
+  import();
+  EXPECT_EQ(unfinished(), QStringList());
+  for (const QString& name : others) EXPECT_TRUE(QFileInfo::exists(folder + "/" + name)) << name.toStdString();
 }
 
 TEST_F(DistributionWindowTest, PasswordProtectedPackagesUseTheLogin) {

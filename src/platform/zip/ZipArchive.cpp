@@ -1,5 +1,6 @@
 #include "platform/zip/ZipArchive.h"
 
+#include "platform/PartialFiles.h"
 #include "platform/zip/BackgroundWriter.h"
 
 #include <QFile>
@@ -751,6 +752,11 @@ class StoredData {
   std::vector<Central> entries_;
 };
 
+const QRegularExpression& unpackLeftover() {
+  static const QRegularExpression ours(QStringLiteral("^\\.unzip-[0-9a-z]+\\.part$"));
+  return ours;
+}
+
 class TargetFolder {
  public:
   explicit TargetFolder(const QString& path) : path_(path) {
@@ -762,7 +768,7 @@ class TargetFolder {
   int fd() const { return fd_; }
   QString pathOf(const QString& name) const { return path_ + QLatin1Char('/') + name; }
 
-  // A new hidden file that only we write to.
+  // A new hidden file that only we write to (a name unpackLeftover() matches).
   int createTemp(QByteArray& name) {
     static thread_local std::mt19937_64 rng{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -924,6 +930,7 @@ ExtractResult extractZip(const QString& zipPath, const QString& targetFolder, co
       rec.reason = QStringLiteral("cannot write in the folder: %1").arg(errnoText(errno));
       continue;
     }
+    const partialfiles::Hold writing(out);
     // A stored entry is read straight from the file and checksummed on the
     // writer's side, beside the reading and the writing; libzip would
     // checksum it on this thread, between the reads.
@@ -1083,6 +1090,8 @@ ExtractResult extractZip(const QString& zipPath, const QString& targetFolder, co
                            [](const ExtractedFile& f) { return f.status == Status::Failed; });
   return result;
 }
+
+int removeUnpackLeftovers(const QString& folder) { return partialfiles::removeStale(folder, unpackLeftover()); }
 
 }  // namespace ziparchive
 

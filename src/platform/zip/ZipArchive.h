@@ -158,6 +158,11 @@ struct ExtractResult {
 ExtractResult extractZip(const QString& zipPath, const QString& targetFolder,
                          const ExtractOptions& options, work::Control& control);
 
+// Removes the unfinished files an unpacking into folder left when it was
+// killed; those of an unpacking still running (in any process) stay.
+// Returns how many.
+int removeUnpackLeftovers(const QString& folder);
+
 // ------------------------------------------------------------ shared names
 
 // The flat file name for an entry or attachment name: the part after the
