@@ -7,14 +7,20 @@
 // A restore checks the backup (integrity check) while it copies it, and
 // both flush the new file to the disk before it replaces the old one, so
 // they are shown beside `cp` alone and `cp` followed by `sync` of the copy.
+// BM_ExportOverCp and BM_ImportOverCp time cp in the same rounds and give
+// the ratios.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <numeric>
 
 #include "BenchSupport.h"
 #include "core/ItemKinds.h"
@@ -109,6 +115,21 @@ packages::ExportJob exportJob(PackageSet& s, const QString& location) {
   return job;
 }
 
+// Unpacks the package and adds all of it to the catalogue target: empty,
+// or why not.
+QString importAll(PackageSet& s, const QString& zip, const QString& target, work::Control& control) {
+  const packages::UnzipResult u = packages::unzipPackage(zip, control);
+  if (!u.ok) return u.error;
+  // The package's IDs are 1.. in the order exported.
+  std::vector<packages::Entry> entries = s.entries;
+  std::array<qint64, 5> next{1, 1, 1, 1, 1};
+  for (auto& e : entries)
+    if (!e.isList) e.id = next[size_t(e.kind)]++;
+  packages::ImportJob job{target, {}, u.database, {}, u.folder, entries};
+  const packages::RunResult r = packages::importPackage(job, control);
+  return r.ok ? QString() : r.error;
+}
+
 void BM_CpOfTheMedia(benchmark::State& state) {
   PackageSet& s = packageSet();
   const QString target = s.dir.filePath(QStringLiteral("copy"));
@@ -139,15 +160,33 @@ void BM_ExportPackage(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * s.bytes);
 }
 
-void BM_ImportPackage(benchmark::State& state) {
+// The package of the whole set, made once: its zip, or empty (and the
+// benchmark skipped).
+QString madePackage(benchmark::State& state) {
   PackageSet& s = packageSet();
   const QString out = s.dir.filePath(QStringLiteral("made"));
+  const QString zip = out + QStringLiteral("/Trip.ZIP");
+  if (QFile::exists(zip)) return zip;
   QDir().mkpath(out);
   work::SimpleControl control;
-  if (!packages::exportPackage(exportJob(s, out + QStringLiteral("/Trip")), control).ok) {
-    state.SkipWithError("export failed");
-    return;
-  }
+  if (packages::exportPackage(exportJob(s, out + QStringLiteral("/Trip")), control).ok) return zip;
+  state.SkipWithError("export failed");
+  return {};
+}
+
+// Before an import: no unpacked files, a fresh empty catalogue.
+void freshTarget(PackageSet& s, const QString& unpacked, const QString& target) {
+  QDir(unpacked).removeRecursively();
+  QFile::remove(target);
+  QFile::copy(s.emptyCatalog, target);
+}
+
+void BM_ImportPackage(benchmark::State& state) {
+  const QString zip = madePackage(state);
+  if (zip.isEmpty()) return;
+  PackageSet& s = packageSet();
+  const QString unpacked = packages::extractionFolderFor(zip);
+  work::SimpleControl control;
   const QString target = s.dir.filePath(QStringLiteral("Target.MDB"));
   // One round untimed first. Writing gigabytes of new files takes page
   // cache that may have lain free for seconds, and a virtual machine that
@@ -156,31 +195,101 @@ void BM_ImportPackage(benchmark::State& state) {
   // into memory freed just before, as each of cp's rounds does.
   bool warm = false;
   for (auto _ : state) {
-    state.PauseTiming();  // a fresh empty catalogue and no unpacked files
-    QDir(out + QStringLiteral("/Trip")).removeRecursively();
-    QFile::remove(target);
-    QFile::copy(s.emptyCatalog, target);
+    state.PauseTiming();
+    freshTarget(s, unpacked, target);
     settle();
     if (!warm) {
       warm = true;
-      packages::removeUnpacked(packages::unzipPackage(out + QStringLiteral("/Trip.ZIP"), control).unpacked);
+      packages::removeUnpacked(packages::unzipPackage(zip, control).unpacked);
     }
     state.ResumeTiming();
-    const packages::UnzipResult u = packages::unzipPackage(out + QStringLiteral("/Trip.ZIP"), control);
-    if (!u.ok) {
-      state.SkipWithError(u.error.toUtf8().constData());
+    if (const QString error = importAll(s, zip, target, control); !error.isEmpty()) {
+      state.SkipWithError(error.toUtf8().constData());
       break;
     }
-    // The package's IDs are 1.. in the order exported.
-    std::vector<packages::Entry> entries = s.entries;
-    std::array<qint64, 5> next{1, 1, 1, 1, 1};
-    for (auto& e : entries)
-      if (!e.isList) e.id = next[size_t(e.kind)]++;
-    packages::ImportJob job{target, {}, u.database, {}, u.folder, entries};
-    const packages::RunResult r = packages::importPackage(job, control);
-    if (!r.ok) state.SkipWithError(r.error.toUtf8().constData());
   }
   state.SetBytesProcessed(state.iterations() * s.bytes);
+}
+
+// Export and import against cp of the same media, side by side: rounds
+// that time one of each, the two taking turns at going first (each after
+// its last output is removed and the cache written back, untimed), and the
+// medians of the rounds. The ratio is the package step's median over cp's.
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void alternateWithCp(benchmark::State& state, const char* name, const std::function<void()>& prepare,
+                     const std::function<bool()>& step) {
+  PackageSet& s = packageSet();
+  const QString copy = s.dir.filePath(QStringLiteral("copy"));
+  constexpr int kRounds = 9;
+  std::vector<double> cpMs, stepMs;
+  const auto timed = [](std::vector<double>& into, const std::function<bool()>& run) {
+    QElapsedTimer clock;
+    clock.start();
+    const bool ok = run();
+    into.push_back(double(clock.nsecsElapsed()) / 1e6);
+    return ok;
+  };
+  const auto timeCp = [&] {
+    QDir(copy).removeRecursively();
+    settle();
+    return timed(cpMs, [&] { return cp({QStringLiteral("-r"), s.media, copy}); });
+  };
+  const auto timeStep = [&] {
+    prepare();
+    settle();
+    return timed(stepMs, step);
+  };
+  for (auto _ : state) {
+    cpMs.clear();
+    stepMs.clear();
+    for (int round = 0; round < kRounds; ++round) {
+      const bool ok = round % 2 == 0 ? timeCp() && timeStep() : timeStep() && timeCp();
+      if (!ok) {
+        state.SkipWithError("a round failed");
+        return;
+      }
+    }
+    state.SetIterationTime((std::accumulate(cpMs.begin(), cpMs.end(), 0.0) +
+                            std::accumulate(stepMs.begin(), stepMs.end(), 0.0)) / 1000.0);
+  }
+  QDir(copy).removeRecursively();
+  state.counters["MB"] = double(s.bytes >> 20);
+  state.counters["cp_ms"] = median(cpMs);
+  state.counters[std::string(name) + "_ms"] = median(stepMs);
+  state.counters["ratio"] = median(stepMs) / median(cpMs);
+}
+
+void BM_ExportOverCp(benchmark::State& state) {
+  PackageSet& s = packageSet();
+  const QString out = s.dir.filePath(QStringLiteral("out"));
+  alternateWithCp(
+      state, "export",
+      [&] {
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+      },
+      [&] {
+        work::SimpleControl control;
+        return packages::exportPackage(exportJob(s, out + QStringLiteral("/Trip")), control).ok;
+      });
+  QDir(out).removeRecursively();
+}
+
+void BM_ImportOverCp(benchmark::State& state) {
+  const QString zip = madePackage(state);
+  if (zip.isEmpty()) return;
+  PackageSet& s = packageSet();
+  const QString unpacked = packages::extractionFolderFor(zip);
+  const QString target = s.dir.filePath(QStringLiteral("Target.MDB"));
+  work::SimpleControl control;
+  alternateWithCp(
+      state, "import", [&] { freshTarget(s, unpacked, target); },
+      [&] { return importAll(s, zip, target, control).isEmpty(); });
+  QDir(unpacked).removeRecursively();
 }
 
 // A catalogue of stored pictures, 1 MB each.
@@ -287,6 +396,8 @@ void BM_Restore(benchmark::State& state) {
 BENCHMARK(BM_CpOfTheMedia)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ExportPackage)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ImportPackage)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ExportOverCp)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_ImportOverCp)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_CpOfTheCatalogue)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_CpAndSyncOfTheCatalogue)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

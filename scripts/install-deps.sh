@@ -14,7 +14,7 @@ PKGS=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-libav gstreamer1.0-tools gstreamer1.0-plugins-base-apps
-  libzip-dev libdeflate-dev zipcmp zipmerge ziptool
+  libzip-dev libdeflate-dev zlib1g-dev zipcmp zipmerge ziptool
   libcurl4-openssl-dev libgmime-3.0-dev dovecot-pop3d python3-aiosmtpd openssl curl
   libsane-dev sane-utils
   qtkeychain-qt6-dev gnome-keyring dbus dbus-x11

@@ -267,6 +267,10 @@ RunResult exportPackage(const ExportJob& job, work::Control& control) {
       r.error = dbError(QStringLiteral("The package template cannot be opened"), e);
       return r;
     }
+    // Nothing of the working copy need reach the disk by itself: a failure
+    // removes it, and the zip holds what a success wrote.
+    package->exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    package->exec(QStringLiteral("PRAGMA journal_mode = MEMORY"));
     if (const QString why = checkTables(*catalogue, *package, job.entries); !why.isEmpty()) {
       r.error = why;
       return r;
@@ -358,7 +362,7 @@ RunResult exportPackage(const ExportJob& job, work::Control& control) {
                         .arg(nativePath(media[i].path), zipped.files[i].entryName);
   }
   QString error;
-  if (filecopy::replaceWith(temp.path, job.target.database, &error))
+  if (filecopy::replaceWith(temp.path, job.target.database, &error, filecopy::Flush::No))
     temp.path.clear();
   else
     r.problems << QStringLiteral("The package database was not kept beside the package: ") + error;

@@ -173,11 +173,12 @@ Result copyBeside(const QString& source, const QString& target, QString* temp, w
   return r;
 }
 
-bool replaceWith(const QString& temp, const QString& target, QString* error) {
+bool replaceWith(const QString& temp, const QString& target, QString* error, Flush flush) {
   if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
     if (error) *error = systemError(QStringLiteral("Cannot replace"), target, errno);
     return false;
   }
+  if (flush == Flush::No) return true;
   // The rename is only durable once the folder is flushed.
   Fd dir;
   dir.fd = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

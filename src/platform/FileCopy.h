@@ -29,8 +29,9 @@ enum class Flush { ToDisk, No };
 Result copyBeside(const QString& source, const QString& target, QString* temp, work::Control& control, qint64 base = 0,
                   qint64 total = 0, Flush flush = Flush::ToDisk, partialfiles::Hold* hold = nullptr);
 
-// Renames temp over target and makes the rename itself durable.
-bool replaceWith(const QString& temp, const QString& target, QString* error);
+// Renames temp over target and, unless told not to (for a copy that was
+// not flushed either), makes the rename itself durable.
+bool replaceWith(const QString& temp, const QString& target, QString* error, Flush flush = Flush::ToDisk);
 
 // copyBeside, then replaceWith.
 Result copyReplacing(const QString& source, const QString& target, work::Control& control, qint64 base = 0,

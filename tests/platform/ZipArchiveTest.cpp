@@ -9,12 +9,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <zip.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -182,6 +187,113 @@ TEST_F(ZipArchiveTest, CreateChecksSourcesAndTargetBeforeWriting) {
   replace.replaceExisting = true;
   ASSERT_TRUE(createZip(zip, {{path("other.txt"), {}}}, replace, control).ok);
   EXPECT_EQ(listZip(zip).entries.at(0).name, QStringLiteral("other.txt"));
+}
+
+namespace {
+
+// An archive of the sources as libzip writes it, with the settings the
+// program gave it when it wrote its archives with libzip: each file read
+// through a source that tells only its size and time, added under its name
+// in UTF-8 (a later file of a name taking the earlier one's place), media
+// stored and the rest deflated.
+struct LibzipFile {
+  QByteArray path;
+  struct stat st {};
+  int fd = -1;
+  zip_error_t error{};
+
+  static zip_int64_t callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto* f = static_cast<LibzipFile*>(state);
+    switch (cmd) {
+      case ZIP_SOURCE_OPEN:
+        f->fd = ::open(f->path.constData(), O_RDONLY | O_CLOEXEC);
+        return f->fd < 0 ? -1 : 0;
+      case ZIP_SOURCE_READ:
+        return ::read(f->fd, data, len);
+      case ZIP_SOURCE_CLOSE:
+        ::close(f->fd);
+        return 0;
+      case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        st->size = zip_uint64_t(f->st.st_size);
+        st->mtime = f->st.st_mtime;
+        st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&f->error, data, len);
+      case ZIP_SOURCE_FREE:
+        return 0;
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+      default:
+        return -1;
+    }
+  }
+};
+
+QByteArray libzipArchive(const QString& zipPath, const std::vector<SourceFile>& sources) {
+  std::vector<std::unique_ptr<LibzipFile>> files;
+  int error = 0;
+  zip_t* za = zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (!za) return {};
+  for (const SourceFile& s : sources) {
+    auto f = std::make_unique<LibzipFile>();
+    f->path = QFile::encodeName(s.path);
+    ::stat(f->path.constData(), &f->st);
+    zip_error_init(&f->error);
+    const QString name = s.entryName.isEmpty() ? QFileInfo(s.path).fileName() : s.entryName;
+    zip_source_t* source = zip_source_function(za, &LibzipFile::callback, f.get());
+    const zip_int64_t index = zip_file_add(za, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    zip_set_file_compression(za, zip_uint64_t(index), isCompressedMedia(name) ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+    files.push_back(std::move(f));
+  }
+  if (zip_close(za) != 0) {
+    zip_discard(za);
+    return {};
+  }
+  return fileBytes(zipPath);
+}
+
+}  // namespace
+
+// The program writes its archives itself; they are the very bytes libzip
+// writes of the same files: stored and deflated, empty, incompressible,
+// with names in UTF-8, a name given twice, and times before the first a zip
+// can hold. unzip finds them sound.
+TEST_F(ZipArchiveTest, ArchivesAreTheBytesLibzipWrites) {
+  const QString old = makeFile("old.txt", "older than zip times");
+  struct timespec times[2] = {{0, UTIME_OMIT}, {157766400, 0}};  // 1975
+  ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(old).constData(), times, 0), 0);
+  const std::vector<SourceFile> sources = {
+      {makeFile("a/Photo.JPG", pseudoRandom(3 * (1 << 20) + 5, 1)), {}},
+      {makeFile("a/notes.txt", QByteArray("catalogue line\n").repeated(200000)), {}},
+      {makeFile("a/noise.dat", pseudoRandom(1 << 20, 2)), {}},
+      {makeFile("a/empty.txt", {}), {}},
+      {makeFile("a/empty.mp4", {}), {}},
+      {makeFile("a/Café Zoë.jpg", "bytes"), {}},
+      {makeFile("b/notes.txt", "the later file of one name"), {}},
+      {old, {}},
+      {makeFile("a/Trip.Mdb", QByteArray("database page ").repeated(5000)), QStringLiteral("Trip 2010.Mdb")},
+  };
+  const QByteArray theirs = libzipArchive(path("libzip.zip"), sources);
+  ASSERT_FALSE(theirs.isEmpty());
+  const CreateResult made = createZip(path("ours.zip"), sources, {}, control);
+  ASSERT_TRUE(made.ok) << made.error.toStdString();
+  const QByteArray ours = fileBytes(path("ours.zip"));
+  qsizetype differs = 0;
+  while (differs < std::min(ours.size(), theirs.size()) && ours[differs] == theirs[differs]) ++differs;
+  EXPECT_TRUE(ours == theirs) << "sizes " << ours.size() << " and " << theirs.size() << ", first difference at "
+                              << differs;
+
+  if (const QString unzip = QStandardPaths::findExecutable("unzip"); !unzip.isEmpty()) {
+    QProcess test;
+    test.start(unzip, {"-tq", path("ours.zip")});
+    ASSERT_TRUE(test.waitForFinished(60000));
+    EXPECT_EQ(test.exitCode(), 0) << test.readAll().toStdString();
+  }
 }
 
 TEST_F(ZipArchiveTest, CancelledCreateLeavesNoArchiveAndKeepsTheOldOne) {

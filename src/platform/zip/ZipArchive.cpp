@@ -11,12 +11,14 @@
 
 #include <libdeflate.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <random>
 
@@ -189,217 +191,337 @@ QStringList ExtractResult::problems() const {
 
 namespace {
 
-// A file read by libzip while it writes the archive (only in zip_close). We
-// read it ourselves so progress counts bytes and a cancel stops mid-file,
-// in large reads: libzip asks for a few kilobytes at a time.
-struct FileSource {
-  static constexpr qint64 kReadSize = 1 << 20;
-  QByteArray path;
+// Archives are written here, not by libzip: a stored entry (media, most of
+// a package) goes from its file into the archive in three stages side by
+// side (reading, checksumming, writing) instead of passing through libzip's
+// buffers and ours on one thread. The headers are those libzip writes,
+// field for field, so archives read as before.
+
+constexpr quint64 kMax32 = 0xFFFFFFFFu;
+constexpr quint16 kFlagDeflateMax = 1 << 1;
+constexpr quint16 kFlagUtf8 = 1 << 11;
+constexpr quint16 kMadeByUnix = 63 | (3 << 8);
+constexpr quint32 kFileAttributes = 0100666u << 16;
+
+void put16(QByteArray& b, quint64 v) {
+  b.append(char(v & 0xff));
+  b.append(char((v >> 8) & 0xff));
+}
+void put32(QByteArray& b, quint64 v) {
+  put16(b, v & 0xffff);
+  put16(b, (v >> 16) & 0xffff);
+}
+void put64(QByteArray& b, quint64 v) {
+  put32(b, v & 0xffffffffu);
+  put32(b, v >> 32);
+}
+
+// A file time as DOS date and time in local time, which zip readers take.
+void dosTime(time_t t, quint16& time, quint16& date) {
+  struct tm tm {};
+  if (!localtime_r(&t, &tm)) {
+    date = (1 << 5) + 1;  // 1980-01-01
+    time = 0;
+    return;
+  }
+  if (tm.tm_year < 80) tm.tm_year = 80;
+  date = quint16(((tm.tm_year + 1900 - 1980) << 9) + ((tm.tm_mon + 1) << 5) + tm.tm_mday);
+  time = quint16((tm.tm_hour << 11) + (tm.tm_min << 5) + (tm.tm_sec >> 1));
+}
+
+// One entry of the archive being written, and its two headers.
+struct Member {
+  QByteArray path;  // the source file
   QString entryName;
+  QByteArray name;  // as stored: UTF-8
   size_t resultIndex = 0;
   qint64 size = 0;
   time_t mtime = 0;
-  int fd = -1;
-  std::unique_ptr<char[]> buffer;
-  qint64 buffered = 0, taken = 0;
-  Reporter* reporter = nullptr;
-  work::Control* control = nullptr;
-  zip_error_t error;
-  int failedErrno = 0;  // set when reading the source failed
+  bool store = false;
+  qint64 offset = 0;  // of the local header
+  qint64 compressedSize = 0;
+  quint32 crc = 0;
+  int stretch = -1;  // a stored entry's checksum in the writer
 
-  zip_int64_t fail(int zipError, int sysError) {
-    failedErrno = sysError;
-    zip_error_set(&error, zipError, sysError);
-    return -1;
+  // Deflate may grow data a little: a file that could outgrow 32 bits so
+  // has zip64 sizes from its first header on.
+  bool forceZip64() const { return !store && quint64(size) + (quint64(size) + 16383) / 16384 * 5 + 6 > kMax32; }
+  bool sizesNeed64() const { return quint64(size) >= kMax32 || quint64(compressedSize) >= kMax32; }
+  quint16 versionNeeded() const { return forceZip64() || sizesNeed64() ? 45 : store ? 10 : 20; }
+  quint16 flags() const {
+    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; });
+    return quint16((store ? 0 : kFlagDeflateMax) | (ascii ? 0 : kFlagUtf8));
+  }
+  void common(QByteArray& b) const {
+    put16(b, flags());
+    put16(b, store ? ZIP_CM_STORE : ZIP_CM_DEFLATE);
+    quint16 time = 0, date = 0;
+    dosTime(mtime, time, date);
+    put16(b, time);
+    put16(b, date);
+    put32(b, crc);
+  }
+  static void zip64Field(QByteArray& b, const QByteArray& values) {
+    put16(b, 0x0001);
+    put16(b, quint64(values.size()));
+    b.append(values);
   }
 
-  zip_int64_t read(void* data, zip_uint64_t len) {
-    if (control->cancelled()) {
-      zip_error_set(&error, ZIP_ER_CANCELLED, 0);
-      return -1;
+  QByteArray localHeader() const {
+    QByteArray values;
+    const bool zip64 = forceZip64() || sizesNeed64();
+    if (forceZip64() || quint64(compressedSize) > kMax32 || quint64(size) > kMax32) {
+      put64(values, quint64(size));
+      put64(values, quint64(compressedSize));
     }
-    if (taken == buffered) {
-      ssize_t n;
-      do n = ::read(fd, buffer.get(), kReadSize);
-      while (n < 0 && errno == EINTR);
-      if (n < 0) return fail(ZIP_ER_READ, errno);
-      buffered = n;
-      taken = 0;
-      if (n == 0) return 0;
-    }
-    const qint64 n = std::min<qint64>(static_cast<qint64>(len), buffered - taken);
-    std::memcpy(data, buffer.get() + taken, static_cast<size_t>(n));
-    taken += n;
-    reporter->add(n, entryName);
-    return n;
+    QByteArray b;
+    put32(b, 0x04034b50u);
+    put16(b, versionNeeded());
+    common(b);
+    put32(b, sizesNeed64() ? kMax32 : quint64(compressedSize));
+    put32(b, sizesNeed64() ? kMax32 : quint64(size));
+    put16(b, quint64(name.size()));
+    put16(b, zip64 ? quint64(4 + values.size()) : 0);
+    b.append(name);
+    if (zip64) zip64Field(b, values);
+    return b;
   }
 
-  static zip_int64_t callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-    auto* s = static_cast<FileSource*>(state);
-    switch (cmd) {
-      case ZIP_SOURCE_OPEN:
-        s->fd = ::open(s->path.constData(), O_RDONLY | O_CLOEXEC);
-        if (s->fd < 0) return s->fail(ZIP_ER_OPEN, errno);
-        posix_fadvise(s->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-        s->buffer.reset(new char[kReadSize]);
-        s->buffered = s->taken = 0;
-        return 0;
-      case ZIP_SOURCE_READ:
-        return s->read(data, len);
-      case ZIP_SOURCE_CLOSE:
-        if (s->fd >= 0) ::close(s->fd);
-        s->fd = -1;
-        s->buffer.reset();
-        return 0;
-      case ZIP_SOURCE_STAT: {
-        auto* st = static_cast<zip_stat_t*>(data);
-        zip_stat_init(st);
-        st->size = static_cast<zip_uint64_t>(s->size);
-        st->mtime = s->mtime;
-        st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
-        return sizeof(zip_stat_t);
-      }
-      case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&s->error, data, len);
-      case ZIP_SOURCE_FREE:
-        return 0;  // owned by createZip
-      case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-      default:
-        zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
-        return -1;
+  // The central directory's record; *zip64 when it has zip64 fields.
+  QByteArray centralRecord(bool* zip64) const {
+    *zip64 = sizesNeed64() || quint64(offset) >= kMax32;
+    QByteArray values;
+    if (*zip64 && (quint64(compressedSize) > kMax32 || quint64(size) > kMax32 || quint64(offset) > kMax32)) {
+      if (quint64(size) >= kMax32) put64(values, quint64(size));
+      if (quint64(compressedSize) >= kMax32) put64(values, quint64(compressedSize));
+      if (quint64(offset) >= kMax32) put64(values, quint64(offset));
     }
+    QByteArray b;
+    put32(b, 0x02014b50u);
+    put16(b, kMadeByUnix);
+    put16(b, *zip64 ? 45 : versionNeeded());
+    common(b);
+    put32(b, std::min(quint64(compressedSize), kMax32));
+    put32(b, std::min(quint64(size), kMax32));
+    put16(b, quint64(name.size()));
+    put16(b, *zip64 ? quint64(4 + values.size()) : 0);
+    put16(b, 0);  // comment
+    put16(b, 0);  // disk
+    put16(b, 0);  // internal attributes
+    put32(b, kFileAttributes);
+    put32(b, std::min(quint64(offset), kMax32));
+    b.append(name);
+    if (*zip64) zip64Field(b, values);
+    return b;
   }
 };
 
-// The archive file libzip writes: a new hidden file beside the target,
-// written on a thread of its own, renamed into place only on commit (over
-// an existing file only when that was asked for). A cancel or failure rolls
-// back, which removes it.
-struct ArchiveTarget {
-  QByteArray folder;
-  QByteArray name;
-  bool replace = false;
-  int dirfd = -1;
-  int fd = -1;
-  QByteArray temp;
-  qint64 length = 0;
-  BackgroundWriter writer;
-  zip_error_t error;
-  bool exists = false;  // the target was there at commit and not to be replaced
+// The end of the archive: zip64 records when the directory needs them.
+QByteArray directoryEnd(quint64 entries, quint64 offset, quint64 size, bool zip64) {
+  QByteArray b;
+  if (zip64 || offset > kMax32 || entries > 0xFFFF) {
+    put32(b, 0x06064b50u);
+    put64(b, 44);
+    put16(b, 45);
+    put16(b, 45);
+    put32(b, 0);
+    put32(b, 0);
+    put64(b, entries);
+    put64(b, entries);
+    put64(b, size);
+    put64(b, offset);
+    put32(b, 0x07064b50u);
+    put32(b, 0);
+    put64(b, offset + size);
+    put32(b, 1);
+  }
+  put32(b, 0x06054b50u);
+  put32(b, 0);
+  put16(b, std::min<quint64>(entries, 0xFFFF));
+  put16(b, std::min<quint64>(entries, 0xFFFF));
+  put32(b, std::min(size, kMax32));
+  put32(b, std::min(offset, kMax32));
+  put16(b, 0);  // comment
+  return b;
+}
 
-  ~ArchiveTarget() { discard(); }
+constexpr qint64 kBufferSize = 1 << 20;
 
-  zip_int64_t fail(int zipError, int sysError) {
-    zip_error_set(&error, zipError, sysError);
-    return -1;
+// The hidden file an archive is written to, beside its target; renamed into
+// place on commit (over an existing file only when that was asked for),
+// removed otherwise.
+class ArchiveFile {
+ public:
+  ~ArchiveFile() { discard(); }
+  int fd() const { return fd_; }
+
+  // 0, or the errno.
+  int begin(const QByteArray& folder) {
+    dirfd_ = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirfd_ < 0) return errno;
+    static thread_local std::mt19937_64 rng{std::random_device{}()};
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+      temp_ = QByteArray(".zip-") + QByteArray::number(static_cast<qulonglong>(rng()), 36) + ".part";
+      // Mode 0666 less the umask: an archive is shared like any file the user
+      // makes.
+      fd_ = openat(dirfd_, temp_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (fd_ < 0 && errno != EEXIST) break;
+    }
+    return fd_ < 0 ? errno : 0;
+  }
+
+  // Writes all of bytes at the offset: 0, or the errno.
+  int writeAt(const char* data, qint64 size, qint64 at) const {
+    while (size > 0) {
+      const ssize_t n = pwrite(fd_, data, size_t(size), at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return errno;
+      data += n;
+      size -= n;
+      at += n;
+    }
+    return 0;
+  }
+  int writeAt(const QByteArray& bytes, qint64 at) const { return writeAt(bytes.constData(), bytes.size(), at); }
+
+  // 0, or the errno; EEXIST when the target is there and was not to be replaced.
+  int commit(const QByteArray& name, bool replace) {
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    int rc = closed == 0 ? 0 : -1;
+    int error = closed == 0 ? 0 : errno;
+    if (rc == 0) {
+      rc = replace ? renameat(dirfd_, temp_.constData(), dirfd_, name.constData())
+                   : renameat2(dirfd_, temp_.constData(), dirfd_, name.constData(), RENAME_NOREPLACE);
+      if (rc != 0 && !replace && (errno == EINVAL || errno == ENOSYS)) {
+        rc = linkat(dirfd_, temp_.constData(), dirfd_, name.constData(), 0);
+        if (rc == 0) unlinkat(dirfd_, temp_.constData(), 0);
+      }
+      if (rc != 0) error = errno;
+    }
+    if (rc != 0) unlinkat(dirfd_, temp_.constData(), 0);
+    return error;
   }
 
   void discard() {
-    if (fd >= 0) {
-      writer.finish();
-      ::close(fd);
-      unlinkat(dirfd, temp.constData(), 0);
+    if (fd_ >= 0) {
+      ::close(fd_);
+      unlinkat(dirfd_, temp_.constData(), 0);
     }
-    fd = -1;
-    if (dirfd >= 0) ::close(dirfd);
-    dirfd = -1;
+    fd_ = -1;
+    if (dirfd_ >= 0) ::close(dirfd_);
+    dirfd_ = -1;
   }
 
-  zip_int64_t begin() {
-    dirfd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirfd < 0) return fail(ZIP_ER_TMPOPEN, errno);
-    static thread_local std::mt19937_64 rng{std::random_device{}()};
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-      temp = QByteArray(".zip-") + QByteArray::number(static_cast<qulonglong>(rng()), 36) + ".part";
-      // Mode 0666 less the umask: an archive is shared like any file the user makes.
-      fd = openat(dirfd, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-      if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) return fail(ZIP_ER_TMPOPEN, errno);
-    writer.start(fd, 0);
-    length = 0;
-    return 0;
-  }
+ private:
+  int dirfd_ = -1;
+  int fd_ = -1;
+  QByteArray temp_;
+};
 
-  zip_int64_t commit() {
-    if (const int e = writer.finish()) return fail(ZIP_ER_WRITE, e);
-    if (::close(fd) != 0) {
-      fd = -1;
-      unlinkat(dirfd, temp.constData(), 0);
-      return fail(ZIP_ER_WRITE, errno);
-    }
-    fd = -1;
-    int rc = replace ? renameat(dirfd, temp.constData(), dirfd, name.constData())
-                     : renameat2(dirfd, temp.constData(), dirfd, name.constData(), RENAME_NOREPLACE);
-    if (rc != 0 && !replace && (errno == EINVAL || errno == ENOSYS)) {
-      rc = linkat(dirfd, temp.constData(), dirfd, name.constData(), 0);
-      if (rc == 0) unlinkat(dirfd, temp.constData(), 0);
-    }
-    if (rc != 0) {
-      const int e = errno;
-      exists = e == EEXIST;
-      unlinkat(dirfd, temp.constData(), 0);
-      return fail(exists ? ZIP_ER_EXISTS : ZIP_ER_RENAME, e);
-    }
-    return 0;
-  }
-
-  static zip_int64_t callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-    auto* t = static_cast<ArchiveTarget*>(state);
-    switch (cmd) {
-      case ZIP_SOURCE_OPEN:
-      case ZIP_SOURCE_CLOSE:
-      case ZIP_SOURCE_REMOVE:  // only for an empty archive, which we never write
-      case ZIP_SOURCE_FREE:
-        return 0;
-      case ZIP_SOURCE_READ:
-      case ZIP_SOURCE_TELL:
-        return 0;  // a new archive: nothing to read
-      case ZIP_SOURCE_SEEK:
-        return zip_source_seek_compute_offset(0, 0, data, len, &t->error) < 0 ? -1 : 0;
-      case ZIP_SOURCE_STAT: {
-        auto* st = static_cast<zip_stat_t*>(data);
-        zip_stat_init(st);
-        st->size = 0;
-        st->valid |= ZIP_STAT_SIZE;
-        return sizeof(zip_stat_t);
-      }
-      case ZIP_SOURCE_BEGIN_WRITE:
-        return t->begin();
-      case ZIP_SOURCE_WRITE:
-        if (!t->writer.write(data, static_cast<qint64>(len))) return t->fail(ZIP_ER_WRITE, t->writer.finish());
-        t->length = std::max(t->length, t->writer.position());
-        return static_cast<zip_int64_t>(len);
-      case ZIP_SOURCE_SEEK_WRITE: {
-        const zip_int64_t to = zip_source_seek_compute_offset(static_cast<zip_uint64_t>(t->writer.position()),
-                                                              static_cast<zip_uint64_t>(t->length), data, len,
-                                                              &t->error);
-        if (to < 0) return -1;
-        t->writer.seek(to);
-        return 0;
-      }
-      case ZIP_SOURCE_TELL_WRITE:
-        return t->writer.position();
-      case ZIP_SOURCE_COMMIT_WRITE:
-        return t->commit();
-      case ZIP_SOURCE_ROLLBACK_WRITE:
-        t->discard();
-        return 0;
-      case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&t->error, data, len);
-      case ZIP_SOURCE_SUPPORTS:
-        return ZIP_SOURCE_SUPPORTS_WRITABLE;
-      default:
-        return t->fail(ZIP_ER_OPNOTSUPP, 0);
-    }
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
   }
 };
 
-int cancelCallback(zip_t*, void* state) { return static_cast<work::Control*>(state)->cancelled() ? 1 : 0; }
+// Why writing one entry stopped.
+struct Failure {
+  bool cancelled = false;
+  int sourceErrno = 0;  // reading the source failed
+  QString sourceWhy;    // ... and why, for the user
+  int archiveErrno = 0;  // writing the archive failed
+};
 
-QString zipErrorText(zip_error_t* e) { return QString::fromLocal8Bit(zip_error_strerror(e)); }
+// Reads the stored entry's bytes straight into the writer's buffers, where
+// a thread of its own checksums them and another writes them into the
+// archive at `at`: three stages side by side, as a stored entry unpacks.
+// The next entry follows at once; the checksum is read once all is written.
+Failure copyStored(int in, Member& m, qint64 at, int archive, BackgroundWriter& writer, Reporter& reporter,
+                   work::Control& control) {
+  Failure f;
+  posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
+  m.stretch = writer.start(archive, at, true);
+  m.compressedSize = m.size;
+  for (qint64 copied = 0; copied < m.size;) {
+    if (control.cancelled()) {
+      f.cancelled = true;
+      break;
+    }
+    qint64 room = 0;
+    char* to = writer.space(room);
+    const ssize_t n = pread(in, to, size_t(std::min(room, m.size - copied)), copied);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      f.sourceErrno = errno;
+      break;
+    }
+    if (n == 0) {
+      f.sourceWhy = QStringLiteral("it became shorter while it was zipped");
+      break;
+    }
+    if (!writer.commit(n)) {
+      f.archiveErrno = writer.finish();
+      break;
+    }
+    copied += n;
+    reporter.add(n, m.entryName);
+  }
+  return f;
+}
+
+// Deflates the entry into the archive at `at`, as libzip does (the highest
+// level, raw deflate), so the bytes are those it would write.
+Failure deflateInto(int in, Member& m, qint64 at, ArchiveFile& archive, Reporter& reporter, work::Control& control) {
+  Failure f;
+  z_stream z{};
+  if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK) {
+    f.archiveErrno = ENOMEM;
+    return f;
+  }
+  std::unique_ptr<char[]> input(new char[kBufferSize]), output(new char[kBufferSize]);
+  quint32 crc = 0;
+  qint64 taken = 0, written = 0;
+  for (bool last = false; !last;) {
+    if (control.cancelled()) {
+      f.cancelled = true;
+      break;
+    }
+    const ssize_t n = ::read(in, input.get(), size_t(std::min(kBufferSize, m.size - taken)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      f.sourceErrno = errno;
+      break;
+    }
+    if (n == 0 && taken < m.size) {
+      f.sourceWhy = QStringLiteral("it became shorter while it was zipped");
+      break;
+    }
+    crc = libdeflate_crc32(crc, input.get(), size_t(n));
+    taken += n;
+    last = taken == m.size;
+    z.next_in = reinterpret_cast<Bytef*>(input.get());
+    z.avail_in = uInt(n);
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(output.get());
+      z.avail_out = uInt(kBufferSize);
+      deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+      const qint64 produced = kBufferSize - qint64(z.avail_out);
+      if (const int e = archive.writeAt(output.get(), produced, at + written)) {
+        f.archiveErrno = e;
+        break;
+      }
+      written += produced;
+    } while (z.avail_out == 0);
+    if (f.archiveErrno) break;
+    reporter.add(n, m.entryName);
+  }
+  deflateEnd(&z);
+  m.crc = crc;
+  m.compressedSize = written;
+  return f;
+}
 
 }  // namespace
 
@@ -408,13 +530,11 @@ CreateResult createZip(const QString& zipPath, const std::vector<SourceFile>& so
   CreateResult result;
   using Status = CreatedFile::Status;
 
-  // Check every source before anything is written: libzip reads them only
-  // when it writes the archive, where one failure loses the whole archive.
-  std::vector<std::unique_ptr<FileSource>> files;
-  std::vector<int> fileOf(sources.size(), -1);  // source index -> files index
-  QHash<QString, int> byEntry;                  // entry name -> result index
+  // Check every source before anything is written: one that fails later
+  // loses the whole archive.
+  std::vector<Member> members;
+  QHash<QString, size_t> byEntry;  // entry name -> its member
   QStringList problems;
-  qint64 total = 0;
   for (size_t i = 0; i < sources.size(); ++i) {
     const SourceFile& src = sources[i];
     CreatedFile rec;
@@ -426,25 +546,37 @@ CreateResult createZip(const QString& zipPath, const std::vector<SourceFile>& so
       rec.message = QStringLiteral("%1 is not a plain file name").arg(quoted(rec.entryName));
     } else {
       const QByteArray path = local(src.path);
-      const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+      Fd file;
+      file.fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
       struct stat st;
-      if (fd < 0) {
+      if (file.fd < 0) {
         rec.status = Status::Unreadable;
         rec.message = QStringLiteral("%1 cannot be read: %2").arg(quoted(src.path), errnoText(errno));
-      } else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      } else if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         rec.status = Status::Unreadable;
         rec.message = QStringLiteral("%1 is not a file").arg(quoted(src.path));
       } else {
-        auto fs = std::make_unique<FileSource>();
-        fs->path = path;
-        fs->entryName = rec.entryName;
-        fs->resultIndex = i;
-        fs->size = st.st_size;
-        fs->mtime = st.st_mtime;
-        fileOf[i] = static_cast<int>(files.size());
-        files.push_back(std::move(fs));
+        Member m;
+        m.path = path;
+        m.entryName = rec.entryName;
+        m.name = rec.entryName.toUtf8();
+        m.resultIndex = i;
+        m.size = st.st_size;
+        m.mtime = st.st_mtime;
+        m.store = isCompressedMedia(rec.entryName);
+        // A later source of a name used before takes the earlier one's place.
+        const auto it = byEntry.find(rec.entryName);
+        if (it == byEntry.end()) {
+          byEntry.insert(rec.entryName, members.size());
+          members.push_back(m);
+        } else {
+          CreatedFile& earlier = result.files[members[*it].resultIndex];
+          earlier.status = Status::Superseded;
+          earlier.message = QStringLiteral("%1 was replaced in the archive by %2, which has the same name")
+                                .arg(quoted(earlier.source), quoted(src.path));
+          members[*it] = m;
+        }
       }
-      if (fd >= 0) ::close(fd);
     }
     if (rec.status != Status::Stored) problems << rec.message;
     result.files.push_back(rec);
@@ -453,93 +585,93 @@ CreateResult createZip(const QString& zipPath, const std::vector<SourceFile>& so
     result.error = problems.join(QLatin1Char('\n'));
     return result;
   }
-  // Later sources of one entry name take the place of earlier ones.
-  for (size_t i = 0; i < sources.size(); ++i) {
-    if (fileOf[i] < 0) continue;
-    const QString& name = result.files[i].entryName;
-    const auto it = byEntry.find(name);
-    if (it != byEntry.end()) {
-      CreatedFile& earlier = result.files[*it];
-      earlier.status = Status::Superseded;
-      earlier.message = QStringLiteral("%1 was replaced in the archive by %2, which has the same name")
-                            .arg(quoted(earlier.source), quoted(sources[i].path));
-      total -= files[fileOf[*it]]->size;
-    }
-    byEntry.insert(name, static_cast<int>(i));
-    total += files[fileOf[i]]->size;
-  }
-  if (byEntry.isEmpty()) {
+  if (members.empty()) {
     result.error = QStringLiteral("There is nothing to zip.");
     return result;
   }
 
   const QFileInfo targetInfo(zipPath);
-  ArchiveTarget target;
-  target.folder = local(targetInfo.absolutePath());
-  target.name = local(targetInfo.fileName());
-  target.replace = options.replaceExisting;
-  zip_error_init(&target.error);
   if (!options.replaceExisting && targetInfo.exists()) {
     result.error = QStringLiteral("%1 exists already.").arg(quoted(zipPath));
     return result;
   }
-  zip_error_t openError;
-  zip_error_init(&openError);
-  zip_source_t* out = zip_source_function_create(&ArchiveTarget::callback, &target, &openError);
-  zip_t* za = out ? zip_open_from_source(out, ZIP_CREATE | ZIP_TRUNCATE, &openError) : nullptr;
-  if (!za) {
-    if (out) zip_source_free(out);
-    result.error = QStringLiteral("%1 cannot be created: %2").arg(quoted(zipPath), zipErrorText(&openError));
-    zip_error_fini(&openError);
+  ArchiveFile archive;
+  if (const int e = archive.begin(local(targetInfo.absolutePath()))) {
+    result.error = QStringLiteral("%1 cannot be created: %2").arg(quoted(zipPath), errnoText(e));
     return result;
   }
-  zip_error_fini(&openError);
+  qint64 total = 0;
+  for (const Member& m : members) total += m.size;
   Reporter reporter(control, total);
-  zip_register_cancel_callback_with_state(za, cancelCallback, nullptr, &control);
-  for (auto& f : files) {
-    f->reporter = &reporter;
-    f->control = &control;
-    zip_error_init(&f->error);
-  }
-  auto fail = [&](const QString& message) {
-    zip_discard(za);
-    result.error = message;
-    for (auto& f : files) zip_error_fini(&f->error);
-    zip_error_fini(&target.error);
+  BackgroundWriter writer;
+  const auto notWritten = [&](const QString& why) {
+    writer.finish();
+    archive.discard();
+    result.error = QStringLiteral("%1 was not written: %2").arg(quoted(zipPath), why);
     return result;
   };
-  for (size_t i = 0; i < sources.size(); ++i) {
-    if (fileOf[i] < 0) continue;
-    FileSource* fs = files[fileOf[i]].get();
-    zip_source_t* zs = zip_source_function(za, &FileSource::callback, fs);
-    if (!zs) return fail(QString::fromLocal8Bit(zip_strerror(za)));
-    const QByteArray name = fs->entryName.toUtf8();
-    const zip_int64_t idx = zip_file_add(za, name.constData(), zs, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-    if (idx < 0) {
-      zip_source_free(zs);
-      return fail(QString::fromLocal8Bit(zip_strerror(za)));
-    }
-    const bool store = isCompressedMedia(fs->entryName);
-    if (zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) != 0)
-      return fail(QString::fromLocal8Bit(zip_strerror(za)));
-  }
-  if (zip_close(za) != 0) {
-    const bool cancelled = control.cancelled() || zip_error_code_zip(zip_get_error(za)) == ZIP_ER_CANCELLED;
-    QString why = QString::fromLocal8Bit(zip_strerror(za));
-    for (auto& f : files) {
-      if (!f->failedErrno) continue;
-      why = QStringLiteral("%1 cannot be read: %2").arg(quoted(QFile::decodeName(f->path)), errnoText(f->failedErrno));
-      result.files[f->resultIndex].status = Status::Unreadable;
-      result.files[f->resultIndex].message = why;
-    }
-    fail(cancelled ? QString()
-         : target.exists ? QStringLiteral("%1 exists already.").arg(quoted(zipPath))
-                         : QStringLiteral("%1 was not written: %2").arg(quoted(zipPath), why));
-    result.cancelled = cancelled;
+  const auto cancelled = [&] {
+    writer.finish();
+    archive.discard();
+    result.cancelled = true;
     return result;
+  };
+
+  qint64 position = 0;
+  for (Member& m : members) {
+    if (control.cancelled()) return cancelled();
+    m.offset = position;
+    if (m.store) m.compressedSize = m.size;
+    // A first header holds the place; it is written again once the
+    // checksum and the packed size are known (it keeps its length).
+    const QByteArray first = m.localHeader();
+    if (const int e = archive.writeAt(first, position)) return notWritten(errnoText(e));
+    const qint64 data = position + first.size();
+    Fd in;
+    in.fd = ::open(m.path.constData(), O_RDONLY | O_CLOEXEC);
+    Failure f;
+    if (in.fd < 0)
+      f.sourceErrno = errno;
+    else
+      f = m.store ? copyStored(in.fd, m, data, archive.fd(), writer, reporter, control)
+                  : deflateInto(in.fd, m, data, archive, reporter, control);
+    if (f.cancelled) return cancelled();
+    if (f.sourceErrno || !f.sourceWhy.isEmpty()) {
+      CreatedFile& rec = result.files[m.resultIndex];
+      rec.status = Status::Unreadable;
+      rec.message = QStringLiteral("%1 cannot be read: %2")
+                        .arg(quoted(QFile::decodeName(m.path)), f.sourceErrno ? errnoText(f.sourceErrno) : f.sourceWhy);
+      return notWritten(rec.message);
+    }
+    if (f.archiveErrno) return notWritten(errnoText(f.archiveErrno));
+    // A stored entry's header waits for its checksum.
+    if (!m.store)
+      if (const int e = archive.writeAt(m.localHeader(), m.offset)) return notWritten(errnoText(e));
+    position = data + m.compressedSize;
   }
-  for (auto& f : files) zip_error_fini(&f->error);
-  zip_error_fini(&target.error);
+  if (const int e = writer.finish()) return notWritten(errnoText(e));
+  for (Member& m : members) {
+    if (!m.store) continue;
+    m.crc = writer.checksum(m.stretch);
+    if (const int e = archive.writeAt(m.localHeader(), m.offset)) return notWritten(errnoText(e));
+  }
+  if (control.cancelled()) return cancelled();
+  QByteArray directory;
+  bool zip64 = false;
+  for (const Member& m : members) {
+    bool entry64 = false;
+    directory += m.centralRecord(&entry64);
+    zip64 = zip64 || entry64;
+  }
+  directory += directoryEnd(members.size(), quint64(position), quint64(directory.size()), zip64);
+  if (const int e = archive.writeAt(directory, position)) return notWritten(errnoText(e));
+  if (const int e = archive.commit(local(targetInfo.fileName()), options.replaceExisting)) {
+    if (e == EEXIST) {
+      result.error = QStringLiteral("%1 exists already.").arg(quoted(zipPath));
+      return result;
+    }
+    return notWritten(errnoText(e));
+  }
   reporter.finish(QString());
   result.ok = true;
   result.bytes = total;
@@ -549,6 +681,8 @@ CreateResult createZip(const QString& zipPath, const std::vector<SourceFile>& so
 // --------------------------------------------------------------- reading
 
 namespace {
+
+QString zipErrorText(zip_error_t* e) { return QString::fromLocal8Bit(zip_error_strerror(e)); }
 
 struct ArchiveCloser {
   void operator()(zip_t* z) const { zip_discard(z); }
@@ -938,7 +1072,7 @@ ExtractResult extractZip(const QString& zipPath, const QString& targetFolder, co
                           (p.st.valid & ZIP_STAT_SIZE) && p.st.comp_method == ZIP_CM_STORE;
     const qint64 from = !p.entry.encrypted && crcKnown ? stored.offset(za.get(), zip_uint64_t(p.entry.index), p.st) : -1;
     const bool raw = from >= 0;
-    writer.start(out, 0, raw);
+    const int stretch = writer.start(out, 0, raw);
     auto discard = [&](const QString& why) {
       writer.finish();
       ::close(out);
@@ -1001,7 +1135,7 @@ ExtractResult extractZip(const QString& zipPath, const QString& targetFolder, co
     }
     if (failure.isEmpty() && !cancelled && written != declared)
       failure = QStringLiteral("it holds less data than the archive declares");
-    if (failure.isEmpty() && !cancelled && raw && writer.checksum() != p.st.crc)
+    if (failure.isEmpty() && !cancelled && raw && writer.checksum(stretch) != p.st.crc)
       failure = damaged;
     if (cancelled || !failure.isEmpty()) {
       discard(failure);
@@ -1095,7 +1229,7 @@ int removeUnpackLeftovers(const QString& folder) { return partialfiles::removeSt
 
 }  // namespace ziparchive
 
-// libzip makes and checks every entry's CRC-32 with zlib's crc32, which on a
+// libzip checks every entry it unpacks with zlib's crc32, which on a
 // package of films costs as long as copying the bytes. libdeflate computes
 // the same checksum several times faster; defined in the program, this
 // answers libzip's calls (and any other caller of zlib's crc32 in the
