@@ -15,11 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <zip.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -318,6 +320,51 @@ TEST_F(ZipArchiveTest, CancelledCreateLeavesNoArchiveAndKeepsTheOldOne) {
   EXPECT_TRUE(r.cancelled);
   EXPECT_EQ(allNames(folder), QStringList{"movie.zip"});
   EXPECT_EQ(fileBytes(zip), QByteArray("old archive"));
+}
+
+// A write that fails half-way (here: the file size limit, as a full disk
+// would) in a stored file, a deflated one or the archive's directory is
+// reported, leaves no partial archive and keeps the old one.
+TEST_F(ZipArchiveTest, AFailedWriteLeavesNoArchiveAndKeepsTheOldOne) {
+  const QString film = makeFile("a/film.mp4", pseudoRandom(4 << 20, 3));
+  const QString notes = makeFile("a/notes.dat", pseudoRandom(4 << 20, 4));
+  const QString small = makeFile("a/small.mp4", pseudoRandom(100 << 10, 5));
+  const QString whole = path("whole.zip");
+  ASSERT_TRUE(createZip(whole, {{small, {}}}, {}, control).ok);
+  struct Case {
+    const char* where;
+    QString source;
+    rlim_t limit;
+  };
+  const Case cases[] = {
+      {"stored data", film, 1 << 20},
+      {"deflated data", notes, 1 << 20},
+      {"directory", small, rlim_t(QFileInfo(whole).size() - 10)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    const QString folder = makeFolder(QStringLiteral("target ") + c.where);
+    const QString zip = folder + "/package.zip";
+    ASSERT_TRUE(putFileBytes(zip, "old archive"));
+    CreateOptions replace;
+    replace.replaceExisting = true;
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = c.limit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const CreateResult r = createZip(zip, {{c.source, {}}}, replace, control);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.cancelled);
+    EXPECT_TRUE(r.error.contains("was not written")) << r.error.toStdString();
+    EXPECT_EQ(allNames(folder), QStringList{"package.zip"});
+    EXPECT_EQ(fileBytes(zip), QByteArray("old archive"));
+  }
 }
 
 TEST_F(ZipArchiveTest, HostileEntriesAreSkippedWithAReasonAndNothingLeavesTheFolder) {
