@@ -1,6 +1,8 @@
 #include "platform/zip/BackgroundWriter.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <libdeflate.h>
 #include <unistd.h>
@@ -33,22 +35,12 @@ BackgroundWriter::~BackgroundWriter() {
   thread_.join();
 }
 
-int BackgroundWriter::start(int fd, qint64 offset, bool checksum) {
-  submit();
+void BackgroundWriter::start(int fd, qint64 offset, bool checksum) {
+  finish();
   fd_ = fd;
   position_ = offset;
-  stretch_ = -1;
-  if (checksum) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    checksums_.push_back(0);
-    stretch_ = int(checksums_.size()) - 1;
-  }
-  return stretch_;
-}
-
-quint32 BackgroundWriter::checksum(int stretch) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return checksums_.at(size_t(stretch));
+  check_ = checksum;
+  crc_ = 0;
 }
 
 BackgroundWriter::Chunk* BackgroundWriter::takeFree() {
@@ -59,7 +51,7 @@ BackgroundWriter::Chunk* BackgroundWriter::takeFree() {
   c->used = 0;
   c->offset = position_;
   c->fd = fd_;
-  c->stretch = stretch_;
+  c->check = check_;
   return c;
 }
 
@@ -68,12 +60,27 @@ void BackgroundWriter::submit() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (current_->used > 0)
-      (current_->stretch >= 0 ? checks_ : queue_).push_back(current_);
+      (current_->check ? checks_ : queue_).push_back(current_);
     else
       free_.push_back(current_);
   }
   current_ = nullptr;
   changed_.notify_all();
+}
+
+bool BackgroundWriter::write(const void* data, qint64 size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    if (!current_) current_ = takeFree();
+    const qint64 n = std::min(size, kChunkSize - current_->used);
+    std::memcpy(current_->data.get() + current_->used, p, static_cast<size_t>(n));
+    current_->used += n;
+    position_ += n;
+    p += n;
+    size -= n;
+    if (current_->used == kChunkSize) submit();
+  }
+  return error_.load(std::memory_order_relaxed) == 0;
 }
 
 char* BackgroundWriter::space(qint64& room) {
@@ -89,6 +96,11 @@ bool BackgroundWriter::commit(qint64 size) {
   return error_.load(std::memory_order_relaxed) == 0;
 }
 
+void BackgroundWriter::seek(qint64 offset) {
+  submit();
+  position_ = offset;
+}
+
 int BackgroundWriter::finish() {
   submit();
   std::unique_lock<std::mutex> lock(mutex_);
@@ -96,8 +108,8 @@ int BackgroundWriter::finish() {
   return error_.exchange(0);
 }
 
-// Chunks leave in the order they came, so each stretch's checksum runs over
-// it from its start, over the very bytes then written.
+// Chunks leave in the order they came, so the checksum runs over the file
+// from its start, over the very bytes then written.
 void BackgroundWriter::runChecksums() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
@@ -106,11 +118,9 @@ void BackgroundWriter::runChecksums() {
     Chunk* c = checks_.front();
     checks_.pop_front();
     checking_ = true;
-    quint32 crc = checksums_[size_t(c->stretch)];
     lock.unlock();
-    crc = libdeflate_crc32(crc, c->data.get(), static_cast<size_t>(c->used));
+    crc_ = libdeflate_crc32(crc_, c->data.get(), static_cast<size_t>(c->used));
     lock.lock();
-    checksums_[size_t(c->stretch)] = crc;
     queue_.push_back(c);
     checking_ = false;
     changed_.notify_all();

@@ -192,9 +192,9 @@ QStringList ExtractResult::problems() const {
 namespace {
 
 // Archives are written here, not by libzip: a stored entry (media, most of
-// a package) goes from its file into the archive in three stages side by
-// side (reading, checksumming, writing) instead of passing through libzip's
-// buffers and ours on one thread. The headers are those libzip writes,
+// a package) goes from its file into the archive in steps that the cache
+// holds, each read, checksummed and written once, instead of passing
+// through libzip's buffers and ours. The headers are those libzip writes,
 // field for field, so archives read as before.
 
 constexpr quint64 kMax32 = 0xFFFFFFFFu;
@@ -241,7 +241,6 @@ struct Member {
   qint64 offset = 0;  // of the local header
   qint64 compressedSize = 0;
   quint32 crc = 0;
-  int stretch = -1;  // a stored entry's checksum in the writer
 
   // Deflate may grow data a little: a file that could outgrow 32 bits so
   // has zip64 sizes from its first header on.
@@ -434,24 +433,22 @@ struct Failure {
   int archiveErrno = 0;  // writing the archive failed
 };
 
-// Reads the stored entry's bytes straight into the writer's buffers, where
-// a thread of its own checksums them and another writes them into the
-// archive at `at`: three stages side by side, as a stored entry unpacks.
-// The next entry follows at once; the checksum is read once all is written.
-Failure copyStored(int in, Member& m, qint64 at, int archive, BackgroundWriter& writer, Reporter& reporter,
-                   work::Control& control) {
+// Copies the stored entry into the archive at `at`. A small step stays in
+// the processor's cache between its read, its checksum and its write, which
+// costs little more than the kernel's own copy of the file; larger buffers,
+// or handing them to other threads, cost more on a busy machine.
+Failure copyStored(int in, Member& m, qint64 at, int archive, Reporter& reporter, work::Control& control) {
+  constexpr qint64 kStep = 256 << 10;
   Failure f;
   posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
-  m.stretch = writer.start(archive, at, true);
-  m.compressedSize = m.size;
+  std::unique_ptr<char[]> buffer(new char[kStep]);
+  quint32 crc = 0;
   for (qint64 copied = 0; copied < m.size;) {
     if (control.cancelled()) {
       f.cancelled = true;
       break;
     }
-    qint64 room = 0;
-    char* to = writer.space(room);
-    const ssize_t n = pread(in, to, size_t(std::min(room, m.size - copied)), copied);
+    const ssize_t n = pread(in, buffer.get(), size_t(std::min(kStep, m.size - copied)), copied);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       f.sourceErrno = errno;
@@ -461,13 +458,20 @@ Failure copyStored(int in, Member& m, qint64 at, int archive, BackgroundWriter& 
       f.sourceWhy = QStringLiteral("it became shorter while it was zipped");
       break;
     }
-    if (!writer.commit(n)) {
-      f.archiveErrno = writer.finish();
-      break;
+    crc = libdeflate_crc32(crc, buffer.get(), size_t(n));
+    for (qint64 done = 0; done < n && !f.archiveErrno;) {
+      const ssize_t w = pwrite(archive, buffer.get() + done, size_t(n - done), at + copied + done);
+      if (w >= 0)
+        done += w;
+      else if (errno != EINTR)
+        f.archiveErrno = errno;
     }
+    if (f.archiveErrno) break;
     copied += n;
     reporter.add(n, m.entryName);
   }
+  m.crc = crc;
+  m.compressedSize = m.size;
   return f;
 }
 
@@ -603,15 +607,12 @@ CreateResult createZip(const QString& zipPath, const std::vector<SourceFile>& so
   qint64 total = 0;
   for (const Member& m : members) total += m.size;
   Reporter reporter(control, total);
-  BackgroundWriter writer;
   const auto notWritten = [&](const QString& why) {
-    writer.finish();
     archive.discard();
     result.error = QStringLiteral("%1 was not written: %2").arg(quoted(zipPath), why);
     return result;
   };
   const auto cancelled = [&] {
-    writer.finish();
     archive.discard();
     result.cancelled = true;
     return result;
@@ -633,7 +634,7 @@ CreateResult createZip(const QString& zipPath, const std::vector<SourceFile>& so
     if (in.fd < 0)
       f.sourceErrno = errno;
     else
-      f = m.store ? copyStored(in.fd, m, data, archive.fd(), writer, reporter, control)
+      f = m.store ? copyStored(in.fd, m, data, archive.fd(), reporter, control)
                   : deflateInto(in.fd, m, data, archive, reporter, control);
     if (f.cancelled) return cancelled();
     if (f.sourceErrno || !f.sourceWhy.isEmpty()) {
@@ -644,16 +645,8 @@ CreateResult createZip(const QString& zipPath, const std::vector<SourceFile>& so
       return notWritten(rec.message);
     }
     if (f.archiveErrno) return notWritten(errnoText(f.archiveErrno));
-    // A stored entry's header waits for its checksum.
-    if (!m.store)
-      if (const int e = archive.writeAt(m.localHeader(), m.offset)) return notWritten(errnoText(e));
-    position = data + m.compressedSize;
-  }
-  if (const int e = writer.finish()) return notWritten(errnoText(e));
-  for (Member& m : members) {
-    if (!m.store) continue;
-    m.crc = writer.checksum(m.stretch);
     if (const int e = archive.writeAt(m.localHeader(), m.offset)) return notWritten(errnoText(e));
+    position = data + m.compressedSize;
   }
   if (control.cancelled()) return cancelled();
   QByteArray directory;
@@ -1072,7 +1065,7 @@ ExtractResult extractZip(const QString& zipPath, const QString& targetFolder, co
                           (p.st.valid & ZIP_STAT_SIZE) && p.st.comp_method == ZIP_CM_STORE;
     const qint64 from = !p.entry.encrypted && crcKnown ? stored.offset(za.get(), zip_uint64_t(p.entry.index), p.st) : -1;
     const bool raw = from >= 0;
-    const int stretch = writer.start(out, 0, raw);
+    writer.start(out, 0, raw);
     auto discard = [&](const QString& why) {
       writer.finish();
       ::close(out);
@@ -1135,7 +1128,7 @@ ExtractResult extractZip(const QString& zipPath, const QString& targetFolder, co
     }
     if (failure.isEmpty() && !cancelled && written != declared)
       failure = QStringLiteral("it holds less data than the archive declares");
-    if (failure.isEmpty() && !cancelled && raw && writer.checksum(stretch) != p.st.crc)
+    if (failure.isEmpty() && !cancelled && raw && writer.checksum() != p.st.crc)
       failure = damaged;
     if (cancelled || !failure.isEmpty()) {
       discard(failure);
