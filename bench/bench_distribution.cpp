@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <numeric>
+#include <sys/resource.h>
 
 #include "BenchSupport.h"
 #include "core/ItemKinds.h"
@@ -214,38 +215,54 @@ void BM_ImportPackage(benchmark::State& state) {
 // Export and import against cp of the same media, side by side: rounds
 // that time one of each, the two taking turns at going first (each after
 // its last output is removed and the cache written back, untimed), and the
-// medians of the rounds. The ratio is the package step's median over cp's.
+// medians of the rounds. The ratio is the package step's median over cp's,
+// in wall time; cpu_ratio the same in the processor time each took (cp's
+// process, this process's threads), which other work on a shared machine
+// disturbs less.
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
 }
+
+double cpuMs(int who) {
+  rusage use{};
+  getrusage(who, &use);
+  return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e3 +
+         double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3;
+}
+
+struct Times {
+  std::vector<double> wall, cpu;
+};
 
 void alternateWithCp(benchmark::State& state, const char* name, const std::function<void()>& prepare,
                      const std::function<bool()>& step) {
   PackageSet& s = packageSet();
   const QString copy = s.dir.filePath(QStringLiteral("copy"));
   constexpr int kRounds = 9;
-  std::vector<double> cpMs, stepMs;
-  const auto timed = [](std::vector<double>& into, const std::function<bool()>& run) {
+  Times cpTimes, stepTimes;
+  const auto timed = [](Times& into, int who, const std::function<bool()>& run) {
     QElapsedTimer clock;
+    const double cpu = cpuMs(who);
     clock.start();
     const bool ok = run();
-    into.push_back(double(clock.nsecsElapsed()) / 1e6);
+    into.wall.push_back(double(clock.nsecsElapsed()) / 1e6);
+    into.cpu.push_back(cpuMs(who) - cpu);
     return ok;
   };
   const auto timeCp = [&] {
     QDir(copy).removeRecursively();
     settle();
-    return timed(cpMs, [&] { return cp({QStringLiteral("-r"), s.media, copy}); });
+    return timed(cpTimes, RUSAGE_CHILDREN, [&] { return cp({QStringLiteral("-r"), s.media, copy}); });
   };
   const auto timeStep = [&] {
     prepare();
     settle();
-    return timed(stepMs, step);
+    return timed(stepTimes, RUSAGE_SELF, step);
   };
   for (auto _ : state) {
-    cpMs.clear();
-    stepMs.clear();
+    cpTimes = {};
+    stepTimes = {};
     for (int round = 0; round < kRounds; ++round) {
       const bool ok = round % 2 == 0 ? timeCp() && timeStep() : timeStep() && timeCp();
       if (!ok) {
@@ -253,14 +270,15 @@ void alternateWithCp(benchmark::State& state, const char* name, const std::funct
         return;
       }
     }
-    state.SetIterationTime((std::accumulate(cpMs.begin(), cpMs.end(), 0.0) +
-                            std::accumulate(stepMs.begin(), stepMs.end(), 0.0)) / 1000.0);
+    state.SetIterationTime((std::accumulate(cpTimes.wall.begin(), cpTimes.wall.end(), 0.0) +
+                            std::accumulate(stepTimes.wall.begin(), stepTimes.wall.end(), 0.0)) / 1000.0);
   }
   QDir(copy).removeRecursively();
   state.counters["MB"] = double(s.bytes >> 20);
-  state.counters["cp_ms"] = median(cpMs);
-  state.counters[std::string(name) + "_ms"] = median(stepMs);
-  state.counters["ratio"] = median(stepMs) / median(cpMs);
+  state.counters["cp_ms"] = median(cpTimes.wall);
+  state.counters[std::string(name) + "_ms"] = median(stepTimes.wall);
+  state.counters["ratio"] = median(stepTimes.wall) / median(cpTimes.wall);
+  state.counters["cpu_ratio"] = median(stepTimes.cpu) / median(cpTimes.cpu);
 }
 
 void BM_ExportOverCp(benchmark::State& state) {
