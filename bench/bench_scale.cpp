@@ -13,7 +13,9 @@
 // - the catalogue's part of start-up (the start on the million less the
 //   start on an empty catalogue) against sqlite3 running the trees' counts
 //   in one process, plain and keyed;
-// - what each kind of connection reads, through a memory map and without.
+// - what each kind of connection reads, through a memory map and without;
+// - a sorted view by name and by size against SQLite's ORDER BY on the same
+//   columns, runs of the two alternating, as a ratio of their medians.
 // Start-up and the sorted views run on the plain catalogue and on a copy of
 // it with a password (second argument 1).
 //
@@ -510,32 +512,32 @@ void BM_MapByRole(benchmark::State& state) {
 }
 BENCHMARK(BM_MapByRole)->ArgName("role")->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// After start-up: the album tree sorted by mode (first by before, unless
-// 0), from the command to the view filled. Peak memory is the whole run's.
+// In a child, after start-up: the album tree sorted by mode (first by
+// before, unless 0), from the command to the view filled. Returns {ms, max
+// gap ms, peak heap MB, groups, max gap CPU ms, stops over 50 ms}.
+Numbers sortedViewChild(int before, int mode) {
+  return startUp(gArgc, gArgv, true, [before, mode](Numbers& out) {
+    if (before != 0) {
+      windows::open(windows::SortViewRequest{Kind::Picture, before});
+      Loop().until([] { return !SortedViewRunning(Kind::Picture); });
+    }
+    Loop loop;
+    QElapsedTimer clock;
+    clock.start();
+    windows::open(windows::SortViewRequest{Kind::Picture, mode});
+    loop.until([] { return !SortedViewRunning(Kind::Picture); });
+    out = Numbers{double(clock.nsecsElapsed()) / 1e6, loop.maxGapMs, loop.peakAnonMb,
+                  double(Tessary1->TreeView1->topLevelItemCount()), loop.maxGapCpuMs, double(loop.stopsOver50Ms)};
+  });
+}
+
+// Peak memory is the whole run's.
 void measureSortedView(benchmark::State& state, bool keyed, int before, int mode) {
   useProgramFolder(keyed);
   Numbers n{};
   double peak = 0;
   for (auto _ : state) {
-    const bool ok = inChild(
-        [before, mode] {
-          return startUp(gArgc, gArgv, true, [before, mode](Numbers& out) {
-            if (before != 0) {
-              windows::open(windows::SortViewRequest{Kind::Picture, before});
-              Loop().until([] { return !SortedViewRunning(Kind::Picture); });
-            }
-            Loop loop;
-            QElapsedTimer clock;
-            clock.start();
-            windows::open(windows::SortViewRequest{Kind::Picture, mode});
-            loop.until([] { return !SortedViewRunning(Kind::Picture); });
-            out = Numbers{double(clock.nsecsElapsed()) / 1e6, loop.maxGapMs, loop.peakAnonMb,
-                          double(Tessary1->TreeView1->topLevelItemCount()), loop.maxGapCpuMs,
-                          double(loop.stopsOver50Ms)};
-          });
-        },
-        &n, &peak);
-    if (!ok) state.SkipWithError("child failed");
+    if (!inChild([before, mode] { return sortedViewChild(before, mode); }, &n, &peak)) state.SkipWithError("child failed");
     state.SetIterationTime(n[0] / 1000.0);
   }
   state.counters["max_gap_ms"] = n[1];
@@ -564,6 +566,85 @@ void BM_SortedAlbumViewReplaced(benchmark::State& state) {
   measureSortedView(state, state.range(0) != 0, int(SortKey::Name), int(SortKey::Location));
 }
 BENCHMARK(BM_SortedAlbumViewReplaced)->ArgName("keyed")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The reference for a sorted view: SQLite putting the same columns of every
+// picture in the same order (ORDER BY the key, then the ID) on one
+// connection, each row read as the view's readers read it, with SQLite's own
+// page cache and no memory map, as its shell runs it. In a child of its own,
+// the key derived before the clock starts. Returns {ms, rows}.
+Numbers orderByChild(bool keyed, SortKey key) {
+  const QString folder = keyed ? keyedProgramFolder() : programFolder();
+  auto d = db::Database::open(folder + QStringLiteral("/Kesmere.MDB"), keyed ? kPassword : QString(), nullptr);
+  if (!d) return Numbers{};
+  d->exec(QStringLiteral("PRAGMA cache_size = -2000"));
+  d->exec(QStringLiteral("PRAGMA mmap_size = 0"));
+  const ItemKind& k = KindOf(Kind::Picture);
+  const QString field = QStringLiteral("\"%1\"").arg(SortKeyField(k, key));
+  QElapsedTimer clock;
+  clock.start();
+  auto st = d->prepare(QStringLiteral("SELECT ID, %1, NULL, \"%2\", \"%3\", \"%4\" FROM \"%5\" ORDER BY %6, ID")
+                           .arg(field, k.itemDescField, k.itemPathField, k.itemListField, k.itemTable,
+                                key == SortKey::Size ? field : field + QStringLiteral(" COLLATE NOCASE")));
+  qint64 rows = 0, bytes = 0;
+  while (st.step()) {
+    bytes += st.int64(0) + st.utf8(1).size() + st.utf8(3).size() + st.utf8(4).size() + st.utf8(5).size();
+    ++rows;
+  }
+  benchmark::DoNotOptimize(bytes);
+  return Numbers{double(clock.nsecsElapsed()) / 1e6, double(rows)};
+}
+
+// A sorted view by name and by size against SQLite's ORDER BY on the same
+// columns, plain and keyed: runs of the two alternate (which goes first
+// alternates too, so that a machine growing busier or calmer weighs on
+// both alike); the medians and their ratio. The stops are the longest of
+// all the view's runs.
+void BM_SortedViewAgainstOrderBy(benchmark::State& state) {
+  const auto key = SortKey(state.range(0));
+  const bool keyed = state.range(1) != 0;
+  const int rounds = int(state.range(2));
+  useProgramFolder(keyed);
+  std::vector<double> viewMs, orderByMs;
+  double maxGap = 0, maxGapCpu = 0, peakHeap = 0, stops = 0, groups = 0, rows = 0;
+  for (auto _ : state) {
+    for (int r = 0; r < rounds; ++r) {
+      for (int half = 0; half < 2; ++half) {
+        Numbers n{};
+        double peak = 0;
+        if ((half == 0) == (r % 2 == 0)) {
+          if (!inChild([keyed, key] { return orderByChild(keyed, key); }, &n, &peak) || n[1] == 0)
+            state.SkipWithError("reference child failed");
+          orderByMs.push_back(n[0]);
+          rows = n[1];
+        } else {
+          if (!inChild([key] { return sortedViewChild(0, int(key)); }, &n, &peak)) state.SkipWithError("child failed");
+          viewMs.push_back(n[0]);
+          maxGap = std::max(maxGap, n[1]);
+          peakHeap = std::max(peakHeap, n[2]);
+          groups = n[3];
+          maxGapCpu = std::max(maxGapCpu, n[4]);
+          stops += n[5];
+        }
+      }
+    }
+    state.SetIterationTime(median(viewMs) / 1000.0);
+  }
+  state.counters["view_ms"] = median(viewMs);
+  state.counters["order_by_ms"] = median(orderByMs);
+  state.counters["ratio"] = median(viewMs) / median(orderByMs);
+  state.counters["max_gap_ms"] = maxGap;
+  state.counters["max_gap_cpu_ms"] = maxGapCpu;
+  state.counters["stops_over_50ms"] = stops;
+  state.counters["peak_heap_MB"] = peakHeap;
+  state.counters["groups"] = groups;
+  state.counters["rows"] = rows;
+}
+BENCHMARK(BM_SortedViewAgainstOrderBy)
+    ->ArgNames({"key", "keyed", "rounds"})
+    ->ArgsProduct({{int(SortKey::Name), int(SortKey::Size)}, {0, 1}, {5}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // The columns the trees show, of every item table, in file order.
 void BM_PlainFileOrderRead(benchmark::State& state) {
