@@ -13,6 +13,14 @@ namespace rowtable {
 // table. Returns false where this Qt's table cannot be reached.
 bool reserve(QTreeView* view, qsizetype rows);
 
+// Writes to the room made for rows [from, to) of the view's table, where no
+// row is yet, so that laying those rows out later does not meet their
+// memory for the first time: on a machine that shadows page tables that
+// costs a fault a page, which at a million rows is a stall of its own.
+// Returns the row up to which the room now is written to (from, where the
+// table cannot be reached or has no room there).
+qsizetype touch(QTreeView* view, qsizetype from, qsizetype to);
+
 // Rows the view's table has room for (0 where it cannot be reached).
 qsizetype capacity(const QTreeView* view);
 
