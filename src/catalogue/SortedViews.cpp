@@ -6,7 +6,6 @@
 #include "core/TreeNodes.h"
 #include "core/WindowRegistry.h"
 #include "platform/DateText.h"
-#include "platform/MemberSlot.h"
 #include "platform/Notices.h"
 #include "platform/Strings.h"
 #include "platform/db/Database.h"
@@ -20,11 +19,49 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <exception>
 #include <functional>
 #include <limits>
+#include <numeric>
 #include <thread>
 
 // ---------------------------------------------------------------- rows
+
+namespace {
+
+// Below this many, work stays on one thread: starting threads costs more.
+constexpr size_t kSideBySideFrom = size_t(1) << 16;
+
+// How many parts work on n things goes into.
+size_t partsFor(size_t n, size_t from = kSideBySideFrom) {
+  if (n < from) return 1;
+  return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+}
+
+// Runs fn(begin, end, part) over [0, n) in partsFor(n, from) parts side by
+// side, the first on this thread. What a part throws (memory running out)
+// is thrown here once all are done.
+void inParts(size_t n, const std::function<void(size_t, size_t, size_t)>& fn, size_t from = kSideBySideFrom) {
+  const size_t parts = partsFor(n, from);
+  std::vector<std::exception_ptr> thrown(parts);
+  const auto run = [&](size_t p) {
+    try {
+      fn(n * p / parts, n * (p + 1) / parts, p);
+    } catch (...) {
+      thrown[p] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> others;
+  others.reserve(parts - 1);
+  for (size_t p = 1; p < parts; ++p) others.emplace_back(run, p);
+  run(0);
+  for (std::thread& t : others) t.join();
+  for (const std::exception_ptr& e : thrown)
+    if (e) std::rethrow_exception(e);
+}
+
+}  // namespace
 
 QString SortKeyField(const ItemKind& k, SortKey key) {
   switch (key) {
@@ -39,21 +76,50 @@ QString SortKeyField(const ItemKind& k, SortKey key) {
   return k.itemNameField;
 }
 
+void SortRows::reserve(qsizetype rows, qsizetype textBytes) {
+  if (parts_.empty()) parts_.emplace_back();
+  Part& p = parts_.back();
+  const size_t n = p.ids.size() + size_t(std::max<qsizetype>(rows, 0));
+  p.ids.reserve(n);
+  p.offsets.reserve(n * FieldCount + 1);
+  if (key_ == SortKey::Size) {
+    p.sizes.reserve(n);
+    p.sizeNull.reserve(n);
+  } else {
+    p.keyNull.reserve(n);
+  }
+  const qint64 text = std::min<qint64>(qint64(p.text.size()) + std::max<qsizetype>(textBytes, 0),
+                                       std::numeric_limits<quint32>::max());
+  if (text > p.text.capacity()) p.text.reserve(qsizetype(text));
+}
+
 void SortRows::add(qint64 id, QByteArrayView keyText, std::optional<qint64> size, QByteArrayView created,
                    QByteArrayView desc, QByteArrayView path, QByteArrayView list) {
   if (full_) return;
   if (parts_.empty()) parts_.emplace_back();
   Part& p = parts_.back();
-  const qint64 grows = keyText.size() + created.size() + desc.size() + path.size() + list.size();
-  if (p.text.size() + grows > qint64(std::numeric_limits<quint32>::max())) {
+  const std::array<QByteArrayView, FieldCount> fields{keyText, created, desc, path, list};
+  qsizetype grows = 0;
+  for (const QByteArrayView f : fields) grows += f.size();
+  const qsizetype at = p.text.size();
+  if (qint64(at) + grows > qint64(std::numeric_limits<quint32>::max())) {
     full_ = true;
     return;
   }
-  p.ids.push_back(id);
-  for (const QByteArrayView f : {keyText, created, desc, path, list}) {
-    p.text.append(f);
-    p.offsets.push_back(quint32(p.text.size()));
+  // One copy per field straight into the room made: appending field by
+  // field costs more than reading the row did.
+  p.text.resize(at + grows);
+  char* out = p.text.data() + at;
+  auto end = quint32(at);
+  for (const QByteArrayView f : fields) {
+    if (!f.isEmpty()) std::memcpy(out, f.data(), size_t(f.size()));
+    out += f.size();
+    end += quint32(f.size());
+    p.offsets.push_back(end);
   }
+  if (size_ > 0 && id < lastId_) inIdOrder_ = false;
+  lastId_ = id;
+  p.ids.push_back(id);
   if (key_ == SortKey::Size) {
     p.sizes.push_back(size.value_or(0));
     p.sizeNull.push_back(!size.has_value());
@@ -63,14 +129,23 @@ void SortRows::add(qint64 id, QByteArrayView keyText, std::optional<qint64> size
   ++size_;
 }
 
+qint64 SortRows::textBytes() const {
+  qint64 n = 0;
+  for (const Part& p : parts_) n += p.text.size();
+  return n;
+}
+
 void SortRows::append(SortRows&& other) {
   for (Part& p : other.parts_) {
     if (p.ids.empty()) continue;
+    if (size_ > 0 && p.ids.front() < lastId_) inIdOrder_ = false;
+    lastId_ = p.ids.back();
     p.first = size_;
     size_ += qsizetype(p.ids.size());
     parts_.push_back(std::move(p));
   }
   full_ = full_ || other.full_;
+  inIdOrder_ = inIdOrder_ && other.inIdOrder_;
   other = SortRows(key_);
 }
 
@@ -95,8 +170,7 @@ quint64 foldedWord(QByteArrayView t, qsizetype at) {
 // leave the array.
 struct SortEntry {
   quint64 word;  // eight folded key bytes at the current depth; the number for the size key
-  qint64 id;
-  quint32 row;
+  quint32 rank;  // the row's place in ID order
   bool null;
   bool more;  // the key goes on past this word
 };
@@ -106,7 +180,7 @@ bool entryLess(const SortEntry& a, const SortEntry& b) {
   if (a.word != b.word) return a.word < b.word;
   // A key that ends here comes before one that goes on.
   if (a.more != b.more) return b.more;
-  return a.id < b.id;
+  return a.rank < b.rank;
 }
 
 // Sorts [b, e) by key from byte depth on, then by ID, in SQLite's NOCASE
@@ -120,7 +194,7 @@ void sortByKey(SortEntry* b, SortEntry* e, qsizetype depth, const std::function<
     while (end != e && end->null == run->null && end->word == run->word && end->more == run->more) ++end;
     if (run->more && end - run > 1) {
       for (SortEntry* x = run; x != end; ++x) {
-        const QByteArrayView k = key(x->row);
+        const QByteArrayView k = key(x->rank);
         x->word = foldedWord(k, depth + 8);
         x->more = k.size() > depth + 16;
       }
@@ -130,14 +204,67 @@ void sortByKey(SortEntry* b, SortEntry* e, qsizetype depth, const std::function<
   }
 }
 
+// Keys that sort into one bucket of a sort side by side: the same key
+// beginning always goes to the same bucket.
+bool beginningLess(const SortEntry& a, const SortEntry& b) {
+  if (a.null != b.null) return a.null;
+  if (a.word != b.word) return a.word < b.word;
+  return !a.more && b.more;
+}
+
+// Sorts the entries as sortByKey does; a large table on several cores: the
+// entries are dealt into buckets by key beginnings taken from a sample,
+// then the buckets, which follow each other in key order, are sorted side
+// by side.
+void sortEntries(std::vector<SortEntry>& entries, qsizetype depth,
+                 const std::function<QByteArrayView(quint32)>& key) {
+  const size_t n = entries.size();
+  const size_t parts = partsFor(n);
+  if (parts == 1) return sortByKey(entries.data(), entries.data() + n, depth, key);
+  std::vector<SortEntry> sample;
+  const size_t samples = 64 * parts;
+  sample.reserve(samples);
+  for (size_t i = 0; i < samples; ++i) sample.push_back(entries[i * n / samples]);
+  std::sort(sample.begin(), sample.end(), beginningLess);
+  std::vector<SortEntry> splitters;
+  for (size_t b = 1; b < parts; ++b) splitters.push_back(sample[b * samples / parts]);
+  const auto bucketOf = [&](const SortEntry& x) {
+    return size_t(std::upper_bound(splitters.begin(), splitters.end(), x, beginningLess) - splitters.begin());
+  };
+  // How many entries of each part go to each bucket; then where they go.
+  std::vector<size_t> at(parts * parts, 0);
+  inParts(n, [&](size_t b, size_t e, size_t part) {
+    for (size_t i = b; i < e; ++i) ++at[part * parts + bucketOf(entries[i])];
+  });
+  std::vector<size_t> bucketStart(parts + 1, 0);
+  size_t next = 0;
+  for (size_t bucket = 0; bucket < parts; ++bucket) {
+    bucketStart[bucket] = next;
+    for (size_t part = 0; part < parts; ++part) {
+      const size_t count = at[part * parts + bucket];
+      at[part * parts + bucket] = next;
+      next += count;
+    }
+  }
+  bucketStart[parts] = n;
+  std::vector<SortEntry> dealt(n);
+  inParts(n, [&](size_t b, size_t e, size_t part) {
+    for (size_t i = b; i < e; ++i) dealt[at[part * parts + bucketOf(entries[i])]++] = entries[i];
+  });
+  inParts(parts, [&](size_t b, size_t e, size_t) {
+    for (size_t bucket = b; bucket < e; ++bucket)
+      sortByKey(dealt.data() + bucketStart[bucket], dealt.data() + bucketStart[bucket + 1], depth, key);
+  }, 1);
+  entries.swap(dealt);
+}
+
 }  // namespace
 
 SortedView::SortedView(SortRows rows, const QLocale& locale, Kind kind)
     : kind_(kind), rows_(std::move(rows)), locale_(locale) {
   // Thousands are always grouped, also where the locale leaves them out.
   locale_.setNumberOptions(locale_.numberOptions() & ~QLocale::OmitGroupSeparator);
-  const auto n = quint32(rows_.size());
-  order_.resize(n);
+  const auto n = size_t(rows_.size());
 
   // The order of the key's index: NULL first, texts without regard to the
   // case of A to Z, numbers by value; the record ID last.
@@ -145,57 +272,78 @@ SortedView::SortedView(SortRows rows, const QLocale& locale, Kind kind)
   // The keys' common beginning decides nothing: the sort starts after it.
   qsizetype depth = 0;
   if (!bySize) {
-    qsizetype common = -1;
-    QByteArrayView first;
-    for (quint32 i = 0; i < n && common != 0; ++i) {
-      if (rows_.keyIsNull(i)) continue;
-      const QByteArrayView k = rows_.keyText(i);
-      if (common < 0) {
-        first = k;
-        common = k.size();
-        continue;
-      }
-      qsizetype c = 0;
-      const qsizetype most = std::min(common, k.size());
-      while (c < most && fold(first[c]) == fold(k[c])) ++c;
-      common = c;
+    size_t f = 0;
+    while (f < n && rows_.keyIsNull(qsizetype(f))) ++f;
+    if (f < n) {
+      const QByteArrayView first = rows_.keyText(qsizetype(f));
+      std::vector<qsizetype> common(partsFor(n), first.size());
+      inParts(n, [&](size_t b, size_t e, size_t part) {
+        qsizetype& c = common[part];
+        for (size_t i = b; i < e && c > 0; ++i) {
+          if (rows_.keyIsNull(qsizetype(i))) continue;
+          const QByteArrayView k = rows_.keyText(qsizetype(i));
+          const qsizetype most = std::min(c, k.size());
+          qsizetype same = 0;
+          while (same < most && fold(first[same]) == fold(k[same])) ++same;
+          c = same;
+        }
+      });
+      depth = *std::min_element(common.begin(), common.end());
     }
-    depth = std::max<qsizetype>(common, 0);
   }
+  // Equal keys go by ID. Rows read in ID order are ranked by their place;
+  // others by a table of their places in ID order.
+  std::vector<quint32> byId;
+  if (!rows_.inIdOrder()) {
+    byId.resize(n);
+    std::iota(byId.begin(), byId.end(), quint32(0));
+    std::stable_sort(byId.begin(), byId.end(), [this](quint32 a, quint32 b) { return rows_.id(a) < rows_.id(b); });
+  }
+  const auto rowOf = [&byId](size_t rank) { return qsizetype(byId.empty() ? rank : byId[rank]); };
   std::vector<SortEntry> entries(n);
-  for (quint32 i = 0; i < n; ++i) {
-    SortEntry& e = entries[i];
-    e.id = rows_.id(i);
-    e.row = i;
-    if (bySize) {
-      e.null = rows_.sizeIsNull(i);
-      // Signed order as unsigned: the sign bit flipped.
-      e.word = quint64(rows_.sizeValue(i)) ^ (quint64(1) << 63);
-      e.more = false;
-    } else {
-      const QByteArrayView k = rows_.keyText(i);
-      e.null = rows_.keyIsNull(i);
-      e.word = foldedWord(k, depth);
-      e.more = k.size() > depth + 8;
+  inParts(n, [&](size_t b, size_t e, size_t) {
+    for (size_t i = b; i < e; ++i) {
+      const qsizetype r = rowOf(i);
+      SortEntry& x = entries[i];
+      x.rank = quint32(i);
+      if (bySize) {
+        x.null = rows_.sizeIsNull(r);
+        // Signed order as unsigned: the sign bit flipped.
+        x.word = quint64(rows_.sizeValue(r)) ^ (quint64(1) << 63);
+        x.more = false;
+      } else {
+        const QByteArrayView k = rows_.keyText(r);
+        x.null = rows_.keyIsNull(r);
+        x.word = foldedWord(k, depth);
+        x.more = k.size() > depth + 8;
+      }
     }
-  }
-  sortByKey(entries.data(), entries.data() + n, depth, [this](quint32 row) { return rows_.keyText(row); });
-  for (quint32 i = 0; i < n; ++i) order_[i] = entries[i].row;
+  });
+  sortEntries(entries, depth, [&](quint32 rank) { return rows_.keyText(rowOf(rank)); });
+  order_.resize(n);
+  inParts(n, [&](size_t b, size_t e, size_t) {
+    for (size_t i = b; i < e; ++i) order_[i] = quint32(rowOf(entries[i].rank));
+  });
   entries = {};
 
   // A new group wherever the key text differs from the previous record's.
-  groups_.reserve(n / 4 + 2);
-  for (quint32 p = 0; p < n; ++p) {
-    if (p > 0) {
-      const quint32 a = order_[p - 1], b = order_[p];
-      const bool same = key() == SortKey::Size ? rows_.sizeValue(a) == rows_.sizeValue(b)
-                                               : rows_.keyText(a) == rows_.keyText(b);
-      if (same) continue;
+  std::vector<std::vector<quint32>> starts(partsFor(n));
+  inParts(n, [&](size_t b, size_t e, size_t part) {
+    // Room for a group at every item: memory not written is never met.
+    starts[part].reserve(e - b);
+    for (size_t p = b; p < e; ++p) {
+      if (p > 0) {
+        const qsizetype x = order_[p - 1], y = order_[p];
+        if (bySize ? rows_.sizeValue(x) == rows_.sizeValue(y) : rows_.keyText(x) == rows_.keyText(y)) continue;
+      }
+      starts[part].push_back(quint32(p));
     }
-    groups_.push_back(p);
-  }
-  groups_.push_back(n);
-  groups_.shrink_to_fit();
+  });
+  size_t count = 1;
+  for (const auto& part : starts) count += part.size();
+  groups_.reserve(count);
+  for (const auto& part : starts) groups_.insert(groups_.end(), part.begin(), part.end());
+  groups_.push_back(quint32(n));
 }
 
 QString SortedView::shownText(qsizetype position) const {
@@ -325,6 +473,12 @@ struct ReadResult {
   QString error;
 };
 
+// A reader makes room ahead for at most this many rows; past them the room
+// grows as rows come.
+constexpr qint64 kMostRowsReserved = qint64(1) << 22;
+// The rows whose texts tell how much room the rest of a reader's take.
+constexpr int kTextSample = 1024;
+
 // One reader: the records of an ID span, in file order, on a connection of
 // its own.
 SortRows readSpan(const ReadPlan& plan, qint64 from, qint64 to, work::Control& c, QString* error) {
@@ -335,9 +489,12 @@ SortRows readSpan(const ReadPlan& plan, qint64 from, qint64 to, work::Control& c
     *error = db::errorText(e);
     return rows;
   }
+  // One pass over the table: a page is read once and not again, so a few
+  // pages of cache do, where a larger cache is only fresh memory to fill.
+  database->exec(QStringLiteral("PRAGMA cache_size = 64"));
   const ItemKind& k = KindOf(plan.kind);
   const bool dated = plan.key == SortKey::DateCreated;
-  auto st = database->prepare(QStringLiteral("SELECT \"ID\", %1, %2, %3, %4, %5 FROM %6 WHERE \"ID\" BETWEEN ? AND ?")
+  auto st = database->prepare(QStringLiteral("SELECT \"ID\", %1, %2, %3, %4, %5 FROM %6 WHERE \"ID\" BETWEEN ? AND ? ORDER BY \"ID\"")
                                   .arg(text::quotedIdentifier(SortKeyField(k, plan.key)),
                                        dated ? QStringLiteral("\"DateCreated\"") : QStringLiteral("NULL"),
                                        text::quotedIdentifier(k.itemDescField), text::quotedIdentifier(k.itemPathField),
@@ -348,8 +505,14 @@ SortRows readSpan(const ReadPlan& plan, qint64 from, qint64 to, work::Control& c
     return rows;
   }
   st.bindAll({from, to});
+  // Room for every row of the span at once (there are no more rows than
+  // IDs; where IDs are sparse the room never written costs address space
+  // only), and for their texts once the first rows tell how long they are.
+  const qint64 expected = std::clamp<qint64>(to - from + 1, 0, kMostRowsReserved);
+  rows.reserve(expected, 0);
   for (int n = 0;; ++n) {
     if ((n & 4095) == 0 && c.cancelled()) return rows;
+    if (n == kTextSample) rows.reserve(0, (expected - n) * (rows.textBytes() / n) * 5 / 4);
     if (!st.step(&e) || rows.full()) break;
     if (plan.key == SortKey::Size) {
       std::optional<qint64> size;
@@ -400,8 +563,21 @@ std::array<int, 5>& runningCounts() {
   return counts;
 }
 
+// What a step of the run's work on the window's thread may take.
+constexpr qint64 kStepMs = 25;
+// Nodes added or taken out at a time.
+constexpr int kBatch = 4096;
+
 // One sorted view being made: read, sort, fill. Later runs of the kind, and
 // its loader, replace it (the tree claim).
+//
+// The tree's nodes go while the rows are read and sorted off the window's
+// thread; meanwhile the tree is rooted at a node of the run's own that has
+// no children, so it shows nothing, and neither taking the nodes out nor
+// adding the view's (after it) lays the tree's rows out: it lays them out
+// once, when the view is all in. Laying a tree of a million rows out takes
+// tens of milliseconds; doing so at every step would cost more than the
+// rest of the fill.
 class SortRun : public QObject {
  public:
   // The command claims the tree: a loader or sort started before it gives
@@ -409,22 +585,19 @@ class SortRun : public QObject {
   SortRun(QTreeWidget* tree, Kind k, SortKey key)
       : QObject(tree), tree_(tree), kind_(KindOf(k)), key_(key), claim_(ClaimTree(tree)) {
     if (++runningCounts()[size_t(k)] == 1) AppGlobals.*(kind_.sorterBusy) = true;
-    next(&SortRun::open);
+    QTimer::singleShot(0, this, [this] { open(); });
   }
   ~SortRun() override {
     if (--runningCounts()[size_t(kind_.kind)] == 0) AppGlobals.*(kind_.sorterBusy) = false;
   }
 
  private:
-  void next(MemberSlot<SortRun> step) {
-    QTimer::singleShot(0, this, [this, step = step.get()] { (this->*step)(); });
-  }
   // Ends the run; the cursor stays with whoever holds the tree now.
   void end() {
     if (ended_) return;
     ended_ = true;
-    // Cut short while clearing: the tree shows what is left of its nodes.
-    if (tree_ && rootRow_ >= 0) tree_->setRootIndex(QModelIndex());
+    // Cut short: the tree shows what is left of its nodes.
+    unroot();
     if (holds()) tree_->unsetCursor();
     deleteLater();
   }
@@ -438,7 +611,7 @@ class SortRun : public QObject {
     std::shared_ptr<db::Database> database;
     opening = true;
     // A keyed catalogue's key is made off this thread; the run comes back then.
-    const KeyStep key = PrepareCatalogKey(this, [this] { next(&SortRun::open); });
+    const KeyStep key = PrepareCatalogKey(this, [this] { QTimer::singleShot(0, this, [this] { open(); }); });
     const OpenResult opened = key == KeyStep::Ready ? OpenCatalogDatabase(database) : OpenResult::Cancelled;
     opening = false;
     if (key == KeyStep::Deriving) return;
@@ -467,14 +640,32 @@ class SortRun : public QObject {
       ReadResult out;
       SortRows rows = readSortRows(plan, c, &out.error);
       out.view = buildSortedView(std::move(rows), QLocale(), kind);
-      // Making a million nodes takes a while too: here, not between the window's events.
+      // The tree's row table can be made ready for the groups meanwhile.
+      const auto groups = size_t(out.view->groupCount());
+      c.progress(qint64(groups), qint64(groups));
+      // Making a million nodes takes a while too: here, not between the
+      // window's events, and on several cores. Each part's nodes share a
+      // holder of the view of their own: a million counts of one shared
+      // pointer changed side by side would queue on it.
       out.groups = std::make_shared<GroupNodes>();
-      out.groups->nodes.reserve(size_t(out.view->groupCount()));
-      for (qsizetype g = 0; g < out.view->groupCount(); ++g) {
-        if ((g & 4095) == 0 && c.cancelled()) break;
-        out.groups->nodes.push_back(new SortedGroupNode(out.view, g));
-      }
+      std::vector<QTreeWidgetItem*>& nodes = out.groups->nodes;
+      nodes.resize(groups, nullptr);
+      inParts(groups, [&](size_t b, size_t e, size_t) {
+        const auto holder = std::make_shared<std::shared_ptr<const SortedView>>(out.view);
+        const std::shared_ptr<const SortedView> view(holder, holder->get());
+        for (size_t g = b; g < e; ++g) {
+          if ((g & 4095) == 0 && c.cancelled()) return;
+          nodes[g] = new SortedGroupNode(view, qsizetype(g));
+        }
+      });
       return out;
+    });
+    connect(task, &work::Job::progress, this, [this](qint64 groups) {
+      // Room for every row at once: a table of a million rows growing as
+      // it is laid out stalls the window.
+      if (tree_) rowtable::reserve(tree_, groups);
+      tableRows_ = groups;
+      step();
     });
     task->onResult(this, [this](const ReadResult& r) {
       // A read error ends the reading: the rows read so far are shown.
@@ -482,7 +673,7 @@ class SortRun : public QObject {
       r.view->icon = TreeImages().value(int(key_) + 5);
       view_ = r.view;
       groups_ = r.groups;
-      fill();
+      step();
     });
     connect(task, &work::Job::failed, this, [this] { end(); });
     // A later command on the tree ends this run at once.
@@ -493,90 +684,121 @@ class SortRun : public QObject {
       end();
     });
     watch->start(100);
+    step();
   }
 
-  // Takes the tree's previous nodes out, a step's worth at a time (a
-  // million take longer than a step); true once none is left. Meanwhile
-  // the tree is rooted at one of them that has no children, so it shows
-  // nothing and removing the others does not lay out those left.
-  bool clearStep() {
+  // The run's work on the window's thread, a step at a time: the tree's
+  // nodes out, its row table readied for the view, the view's nodes in.
+  // Waiting for the rows, it takes no step.
+  void step() {
+    if (ended_ || stepQueued_) return;
+    if (!holds()) return end();
     QElapsedTimer spent;
     spent.start();
-    if (!clearing_) {
-      clearing_ = true;
+    if (!cleared_) clear(spent);
+    if (cleared_ && tableReady_ < tableRows_ && spent.elapsed() < kStepMs) readyTable(spent);
+    if (cleared_ && groups_ && spent.elapsed() < kStepMs) {
+      GroupNodes& g = *groups_;
+      while (g.taken < g.nodes.size() && spent.elapsed() < kStepMs) {
+        const size_t part = std::min(size_t(kBatch), g.nodes.size() - g.taken);
+        const auto from = g.nodes.begin() + qsizetype(g.taken);
+        tree_->insertTopLevelItems(tree_->topLevelItemCount() - 1, QList<QTreeWidgetItem*>(from, from + qsizetype(part)));
+        g.taken += part;
+      }
+      if (g.taken == g.nodes.size() && tableReady_ >= tableRows_) return later([this] { show(); });
+    }
+    // More to do now, or only the rows to wait for.
+    if (!cleared_ || tableReady_ < tableRows_ || groups_) {
+      stepQueued_ = true;
+      QTimer::singleShot(0, this, [this] {
+        stepQueued_ = false;
+        step();
+      });
+    }
+  }
+
+  void clear(const QElapsedTimer& spent) {
+    if (!placeholder_) {
       tree_->selectionModel()->clear();
       const int count = tree_->topLevelItemCount();
       // A previous sorted view's rows go with its last node: not here.
       if (const auto* group = count > 0 ? dynamic_cast<const SortedGroupNode*>(tree_->topLevelItem(0)) : nullptr)
         previous_ = group->view();
-      QTreeWidgetItem* root = nullptr;
-      for (int i = 0; i < std::min(count, 64) && !root; ++i)
-        if (tree_->topLevelItem(i)->childCount() == 0) root = tree_->topLevelItem(i);
-      if (count > int(FillPace::kBatch) && root) {
-        rootRow_ = tree_->indexOfTopLevelItem(root);
-        tree_->setRootIndex(tree_->model()->index(rootRow_, 0));
+      // Rooted first at a childless node it has, the tree does not lay all
+      // its rows out again for the placeholder.
+      for (int i = 0; i < std::min(count, 64); ++i) {
+        if (tree_->topLevelItem(i)->childCount() == 0) {
+          tree_->setRootIndex(tree_->model()->index(i, 0));
+          break;
+        }
       }
+      placeholder_ = new QTreeWidgetItem;
+      tree_->addTopLevelItem(placeholder_);
+      tree_->setRootIndex(tree_->indexFromItem(placeholder_));
     }
+    // The placeholder stays last: the nodes before it go from the last.
     QAbstractItemModel* model = tree_->model();
-    while (rootRow_ >= 0 && spent.elapsed() < FillPace::kStepMs) {
-      const int after = model->rowCount() - rootRow_ - 1;
-      if (after == 0) break;
-      const int n = std::min(after, int(FillPace::kBatch) * 4);
-      model->removeRows(model->rowCount() - n, n);
+    while (spent.elapsed() < kStepMs) {
+      const int before = model->rowCount() - 1;
+      if (before == 0) break;
+      const int n = std::min(before, kBatch);
+      model->removeRows(before - n, n);
     }
-    if (rootRow_ >= 0 && model->rowCount() > rootRow_ + 1) return false;
-    tree_->clear();
-    tree_->setRootIndex(QModelIndex());
-    rootRow_ = -1;
+    if (model->rowCount() > 1) return;
+    cleared_ = true;
+    if (windows::Host* host = windows::host()) host->setTreeSorted(kind_.kind, true);
+    // The previous view's rows, before the next view's nodes are made.
     if (previous_)
       work::run(tree_, [view = std::move(previous_)](work::Control&) mutable {
         view.reset();
         return true;
       });
-    return true;
   }
 
-  // Replaces the tree's nodes with the view's groups, in steps. A tree lays
-  // out all its rows again once rows were added (tens of milliseconds at a
-  // million), so each step lays the tree out itself, at once, and adds only
-  // as many nodes as leave room for that.
-  void fill() {
-    if (!holds()) return end();
-    if (!filling_) {
-      if (!clearStep()) return next(&SortRun::fill);
-      filling_ = true;
-      if (windows::Host* host = windows::host()) host->setTreeSorted(kind_.kind, true);
-      // Room for every row at once: a table of a million rows doubling
-      // mid-fill stalls the window for one step.
-      rowtable::reserve(tree_, qsizetype(groups_->nodes.size()));
+  // Writes to the row table's room for the view, a part at a time, so that
+  // laying the rows out at the end does not meet that memory for the first
+  // time (a fault a page, on machines that shadow page tables).
+  void readyTable(const QElapsedTimer& spent) {
+    while (tableReady_ < tableRows_ && spent.elapsed() < kStepMs) {
+      const qsizetype to = std::min(tableRows_, tableReady_ + qsizetype(kBatch));
+      tableReady_ = rowtable::touch(tree_, tableReady_, to) < to ? tableRows_ : to;
     }
-    GroupNodes& g = *groups_;
-    const auto rows = size_t(tree_->topLevelItemCount());
-    // A tree out of sight lays out when it is shown: only the adding counts.
-    const bool shown = tree_->isVisible();
-    const size_t most = std::min(g.nodes.size() - g.taken, shown ? pace_.rowsToAdd(rows) : g.nodes.size());
-    QElapsedTimer spent;
-    spent.start();
-    size_t n = 0;
-    while (n < most && (shown || spent.elapsed() < FillPace::kStepMs)) {
-      const size_t part = std::min(FillPace::kBatch, most - n);
-      const auto from = g.nodes.begin() + qsizetype(g.taken);
-      tree_->addTopLevelItems(QList<QTreeWidgetItem*>(from, from + qsizetype(part)));
-      g.taken += part;
-      n += part;
-    }
-    if (shown && rows + n > 0) {
-      const qint64 added = spent.nsecsElapsed();
-      spent.restart();
-      tree_->visualItemRect(tree_->topLevelItem(0));  // lays the rows out now
-      pace_.measured(rows + n, n, added, spent.nsecsElapsed());
-    }
-    if (g.taken < g.nodes.size()) return next(&SortRun::fill);
-    if (tree_->topLevelItemCount() > 0) {
-      tree_->setCurrentItem(tree_->topLevelItem(0));
-      if (windows::Host* host = windows::host()) host->nodeSelected(kind_.kind);
-    }
-    end();
+  }
+
+  // All in: the tree shows the view from its top. Showing, laying the rows
+  // out (once) and selecting the first group take a turn each, so that none
+  // adds to another's wait, nor to the last nodes' step.
+  void show() {
+    unroot();
+    later([this] {
+      if (tree_->topLevelItemCount() > 0) tree_->visualItemRect(tree_->topLevelItem(0));
+      later([this] {
+        if (tree_->topLevelItemCount() > 0) {
+          tree_->setCurrentItem(tree_->topLevelItem(0));
+          if (windows::Host* host = windows::host()) host->nodeSelected(kind_.kind);
+        }
+        end();
+      });
+    });
+  }
+  // Runs f at a later turn of the event loop, while the run holds the tree.
+  void later(std::function<void()> f) {
+    QTimer::singleShot(0, this, [this, f = std::move(f)] {
+      if (ended_) return;
+      if (!holds()) return end();
+      f();
+    });
+  }
+
+  // The tree shown from its top again, without the placeholder; unless a
+  // later run has rooted it elsewhere (and takes the placeholder out itself).
+  void unroot() {
+    QTreeWidgetItem* placeholder = std::exchange(placeholder_, nullptr);
+    if (!tree_ || !placeholder || tree_->itemFromIndex(tree_->rootIndex()) != placeholder) return;
+    tree_->setRootIndex(QModelIndex());
+    const int last = tree_->topLevelItemCount() - 1;
+    delete tree_->takeTopLevelItem(tree_->topLevelItem(last) == placeholder ? last
+                                                                            : tree_->indexOfTopLevelItem(placeholder));
   }
 
   QPointer<QTreeWidget> tree_;
@@ -585,12 +807,13 @@ class SortRun : public QObject {
   const quint64 claim_;
   std::shared_ptr<const SortedView> view_;
   std::shared_ptr<GroupNodes> groups_;
-  bool clearing_ = false;
-  bool filling_ = false;
+  QTreeWidgetItem* placeholder_ = nullptr;  // the tree's root meanwhile
+  bool cleared_ = false;
+  qsizetype tableRows_ = 0;   // rows the view will have in the tree
+  qsizetype tableReady_ = 0;  // of which the row table has been written to
+  bool stepQueued_ = false;
   bool ended_ = false;
-  int rootRow_ = -1;  // while clearing: the row the tree is rooted at
   std::shared_ptr<const SortedView> previous_;
-  FillPace pace_;
 };
 
 }  // namespace
@@ -606,20 +829,3 @@ void RegisterSortedViews() {
 }
 
 bool SortedViewRunning(Kind k) { return runningCounts()[size_t(k)] > 0; }
-
-size_t FillPace::rowsToAdd(size_t rows) const {
-  if (rowNs_ < 0) return kBatch;
-  const double each = addNs_ + rowNs_ + newRowNs_;
-  const auto fits = [&](double ms) { return size_t(std::max(0.0, (ms * 1e6 - rowNs_ * double(rows)) / each)); };
-  return std::max({kBatch, rows / 64, fits(kStepMs), std::min(rows / 16, fits(kMostMs))});
-}
-
-void FillPace::measured(size_t rows, size_t added, qint64 addNs, qint64 layoutNs) {
-  if (added == 0 || rows == 0) return;
-  addNs_ = double(addNs) / double(added);
-  // What this step's new rows cost beyond the rows the last step held. It
-  // varies from step to step (memory touched for the first time costs
-  // more): the highest, halved at each step after it.
-  if (rowNs_ >= 0) newRowNs_ = std::max(newRowNs_ / 2, (double(layoutNs) - rowNs_ * double(rows)) / double(added));
-  rowNs_ = double(layoutNs) / double(rows);
-}

@@ -3,11 +3,11 @@
 // seven keys in place of its lists. One routine serves the five kinds from
 // the kinds table; the sort command starts it with a windows::SortViewRequest.
 //
-// The item table is read once, in file order, in steps on the main thread
-// (the pictures it holds are never read), put in the order of the key's
-// index off the main thread, and the tree is then filled in steps: the
-// window answers input throughout. A group's items are made when it is
-// first opened.
+// The item table is read once, in file order, by a few readers off the main
+// thread (the pictures it holds are never read) and put in the order of the
+// key's index there, while the tree's nodes are taken out in steps; the tree
+// is then filled in steps: the window answers input throughout. A group's
+// items are made when it is first opened.
 
 #include "core/ItemKinds.h"
 
@@ -34,6 +34,9 @@ class SortRows {
   explicit SortRows(SortKey key) : key_(key) {}
   SortKey key() const { return key_; }
 
+  // Room for rows more records holding textBytes more bytes of text, so
+  // that adding them moves nothing added before.
+  void reserve(qsizetype rows, qsizetype textBytes);
   // One record. keyText: the key column's text (null for NULL); for the
   // size key, size holds the number (null: NULL). created: the stored
   // DateCreated text, for the date key's shown text.
@@ -44,6 +47,9 @@ class SortRows {
   // True once a part's texts reached 4 GiB: nothing more is added.
   bool full() const { return full_; }
   qsizetype size() const { return size_; }
+  qint64 textBytes() const;
+  // True while every record came after those of lower IDs.
+  bool inIdOrder() const { return inIdOrder_; }
 
   qint64 id(qsizetype row) const { return at(row).part.ids[at(row).index]; }
   QByteArrayView keyText(qsizetype row) const { return field(row, Key); }
@@ -85,6 +91,8 @@ class SortRows {
   std::vector<Part> parts_;
   qsizetype size_ = 0;
   bool full_ = false;
+  bool inIdOrder_ = true;
+  qint64 lastId_ = 0;
 };
 
 // A sorted view: the rows in the key's index order (case-insensitive for
@@ -129,31 +137,6 @@ class SortedView {
 
 // Builds the view from the rows: sorts and groups them.
 std::shared_ptr<SortedView> buildSortedView(SortRows rows, const QLocale& locale, Kind kind);
-
-// How many nodes a step of filling a tree adds. The step lays the tree out
-// too, which takes a time per row it holds (more per row as the tree grows)
-// and more for each row it adds (written into memory touched for the first
-// time). Both are learnt from the steps so far, on the high
-// side, so that the next step stays within kStepMs; where the tree is too
-// large for that, within kMostMs while it adds up to a sixteenth more rows;
-// and it always adds a sixty-fourth, so that on a slow machine too the tree
-// fills in a bounded number of steps.
-class FillPace {
- public:
-  static constexpr double kStepMs = 25;    // what a step aims at (clearing too)
-  static constexpr double kMostMs = 40;    // the most, where the tree is large
-  static constexpr size_t kBatch = 4096;  // nodes added at a time
-
-  size_t rowsToAdd(size_t rows) const;
-  // A step that left the tree with rows, added of them, taking addNs to add
-  // them and layoutNs to lay the tree out.
-  void measured(size_t rows, size_t added, qint64 addNs, qint64 layoutNs);
-
- private:
-  double rowNs_ = -1;  // not measured yet
-  double newRowNs_ = 0;
-  double addNs_ = 0;
-};
 
 // Registers the opener of windows::SortViewRequest.
 void RegisterSortedViews();

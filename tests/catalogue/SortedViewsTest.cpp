@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -63,6 +64,10 @@ TEST(SortedView, GroupsFollowTheKeysIndexOrder) {
        {"apple - D", "  apple - d4 - /p/4.jpg - 4", "beach - A", "  beach - d1 - /p/1.jpg - 1", "Beach - B",
         "  Beach - d2 - /p/2.jpg - 2", "beach - C", "  beach - d3 - /p/3.jpg - 3", "Zoo - E",
         "  Zoo - d5 - /p/5.jpg - 5"}},
+      {"equal keys go by record ID, whatever order the rows came in",
+       shape(SortKey::Name, {{5, "Same", "A"}, {2, "Same", "B"}, {9, "Same", "C"}, {1, "Other", "D"}}),
+       {"Other - D", "  Other - d1 - /p/1.jpg - 1", "Same - B", "  Same - d2 - /p/2.jpg - 2",
+        "  Same - d5 - /p/5.jpg - 5", "  Same - d9 - /p/9.jpg - 9"}},
       // The sortable date text orders 10 o'clock before 9 and February
       // before December, where the shown text would not.
       {"dates group by the sortable text and show DateCreated",
@@ -116,46 +121,83 @@ TEST(SortedView, PartsReadSideBySideSortAsOne) {
   EXPECT_EQ(view->groupCount(), 4);
 }
 
-// A tree filled with a million groups, on machines whose costs the pace
-// learns as it goes: laying out costs more per row as the tree grows, and
-// one step also pays for the row table moving when it doubles past 32 MiB.
-// Every other step keeps the window waiting at most 50 ms, and the fill
-// ends within fifty steps.
-TEST(FillPace, StepsStayWithinFiftyMillisecondsAsTheTreeGrows) {
-  struct Machine {
-    const char* name;
-    double rowNsEmpty, rowNsFull;  // laying out, per row held
-    double newRowNs, addNs;        // per row added
-    double moveMs;
+// Tables large enough to be sorted on several cores come out as a plain
+// sort of the same rows puts them: keys that differ only in case, share long
+// beginnings, are NULL, empty or negative, equal keys by ID; and the groups
+// break where the keys' bytes do. The rows come in two parts, as two
+// readers hand them over.
+TEST(SortedView, LargeTablesSortAsAPlainSortDoes) {
+  struct Row {
+    qint64 id;
+    std::optional<QByteArray> key;  // nullopt: NULL
+    std::optional<qint64> size;
+    QByteArray folded;  // the key with A to Z folded, as the index compares it
   };
-  const Machine machines[] = {
-      {"quick", 15, 27, 150, 70, 0},
-      {"slow", 20, 40, 300, 100, 0},
-      {"table moves", 20, 35, 150, 70, 50},
+  const char* const words[] = {"beach", "Beach", "BEACH", "birds", "b", "", "zoo", "Zoo"};
+  quint64 seed = 0x2545F4914F6CDD1Dull;
+  const auto next = [&seed](quint32 below) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return quint32(seed >> 33) % below;
   };
-  constexpr size_t kGroups = 1000000;
-  constexpr size_t kMovesAt = (size_t(32) << 20) / 40;
-  for (const Machine& m : machines) {
-    SCOPED_TRACE(m.name);
-    FillPace pace;
-    size_t rows = 0;
-    int steps = 0;
-    while (rows < kGroups) {
-      const size_t n = std::min(kGroups - rows, pace.rowsToAdd(rows));
-      ASSERT_GT(n, 0u);
-      const size_t after = rows + n;
-      const double perRow = m.rowNsEmpty + (m.rowNsFull - m.rowNsEmpty) * double(after) / double(kGroups);
-      const double addNs = m.addNs * double(n);
-      double layoutNs = perRow * double(after) + m.newRowNs * double(n);
-      const bool moves = rows < kMovesAt && after >= kMovesAt;
-      if (moves) layoutNs += m.moveMs * 1e6;
-      if (!moves) {
-        EXPECT_LE((addNs + layoutNs) / 1e6, 50) << "step " << steps << " from " << rows << " rows adding " << n;
-      }
-      pace.measured(after, n, qint64(addNs), qint64(layoutNs));
-      rows = after;
-      ++steps;
+  std::vector<Row> table;
+  for (qint64 id = 1; id <= 100000; ++id) {
+    Row r{id, std::nullopt, std::nullopt, {}};
+    switch (next(4)) {
+      case 0: r.key = QByteArray(words[next(8)]); break;
+      // Paths alike for their first thirty bytes and more.
+      case 1: r.key = QByteArray("/home/user/Pictures/Album ") + QByteArray::number(next(40)) + "/IMG_" + QByteArray::number(next(5000)) + ".JPG"; break;
+      case 2: r.key = QByteArray("img_") + QByteArray::number(next(100000)); break;
+      default: if (next(2) == 0) r.key = QByteArray("IMG_") + QByteArray::number(next(100000)); break;
     }
-    EXPECT_LE(steps, 50);
+    if (next(50) != 0) r.size = qint64(next(2000)) - 100;
+    r.folded = r.key.value_or(QByteArray());
+    for (char& c : r.folded)
+      if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    table.push_back(std::move(r));
+  }
+  for (const SortKey key : {SortKey::Name, SortKey::Size}) {
+    SCOPED_TRACE(int(key));
+    const bool bySize = key == SortKey::Size;
+    SortRows first(key), second(key);
+    for (const Row& r : table) {
+      SortRows& into = r.id <= 45000 ? first : second;
+      into.add(r.id, r.key ? QByteArrayView(*r.key) : QByteArrayView(), r.size, {}, "d", "/p", "L");
+    }
+    SortRows all(key);
+    all.append(std::move(first));
+    all.append(std::move(second));
+    const auto view = buildSortedView(std::move(all), QLocale::c(), Kind::Picture);
+
+    std::vector<const Row*> expected;
+    for (const Row& r : table) expected.push_back(&r);
+    std::stable_sort(expected.begin(), expected.end(), [&](const Row* a, const Row* b) {
+      if (bySize) {
+        if (a->size.has_value() != b->size.has_value()) return !a->size.has_value();
+        return a->size.value_or(0) < b->size.value_or(0);
+      }
+      if (a->key.has_value() != b->key.has_value()) return !a->key.has_value();
+      return a->folded < b->folded;
+    });
+    std::vector<qint64> expectedIds, gotIds;
+    std::vector<qsizetype> expectedStarts, gotStarts;
+    for (size_t p = 0; p < expected.size(); ++p) {
+      expectedIds.push_back(expected[p]->id);
+      const bool same = p > 0 && (bySize ? expected[p]->size.value_or(0) == expected[p - 1]->size.value_or(0)
+                                         : expected[p]->key.value_or(QByteArray()) ==
+                                               expected[p - 1]->key.value_or(QByteArray()));
+      if (!same) expectedStarts.push_back(qsizetype(p));
+    }
+    for (qsizetype p = 0; p < view->itemCount(); ++p) gotIds.push_back(view->itemId(p));
+    for (qsizetype g = 0; g < view->groupCount(); ++g) gotStarts.push_back(view->groupBegin(g));
+    // Where the view first parts from the plain sort (-1: nowhere).
+    const auto firstDifference = [](const auto& got, const auto& wanted) {
+      const size_t n = std::min(got.size(), wanted.size());
+      for (size_t i = 0; i < n; ++i)
+        if (got[i] != wanted[i]) return qint64(i);
+      return got.size() == wanted.size() ? qint64(-1) : qint64(n);
+    };
+    EXPECT_EQ(firstDifference(gotIds, expectedIds), -1);
+    EXPECT_EQ(firstDifference(gotStarts, expectedStarts), -1);
+    EXPECT_EQ(view->groupEnd(view->groupCount() - 1), view->itemCount());
   }
 }

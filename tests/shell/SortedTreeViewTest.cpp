@@ -42,6 +42,22 @@ class SortedViews : public MainWindowFixture {
     for (int i = 0; i < t->topLevelItemCount(); ++i) out << t->topLevelItem(i)->text(0);
     return out;
   }
+  // Documents "d00000".. in one list, the window on screen, the document
+  // tree sorted by name. Names rise and paths fall: views by name and by
+  // location order the items oppositely.
+  QTreeWidget* documentsSortedByName(int count) {
+    addList(Kind::Document, QStringLiteral("Docs"));
+    const ItemKind& k = KindOf(Kind::Document);
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                        "INSERT INTO \"%1\" (\"%2\", \"%3\", \"%4\", \"%5\") "
+                        "SELECT 'Docs', printf(?, i), 'x', printf(?, ? - i) FROM n")
+             .arg(k.itemTable, k.itemListField, k.itemNameField, k.itemDescField, k.itemPathField),
+         {count - 1, QStringLiteral("d%05d"), QStringLiteral("/p/%05d"), count - 1});
+    loadAll();
+    window->show();
+    sort(Kind::Document, 1);
+    return window->TreeOf(Kind::Document);
+  }
   void setColumn(Kind k, qint64 id, const QString& column, const QVariant& value) {
     exec(QStringLiteral("UPDATE \"%1\" SET \"%2\" = ? WHERE ID = ?").arg(KindOf(k).itemTable, column), {value, id});
   }
@@ -170,18 +186,7 @@ TEST_F(SortedViews, TheLastCommandOnATreeWins) {
 // other, and the tree shows the whole new view from its top, also when the
 // first group was opened; the lists then replace the view.
 TEST_F(SortedViews, AViewOfThousandsOfGroupsReplacesAnother) {
-  addList(Kind::Document, QStringLiteral("Docs"));
-  const ItemKind& k = KindOf(Kind::Document);
-  // Names rising, paths falling: the two views order the items oppositely.
-  exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 9999) "
-                      "INSERT INTO \"%1\" (\"%2\", \"%3\", \"%4\", \"%5\") "
-                      "SELECT 'Docs', printf(?, i), 'x', printf(?, 9999 - i) FROM n")
-           .arg(k.itemTable, k.itemListField, k.itemNameField, k.itemDescField, k.itemPathField),
-       {QStringLiteral("d%05d"), QStringLiteral("/p/%05d")});
-  loadAll();
-  window->show();
-  QTreeWidget* tree = window->TreeOf(Kind::Document);
-  sort(Kind::Document, 1);
+  QTreeWidget* tree = documentsSortedByName(10000);
   ASSERT_EQ(tree->topLevelItemCount(), 10000);
   EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("d00000 - Docs"));
   // Room for every group was made before the first went in: the tree's row
@@ -205,4 +210,25 @@ TEST_F(SortedViews, AViewOfThousandsOfGroupsReplacesAnother) {
   EXPECT_EQ(tree->rootIndex(), QModelIndex());
   ASSERT_EQ(tree->topLevelItemCount(), 1);
   EXPECT_EQ(tree->topLevelItem(0)->data(0, NodeListRole).toString(), QStringLiteral("Docs"));
+}
+
+// A view replacing another: the old view's nodes go while the new view's
+// rows are read, so the two are never held at once. Here the readers wait
+// for a write the catalogue is in the middle of (within their busy timeout).
+TEST_F(SortedViews, AReplacedViewGoesWhileTheNextIsRead) {
+  QTreeWidget* tree = documentsSortedByName(5000);
+  ASSERT_EQ(tree->topLevelItemCount(), 5000);
+
+  exec(QStringLiteral("BEGIN EXCLUSIVE"));
+  window->SortClick(7);
+  // Nothing of the old view is left, and the tree shows nothing meanwhile.
+  EXPECT_TRUE(waitFor([tree] { return tree->topLevelItemCount() <= 1; }, 1500));
+  EXPECT_TRUE(SortedViewRunning(Kind::Document));
+  EXPECT_EQ(tree->itemAt(QPoint(5, 5)), nullptr);
+  exec(QStringLiteral("COMMIT"));
+  ASSERT_TRUE(waitFor([] { return !SortedViewRunning(Kind::Document); }));
+  ASSERT_EQ(tree->topLevelItemCount(), 5000);
+  EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("/p/00000 - Docs"));
+  EXPECT_EQ(tree->itemAt(tree->visualItemRect(tree->topLevelItem(1)).center()), tree->topLevelItem(1));
+  EXPECT_TRUE(notices->messages.empty());
 }
