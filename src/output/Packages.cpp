@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <utility>
 
 #include "platform/DateText.h"
 #include "platform/FileCopy.h"
@@ -286,6 +288,10 @@ RunResult exportPackage(const ExportJob& job, work::Control& control) {
       if (!c) c = std::make_unique<RowCopier>(*catalogue, *package, table);
       return *c;
     };
+    // A list can stand in the batch more than once (a sorted page has a
+    // group per name, each under the album of its first item): the package
+    // holds it once, with every item chosen under any of its entries.
+    std::set<std::pair<int, qint64>> listsWritten;
     const qint64 total = qint64(job.entries.size());
     qint64 done = 0;
     for (const Entry& entry : job.entries) {
@@ -298,6 +304,7 @@ RunResult exportPackage(const ExportJob& job, work::Control& control) {
       if (entry.isList) {
         const auto id = findList(*catalogue, k, entry.listName);
         if (!id) continue;  // deleted since it was chosen
+        if (!listsWritten.insert({int(entry.kind), *id}).second) continue;
         RowCopier& c = copierFor(k.listTable);
         if (!c.valid() || !c.read(*id) || !c.write()) {
           if (c.error()) {
