@@ -5,7 +5,9 @@
 // show.
 
 #include "MainWindowFixture.h"
+#include "ProgramOnScreen.h"
 
+#include "browse/ExplorerWindow.h"
 #include "output/DistributionWindow.h"
 #include "picture/PictureWindow.h"
 #include "picture/PictureView.h"
@@ -148,6 +150,17 @@ class TipsBesideTheirWindow : public ::testing::Test {
     return out;
   }
 
+  // The window of the main window's active tab once it is up, if it is a W.
+  template <class W>
+  static W* activeChild() {
+    W* found = nullptr;
+    waitFor([&] {
+      QMdiSubWindow* sub = Tessary1->MdiArea()->activeSubWindow();
+      found = sub ? qobject_cast<W*>(sub->widget()) : nullptr;
+      return found && found->isVisible();
+    });
+    return found;
+  }
   static std::string heading() { return QuikTips1->Label1->text().toStdString(); }
   static QString tip() { return QuikTips1->Memo1->toPlainText().trimmed(); }
   // What the tips cover, for a failure message; empty when nothing.
@@ -187,12 +200,8 @@ TEST_F(TipsBesideTheirWindow, PictureWindowsToolBarsStayInSightAndTheHeadingFoll
   ASSERT_TRUE(picture.save(file));
   notices->fileNames = {file};
   QTest::mouseClick(Tessary1->Button(QStringLiteral("TOpenBtn")), Qt::LeftButton);
-  TMDIChild1* window = nullptr;
-  ASSERT_TRUE(waitFor([&] {
-    QMdiSubWindow* sub = Tessary1->MdiArea()->activeSubWindow();
-    window = sub ? qobject_cast<TMDIChild1*>(sub->widget()) : nullptr;
-    return window && window->isVisible();
-  }));
+  TMDIChild1* window = activeChild<TMDIChild1>();
+  ASSERT_TRUE(window);
   ASSERT_TRUE(Tessary1->MdiArea()->activeSubWindow()->isMaximized());
   for (const char* name : {"TFlipBtn", "TRotateBtn", "TResizeBtn"}) {
     const auto* b = window->findChild<QAbstractButton*>(QLatin1String(name));
@@ -235,12 +244,8 @@ TEST_F(TipsBesideTheirWindow, DistributionWindowsTipsAreItsOwnAndLeaveItsFieldsI
   ASSERT_TRUE(start());
   notices->fileNames = {QString()};
   Tessary1->Action(QStringLiteral("mnuImportPackages1"))->trigger();
-  TMDIChild7* window = nullptr;
-  ASSERT_TRUE(waitFor([&] {
-    QMdiSubWindow* sub = Tessary1->MdiArea()->activeSubWindow();
-    window = sub ? qobject_cast<TMDIChild7*>(sub->widget()) : nullptr;
-    return window && window->isVisible();
-  }));
+  TMDIChild7* window = activeChild<TMDIChild7>();
+  ASSERT_TRUE(window);
   ASSERT_TRUE(window->DSText1->isVisible());
   ASSERT_TRUE(tipsSettled());
 
@@ -261,4 +266,60 @@ TEST_F(TipsBesideTheirWindow, DistributionWindowsTipsAreItsOwnAndLeaveItsFieldsI
   EXPECT_TRUE(named("Distribute Files"));
   EXPECT_TRUE(named("location box"));
   EXPECT_EQ(over(window), "");
+}
+
+// On a screen with a window manager, which puts a frame (title bar and
+// borders) round the tips: the frame as the window manager reports it
+// stands clear of the window's controls too. The distribution window's
+// start tips, also while the main window is restored and maximized under
+// them; the Help menu's Quick Tips asked for in it; the explorer's start
+// tips. The frame is placed before the window manager reports it, and again
+// once it does.
+TEST_F(TipsBesideTheirWindow, TheirFrameOnAWindowManagersScreenLeavesTheControlsInSight) {
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+    testing_support::ProgramOnScreen screen(kUsersScreen);
+    if (!screen.unavailable().isEmpty()) GTEST_SKIP() << screen.unavailable().toStdString();
+    QString output;
+    EXPECT_EQ(screen.runThisTest(&output), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+    return;
+  }
+  ASSERT_TRUE(start());
+  // The window manager's frame is there to be counted.
+  const auto framed = [] { return QuikTips1->frameGeometry().height() > QuikTips1->geometry().height(); };
+
+  Tessary1->Action(QStringLiteral("mnuExportPackages1"))->trigger();
+  TMDIChild7* distribution = activeChild<TMDIChild7>();
+  ASSERT_TRUE(distribution);
+  ASSERT_TRUE(tipsSettled());
+  ASSERT_TRUE(framed());
+  EXPECT_EQ(heading(), "Getting Started with Distributing Files and Packages.");
+  EXPECT_EQ(over(distribution), "") << "start tips";
+  // The window changes size under them: they follow.
+  Tessary1->showNormal();
+  ASSERT_TRUE(waitFor([] { return !Tessary1->isMaximized(); }));
+  ASSERT_TRUE(tipsSettled());
+  EXPECT_EQ(over(distribution), "") << "start tips, the main window restored";
+  for (const QSize size : {QSize(1100, 700), QSize(900, 640), QSize(1200, 760)}) {
+    Tessary1->resize(size);
+    ASSERT_TRUE(waitFor([&] { return Tessary1->size() == size; }));
+    ASSERT_TRUE(tipsSettled());
+    EXPECT_EQ(over(distribution), "") << "start tips, the main window " << size.width() << "x" << size.height();
+  }
+  Tessary1->showMaximized();
+  ASSERT_TRUE(waitFor([] { return Tessary1->isMaximized(); }));
+  ASSERT_TRUE(tipsSettled());
+  EXPECT_EQ(over(distribution), "") << "start tips, the main window maximized again";
+
+  Tessary1->Action(QStringLiteral("QuickTips1"))->trigger();
+  ASSERT_TRUE(waitFor([] { return heading() == "Quick Tips"; }));
+  ASSERT_TRUE(tipsSettled());
+  EXPECT_EQ(over(distribution), "") << "quick tips";
+
+  QTest::mouseClick(Tessary1->Button(QStringLiteral("TSearchBtn")), Qt::LeftButton);
+  TMDIChild8* explorer = activeChild<TMDIChild8>();
+  ASSERT_TRUE(explorer);
+  ASSERT_TRUE(waitFor([] { return heading() == "Getting Started with Finding Multimedia Files to Add to Lists."; }));
+  ASSERT_TRUE(tipsSettled());
+  EXPECT_EQ(over(explorer), "") << "the explorer's start tips";
 }
