@@ -55,18 +55,30 @@ bool ownedBy(const QWindow* window, const QWindow* owner) {
   return false;
 }
 
+// What a window's frame is taken to have at least on each side while no
+// window of the program shows the borders of the window manager's frames.
+constexpr int kBorderAllowance = 8;
+
 // The frame the window manager puts around a window. Known only once the
 // window has been on the screen; before that, the largest frame around the
-// program's windows on the screen stands in for it.
+// program's windows on the screen stands in for it. A maximized window's
+// frame is its title bar alone: the borders round a window of its own size
+// are not in it, so while only such windows show, an allowance for them is.
 QMargins frameMargins(const QWindow* window) {
   if (window && !window->frameMargins().isNull()) return window->frameMargins();
   QMargins m;
+  bool bordersSeen = false;
   for (const QWindow* w : QGuiApplication::topLevelWindows()) {
     if (!w->isVisible()) continue;
     const QMargins f = w->frameMargins();
+    if (f.isNull()) continue;
     m = QMargins(std::max(m.left(), f.left()), std::max(m.top(), f.top()), std::max(m.right(), f.right()),
                  std::max(m.bottom(), f.bottom()));
+    const bool titleBarOnly = (w->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)) &&
+                              f.left() == 0 && f.right() == 0 && f.bottom() == 0;
+    if (!titleBarOnly) bordersSeen = true;
   }
+  if (!m.isNull() && !bordersSeen) m += QMargins(1, 1, 1, 1) * kBorderAllowance;
   return m;
 }
 
@@ -222,19 +234,22 @@ class ShowWaiter : public QObject {
 };
 
 // Keeps a window beside the widget it describes: places it again when that
-// widget or a window it sits in moves or changes size, and when the window
-// itself is first on the screen (a window manager frames and places a
-// window after it first shows: only then are its frame and place known),
-// until the window hides or the user moves it elsewhere.
+// widget or a window it sits in moves or changes size, when the window
+// itself is first on the screen, and when the frame the window manager put
+// round it becomes known or changes (a window manager frames and places a
+// window after it shows: only then are its frame and place known), until
+// the window hides or the user moves it elsewhere.
 class BesideKeeper : public QObject {
  public:
   BesideKeeper(QWidget* window, const QWidget* owner, std::function<void()> place)
       : QObject(window), window_(window), place_(std::move(place)), placedAt_(window->pos()) {
     setObjectName(kBesideKeeper);
     window->installEventFilter(this);
-    if (QWindow* w = window->windowHandle(); w && !w->property(kBeenShown).toBool()) {
+    if (QWindow* w = window->windowHandle()) {
       w->installEventFilter(this);
-      firstShowing_ = w;
+      handle_ = w;
+      frame_ = w->frameMargins();
+      firstShowing_ = !w->property(kBeenShown).toBool();
     }
     for (const QWidget* w = owner; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
       const_cast<QWidget*>(w)->installEventFilter(this);
@@ -244,33 +259,43 @@ class BesideKeeper : public QObject {
   ~BesideKeeper() override {
     for (const QPointer<const QWidget>& w : std::as_const(watched_))
       if (w) const_cast<QWidget*>(w.data())->removeEventFilter(this);
-    if (firstShowing_) firstShowing_->removeEventFilter(this);
+    if (handle_) handle_->removeEventFilter(this);
   }
 
   bool eventFilter(QObject* o, QEvent* e) override {
     if (done_) return false;
-    if (o == firstShowing_) {
-      if (e->type() == QEvent::Expose && firstShowing_->isExposed()) {
-        firstShowing_->removeEventFilter(this);
-        firstShowing_ = nullptr;
-        // Not yet where it was put: the window manager framed it.
-        place_();
-        placedAt_ = window_->pos();
+    if (o == handle_) {
+      const QEvent::Type type = e->type();
+      if (window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) {
+        stop();  // the user made it fill the screen or put it away
+        return false;
       }
+      const bool exposed = type == QEvent::Expose && handle_->isExposed();
+      // Not yet where it was put on its first showing: the window manager
+      // framed it. Its frame becomes known, or changes, only some time
+      // after it shows, whenever the window manager gets to it: placed
+      // again then.
+      if ((exposed && std::exchange(firstShowing_, false)) ||
+          ((exposed || type == QEvent::Move || type == QEvent::Resize) && handle_->frameMargins() != frame_))
+        replace();
     } else if (o == window_) {
       if (e->type() == QEvent::Hide) stop();
     } else if (e->type() == QEvent::Move || e->type() == QEvent::Resize) {
       if (window_->pos() != placedAt_) {
         stop();  // the user put it where it is
       } else {
-        place_();
-        placedAt_ = window_->pos();
+        replace();
       }
     }
     return false;
   }
 
  private:
+  void replace() {
+    frame_ = handle_ ? handle_->frameMargins() : QMargins();
+    place_();
+    placedAt_ = window_->pos();
+  }
   void stop() {
     done_ = true;
     deleteLater();
@@ -279,7 +304,9 @@ class BesideKeeper : public QObject {
   QWidget* window_;
   std::function<void()> place_;
   QPoint placedAt_;
-  QPointer<QWindow> firstShowing_;
+  QPointer<QWindow> handle_;
+  QMargins frame_;  // the window manager's frame as it was placed with
+  bool firstShowing_ = false;
   bool done_ = false;
   QList<QPointer<const QWidget>> watched_;
 };

@@ -77,6 +77,17 @@ bool ranOnUsersScreen() {
   return true;
 }
 
+// Runs the current test again on an X server of a user's size with a window
+// manager (its result is this test's); why it could not, when it could not.
+QString runOnAWindowManagersScreen() {
+  testing_support::ProgramOnScreen screen(kUsersScreen);
+  if (!screen.unavailable().isEmpty()) return screen.unavailable();
+  QString output;
+  EXPECT_EQ(screen.runThisTest(&output), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+  return {};
+}
+
 std::string text(const QRect& r) {
   return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
 }
@@ -277,11 +288,8 @@ TEST_F(TipsBesideTheirWindow, DistributionWindowsTipsAreItsOwnAndLeaveItsFieldsI
 // once it does.
 TEST_F(TipsBesideTheirWindow, TheirFrameOnAWindowManagersScreenLeavesTheControlsInSight) {
   if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-    testing_support::ProgramOnScreen screen(kUsersScreen);
-    if (!screen.unavailable().isEmpty()) GTEST_SKIP() << screen.unavailable().toStdString();
-    QString output;
-    EXPECT_EQ(screen.runThisTest(&output), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+    const QString skipped = runOnAWindowManagersScreen();
+    if (!skipped.isEmpty()) GTEST_SKIP() << skipped.toStdString();
     return;
   }
   ASSERT_TRUE(start());
@@ -322,4 +330,32 @@ TEST_F(TipsBesideTheirWindow, TheirFrameOnAWindowManagersScreenLeavesTheControls
   ASSERT_TRUE(waitFor([] { return heading() == "Getting Started with Finding Multimedia Files to Add to Lists."; }));
   ASSERT_TRUE(tipsSettled());
   EXPECT_EQ(over(explorer), "") << "the explorer's start tips";
+}
+
+// The tips placed before their first showing, their frame not known yet, on
+// a screen where the only window up is the maximized main window, whose
+// frame is its title bar alone: the frame they get (borders round it too)
+// still stands clear of a control just below where a frame of that title
+// bar alone would end. Their frame used to be guessed from the main
+// window's and came down over the top of the control below until they were
+// placed again; on a loaded machine that came late or not at all.
+TEST_F(TipsBesideTheirWindow, PlacedBeforeTheWindowManagerFramesThemTheyStillClearTheControlBelow) {
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+    const QString skipped = runOnAWindowManagersScreen();
+    if (!skipped.isEmpty()) GTEST_SKIP() << skipped.toStdString();
+    return;
+  }
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(waitFor([] { return Tessary1->frameGeometry().top() < Tessary1->geometry().top(); }));
+  ASSERT_FALSE(QuikTips1->isVisible());
+  const int titleBar = Tessary1->geometry().top() - Tessary1->frameGeometry().top();
+  const QRect near(100, 120, 200, 200);
+  const QRect control(near.right() + 1, near.top() + QuikTips1->height() + titleBar, 120, 24);
+
+  placement::placeBeside(QuikTips1, near, {control});
+  QuikTips1->show();
+  ASSERT_TRUE(waitFor([] { return QuikTips1->frameGeometry().height() > QuikTips1->geometry().height(); }));
+  ASSERT_TRUE(tipsSettled());
+  EXPECT_FALSE(QuikTips1->frameGeometry().intersects(control))
+      << "tips at " << text(QuikTips1->frameGeometry()) << " over the control at " << text(control);
 }
