@@ -52,6 +52,9 @@ const QList<Recipe>& recipes() {
       {"tone.wav", QStringList{"audiotestsrc", "num-buffers=26", "!", "wavenc", "!", "filesink", "location=OUT"}},
       {"tone.mp3", QStringList{"audiotestsrc", "num-buffers=26", "!", "audioconvert", "!", "lamemp3enc", "!",
                                "filesink", "location=OUT"}},
+      // 4 s with a Xing header: a player can seek in it while paused.
+      {"song.mp3", QStringList{"audiotestsrc", "num-buffers=172", "!", "audioconvert", "!", "lamemp3enc", "!",
+                               "xingmux", "!", "filesink", "location=OUT"}},
       {"tone.ogg", QStringList{"audiotestsrc", "num-buffers=26", "!", "audioconvert", "!", "vorbisenc", "!",
                                "oggmux", "!", "filesink", "location=OUT"}},
   };

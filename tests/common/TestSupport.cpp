@@ -10,7 +10,10 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QElapsedTimer>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <QDeadlineTimer>
 #include <QAction>
@@ -32,6 +35,18 @@ namespace testing_support {
 
 QString schemaSql(const QString& name) {
   return db::readSchemaFile(QStringLiteral(PELMORA_SOURCE_DIR "/data/schema/") + name + QStringLiteral(".sql"));
+}
+
+void copyProgramData(const QString& to) {
+  const QDir from(QStringLiteral(PELMORA_PROGRAM_DIR));
+  QDirIterator it(from.path(), QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QFileInfo file(it.next());
+    if (file.isExecutable() || file.suffix().compare(QLatin1String("MDB"), Qt::CaseInsensitive) == 0) continue;
+    const QString target = to + QLatin1Char('/') + from.relativeFilePath(file.filePath());
+    QDir().mkpath(QFileInfo(target).path());
+    QFile::copy(file.filePath(), target);
+  }
 }
 
 bool makeDatabase(const QString& schemaName, const QString& path) {

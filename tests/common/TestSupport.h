@@ -43,6 +43,9 @@ class TempProgramFolder {
 };
 
 QString schemaSql(const QString& name);  // "Kesmere"
+// Copies what the build lays out in the program folder besides the programs
+// and the databases (help pages, button pictures, tip files) into `to`.
+void copyProgramData(const QString& to);
 // Creates a database file from the shipped schema.
 bool makeDatabase(const QString& schemaName, const QString& path);
 // Gives a plain database file a password (an exported copy replaces it).

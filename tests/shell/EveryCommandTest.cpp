@@ -9,13 +9,17 @@
 // Each test takes one group of windows, so ctest runs the groups side by
 // side.
 
+#include "EveryCommandEffects.h"
 #include "SweepSupport.h"
 #include "TestSupport.h"
 #include "MediaFixtures.h"
 #include "HttpTestServer.h"
+#include "PrivateSecretService.h"
 
 #include "browse/SlideShowStore.h"
+#include "browse/ThumbnailWindow.h"
 #include "core/CatalogDb.h"
+#include "core/FileStamps.h"
 #include "core/Globals.h"
 #include "core/ItemKinds.h"
 #include "core/TreeNodes.h"
@@ -135,9 +139,31 @@ class EveryCommand : public ::testing::Test {
     if (qEnvironmentVariableIsEmpty("XDG_CACHE_HOME"))
       qputenv("XDG_CACHE_HOME", QDir::home().filePath(QStringLiteral(".cache")).toLocal8Bit());
     qputenv("HOME", fixture.path().toLocal8Bit());
+    // The program folder as the build lays it out: help pages, button
+    // pictures and tips beside the databases.
+    testing_support::copyProgramData(folder.path());
     makeFiles();
     fillCatalogue();
     makePackage();
+    makeBackup();
+    QFile photo(fx("photo.jpg"));
+    ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
+    server.route(QStringLiteral("/photo.jpg"), {200, photo.readAll(), "image/jpeg"});
+  }
+
+  // A backup of the catalogue as it starts, with one group more: a restore
+  // shows it came back.
+  void makeBackup() {
+    db::Database::closeAll();
+    backupFolder = QDir(out.path()).filePath(QStringLiteral("Backup"));
+    ASSERT_TRUE(QDir().mkpath(backupFolder));
+    for (const char* name : {"Kesmere.MDB", "PackFile.MDB"})
+      ASSERT_TRUE(QFile::copy(folder.file(QString::fromLatin1(name)), backupFolder + "/" + name));
+    auto d = db::Database::open(backupFolder + QStringLiteral("/Kesmere.MDB"), {}, nullptr);
+    ASSERT_TRUE(d);
+    insert(*d, "Groups", {"GroupName", "GroupDesc"}, {"Restored group", "From the backup"});
+    d.reset();
+    db::Database::closeAll();
   }
   void TearDown() override { AppGlobals = TGlobals{}; }
 
@@ -149,7 +175,7 @@ class EveryCommand : public ::testing::Test {
     ASSERT_TRUE(writeFile(fx("image.png"), encoded(gradientPicture(200, 120), "PNG")));
     ASSERT_TRUE(writeFile(fx("turned.jpg"), exifTurnedJpeg(gradientPicture(300, 200))));
     const std::pair<const char*, const char*> media[] = {
-        {"keys.mp4", "sound.mp4"}, {"onekey.mp4", "silent.mp4"}, {"tone.mp3", "tone.mp3"}, {"tone.wav", "tone.wav"}};
+        {"keys.mp4", "sound.mp4"}, {"onekey.mp4", "silent.mp4"}, {"song.mp3", "tone.mp3"}, {"tone.wav", "tone.wav"}};
     for (const auto& [from, to] : media) {
       const QString made = testing_support::mediaFile(QString::fromLatin1(from));
       ASSERT_TRUE(QFile::copy(made, fx(QString::fromLatin1(to)))) << from;
@@ -183,7 +209,16 @@ class EveryCommand : public ::testing::Test {
     auto d = db::Database::open(folder.catalog(), {}, nullptr);
     ASSERT_TRUE(d);
     const QString group = QStringLiteral("Family");
-    records.push_back({"Groups", insert(*d, "Groups", {"GroupName", "GroupDesc"}, {group, "Family pictures"}), group});
+    const QString stamp = QStringLiteral("2026-03-04 05:06:07");
+    const auto groupRow = [&](const QString& name, bool spare) {
+      const qint64 id = insert(*d, "Groups", {"GroupName", "GroupDesc", "GroupComments", "DateCreated", "DateLastUpdated"},
+                               {name, name + " pictures", name + " comments", stamp, stamp});
+      if (!spare) records.push_back({"Groups", id, name});
+    };
+    groupRow(group, false);
+    groupRow(QStringLiteral("Travel"), false);
+    // Spare rows are for the commands that delete: they may go.
+    groupRow(QStringLiteral("Spare group"), true);
     const struct {
       Kind kind;
       const char* list;
@@ -191,32 +226,56 @@ class EveryCommand : public ::testing::Test {
     } lists[] = {
         {Kind::Picture, "Holiday", {{"Beach", "photo.jpg"}, {"Logo", "image.png"}, {"Turned", "turned.jpg"}}},
         {Kind::Video, "Films", {{"With sound", "sound.mp4"}, {"Silent", "silent.mp4"}}},
-        {Kind::Music, "Songs", {{"Tone", "tone.mp3"}}},
-        {Kind::Sound, "Effects", {{"Beep", "tone.wav"}}},
+        {Kind::Music, "Songs", {{"Tone", "tone.mp3"}, {"Tone again", "tone.mp3"}}},
+        {Kind::Sound, "Effects", {{"Beep", "tone.wav"}, {"Beep again", "tone.wav"}}},
         {Kind::Document, "Papers", {{"Notes", "notes.txt"}, {"Page", "page.html"}, {"Paper", "twopages.pdf"}}},
     };
     for (const auto& l : lists) {
       const ItemKind& k = KindOf(l.kind);
       const QString list = QString::fromLatin1(l.list);
-      records.push_back({k.listTable,
-                         insert(*d, k.listTable, {k.listNameField, k.listDescField, k.listLastUpdatedField},
-                                {list, list + " description", "2026-03-04 05:06:07"}),
-                         list});
-      for (const auto& [name, file] : l.items) {
-        QStringList columns{k.itemListField, k.itemNameField, k.itemDescField, k.itemPathField, k.itemGroupField,
-                            k.itemFileNameField};
-        QVariantList values{list, QString::fromLatin1(name), QString::fromLatin1(name) + " description",
-                            fx(QString::fromLatin1(file)), group, QString::fromLatin1(file)};
+      const auto listRow = [&](const QString& name, bool spare) {
+        QStringList columns{k.listNameField, k.listDescField, k.listCommentsField, "DateCreated", k.listLastUpdatedField};
+        QVariantList values{name, name + " description", name + " comments", stamp, stamp};
+        if (!k.listIconField.isEmpty()) {
+          columns << k.listIconField;
+          values << fx("image.png");
+        }
+        const qint64 id = insert(*d, k.listTable, columns, values);
+        if (!spare) records.push_back({k.listTable, id, name});
+      };
+      listRow(list, false);
+      listRow(QStringLiteral("Spare list"), true);
+      // The spare item has a file of its own: deleting it from the disk
+      // leaves the others theirs.
+      auto items = l.items;
+      const QString spareFile = QStringLiteral("spare-") + QString::fromLatin1(l.items.front().second);
+      QFile::copy(fx(QString::fromLatin1(l.items.front().second)), fx(spareFile));
+      spareFiles.push_back(spareFile.toStdString());
+      items.push_back({"Spare item", spareFiles.back().c_str()});
+      // Two commands of the main window take a picture out of the catalogue.
+      if (l.kind == Kind::Picture) items.push_back({"Spare item two", spareFiles.back().c_str()});
+      for (const auto& [name, file] : items) {
+        const QString path = fx(QString::fromLatin1(file));
+        // Every field filled, as a record a user kept for a while.
+        QStringList columns{k.itemListField, k.itemNameField,  k.itemDescField,        k.itemPathField,
+                            k.itemGroupField, k.itemFileNameField, k.itemSearchField,  "FileType",
+                            k.itemCommentsField, "DateCreated", k.itemLastUpdatedField, "SDateCreated",
+                            k.itemSizeField};
+        QVariantList values{list, QString::fromLatin1(name), QString::fromLatin1(name) + " description", path, group,
+                            QString::fromLatin1(file), QString::fromLatin1(name) + " words", "  8 - Considerable Value",
+                            QString::fromLatin1(name) + " comments", stamp, stamp, SortableDateTime(QDateTime::fromString(stamp, Qt::ISODate)),
+                            QFileInfo(path).size()};
         if (!k.itemPictureField.isEmpty()) {
           // A stored picture: the record holds the file's own bytes.
-          QFile f(fx(QString::fromLatin1(file)));
+          QFile f(path);
           EXPECT_TRUE(f.open(QIODevice::ReadOnly));
           columns << k.itemPictureField;
           values << f.readAll();
         }
         const qint64 id = insert(*d, k.itemTable, columns, values);
+        if (QString::fromLatin1(name).startsWith(QLatin1String("Spare"))) continue;
         records.push_back({k.itemTable, id, QString::fromLatin1(name)});
-        if (l.kind == Kind::Picture && showPictures.empty()) showPictures.push_back({fx(QString::fromLatin1(file)), id});
+        if (l.kind == Kind::Picture && showPictures.size() < 2) showPictures.push_back({path, id});
       }
     }
     SlideShow show;
@@ -224,6 +283,9 @@ class EveryCommand : public ::testing::Test {
     show.description = QStringLiteral("Summer trip");
     show.pictures = showPictures;
     show.music = {{fx("tone.mp3"), 1}};
+    // A short show: a picture every second and a half.
+    show.settings.pictureSeconds = 1;
+    show.hasSettings = true;
     QString why;
     ASSERT_TRUE(SlideShowStore(d).save(show, &why)) << why.toStdString();
     records.push_back({"SlideShowEffects", d->scalar("SELECT ID FROM SlideShowEffects").toLongLong(), "Trip"});
@@ -328,6 +390,13 @@ class EveryCommand : public ::testing::Test {
     QApplication::setOrganizationName(QStringLiteral("Pelmora"));
     QApplication::setQuitOnLastWindowClosed(false);
     sweep::Sweeper s(fixture.path(), out.path());
+    s.watchedFolders = {fixture.path(), out.path(), folder.path()};
+    const sweep::TableContext context{fixture.path(), out.path(),
+                                      folder.catalog(), password,
+                                      s.notices,     server.url(QStringLiteral("/photo.jpg")),
+                                      backupFolder};
+    s.effects = sweep::effectTable(context);
+    s.dialogs = sweep::dialogInputs(context);
     bool exited = false;
     // The script starts once main's event loop runs with the main window shown.
     QTimer starter;
@@ -404,7 +473,11 @@ class EveryCommand : public ::testing::Test {
   testing_support::TempProgramFolder folder;
   QTemporaryDir fixture, out;
   std::vector<FixtureRecord> records;
+  std::deque<std::string> spareFiles;  // the spare items' files, free to go
   std::vector<SlideShowItem> showPictures;
+  QString password;  // the catalogue's, for the keyed run
+  QString backupFolder;
+  testing_support::HttpTestServer server;  // hands out a picture
 };
 
 // Page buttons and the trees' sort menu of the pages after the first.
@@ -491,7 +564,7 @@ TEST_F(EveryCommand, CatalogueForms) {
       command("mnuAddandMaintainGroups1");
       return shownForm(Form::Groups1);
     });
-    s.step(QStringLiteral("group chooser"), [] { command("SelectGroup1"); });
+    s.use(QStringLiteral("group chooser"), QStringLiteral("menu Utilities > SelectGroup1"), [] { command("SelectGroup1"); });
   });
   expectDialogs(used, {"TSelGroup1"});
 }
@@ -550,7 +623,18 @@ const std::vector<sweep::Sweeper::Gesture> kThumbnailGestures{
          ADD_FAILURE() << "no thumbnail to double-click";
          return;
        }
-       const QPoint at = view->visualRect(view->model()->index(0, 0)).center();
+       // The thumbnails all in (the list is rebuilt while they come).
+       if (auto* thumbs = qobject_cast<TMDIChild5*>(w))
+         testing_support::waitUntil([thumbs] { return !thumbs->Filling(); }, 15000);
+       // The list lays its items out in batches: the first one placed.
+       const QModelIndex first = view->model()->index(0, 0);
+       testing_support::waitUntil([&] { return !view->visualRect(first).isEmpty(); }, 10000);
+       view->scrollTo(first);
+       // A double click as the mouse gives it: press, release, then the
+       // second press (the test library's double click alone skips the
+       // first release, and an item view then sees no double click).
+       const QPoint at = view->visualRect(first).center();
+       QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
      }}};
 
@@ -587,9 +671,12 @@ TEST_F(EveryCommand, SlideShows) {
       press("TSlideShowBtn");
       return opened<windows::SlideShowEditorRequest>();
     });
-    s.step(QStringLiteral("run slide show"), [] { command("RunSlideShow1"); });
-    s.step(QStringLiteral("run slide show on the current album"), [] { command("RunSlideShowonCurrentPhotoAlbum1"); });
-    s.step(QStringLiteral("music with a slide show"), [] {
+    // A stored show run to its end; the album's show, once ended with Esc.
+    const QString shows = QStringLiteral("slide shows");
+    s.use(shows, QStringLiteral("menu Slide Show > RunSlideShow1"), [] { command("RunSlideShow1"); });
+    s.use(shows, QStringLiteral("menu Slide Show > RunSlideShowonCurrentPhotoAlbum1"),
+          [] { command("RunSlideShowonCurrentPhotoAlbum1"); });
+    s.use(shows, QStringLiteral("button MShowBtn"), [] {
       showPage(Kind::Music);
       press("MShowBtn");
     });
@@ -612,6 +699,9 @@ TEST_F(EveryCommand, Distribution) {
 }
 
 TEST_F(EveryCommand, MailAndPrinting) {
+  // Account passwords go to a keyring of the test's own.
+  QString why;
+  ASSERT_TRUE(testing_support::usePrivateSecretService(&why)) << why.toStdString();
   runProgram([&](sweep::Sweeper& s) {
     s.sweepWindow(QStringLiteral("e-mail, receive"), [] {
       command("ReceiveEMail1");
@@ -645,8 +735,10 @@ TEST_F(EveryCommand, MailAndPrinting) {
 
 TEST_F(EveryCommand, UtilitiesAndHelp) {
   const auto used = runProgram([&](sweep::Sweeper& s) {
-    s.step(QStringLiteral("colours"), [] { command("SetApplicationColors1"); });
-    s.step(QStringLiteral("options"), [] { command("mnuSetApplicationOptions1"); });
+    s.use(QStringLiteral("utilities"), QStringLiteral("menu Utilities > SetApplicationColors1"),
+          [] { command("SetApplicationColors1"); });
+    s.use(QStringLiteral("utilities"), QStringLiteral("menu Utilities > mnuSetApplicationOptions1"),
+          [] { command("mnuSetApplicationOptions1"); });
     const std::pair<const char*, Form> forms[] = {
         {"mnuBackupDatabase1", Form::BkUpRest1}, {"mnuRestoreDatabase1", Form::BkUpRest1},
         {"QuickTips1", Form::QuikTips1},         {"GettingStarted1", Form::QuikTips1},
@@ -666,11 +758,7 @@ TEST_F(EveryCommand, UtilitiesAndHelp) {
 }
 
 TEST_F(EveryCommand, InternetPicture) {
-  testing_support::HttpTestServer server;
   ASSERT_TRUE(server.listening());
-  QFile photo(fx("photo.jpg"));
-  ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
-  server.route(QStringLiteral("/photo.jpg"), {200, photo.readAll(), "image/jpeg"});
   const QString url = server.url(QStringLiteral("/photo.jpg"));
   runProgram([&](sweep::Sweeper& s) {
     const auto reach = [&]() -> QWidget* {

@@ -4,10 +4,7 @@
 #include "core/Settings.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -22,20 +19,6 @@ namespace testing_support {
 namespace {
 
 const char* const kTools[] = {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import"};
-
-// Everything the build puts in the program folder but the programs and the
-// databases (the temporary folder has its own, made from the schema).
-void copyProgramFiles(const QString& to) {
-  const QDir from(QStringLiteral(PELMORA_PROGRAM_DIR));
-  QDirIterator it(from.path(), QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QFileInfo file(it.next());
-    if (file.isExecutable() || file.suffix().compare(QLatin1String("MDB"), Qt::CaseInsensitive) == 0) continue;
-    const QString target = to + QLatin1Char('/') + from.relativeFilePath(file.filePath());
-    QDir().mkpath(QFileInfo(target).path());
-    QFile::copy(file.filePath(), target);
-  }
-}
 
 // The options a first start writes, with the start tips turned off.
 void writeOptionsWithoutTips(const QString& folder) {
@@ -56,7 +39,7 @@ ProgramOnScreen::ProgramOnScreen(const QSize& screen) {
     if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
       unavailable_ += QStringLiteral("%1 is not installed. ").arg(QString::fromLatin1(tool));
   if (!unavailable_.isEmpty()) return;
-  copyProgramFiles(home());
+  copyProgramData(home());
   writeOptionsWithoutTips(home());
 
   // The server picks a free display and names it on its output.

@@ -1,34 +1,67 @@
 #include "SweepSupport.h"
 
+#include "core/FileNames.h"
+#include "core/Globals.h"
+#include "picture/Drawing.h"
+#include "picture/DrawingTool.h"
+#include "picture/PictureView.h"
+#include "browse/SlideView.h"
+#include "platform/TextView.h"
+#include "browse/WebView.h"
+#include "picture/PictureWindow.h"
+#include "platform/Paths.h"
+#include "platform/db/Database.h"
+#include "platform/media/Player.h"
 #include "platform/work/Background.h"
 #include "shell/MainWindow.h"
 #include "TestSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QColorDialog>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMutex>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QWidgetAction>
 #include <QtTest/QTest>
 
@@ -42,6 +75,8 @@
 
 namespace sweep {
 namespace {
+
+constexpr unsigned kEverything = (MainWindow << 1) - 1;
 
 qint64 nowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -65,27 +100,44 @@ const QRegularExpression& internalWords() {
   return re;
 }
 
-// Toolkit warnings that mean a connection or a call went nowhere.
-bool brokenConnection(const QString& m) {
-  return m.contains(QLatin1String("QObject::connect")) || m.contains(QLatin1String("invalid nullptr parameter")) ||
-         m.contains(QLatin1String("null receiver")) || m.contains(QLatin1String("No such slot")) ||
-         m.contains(QLatin1String("No such signal")) || m.contains(QLatin1String("QMetaObject::invokeMethod"));
-}
+// Toolkit and library warnings a sound run still gives, each with why it
+// is no fault of the program's. Every other warning fails the run.
+struct AllowedWarning {
+  const char* part;
+  const char* why;
+};
+const AllowedWarning kAllowedWarnings[] = {
+    {"This plugin does not support", "the offscreen platform says so for every raise, move and size hint"},
+    // No sound server runs where the tests run: the media back end says so
+    // and plays into a silent sink.
+    {"pa_context_connect() failed", "no sound server in the test session; the player plays into a silent sink"},
+    {"Failed to connect: Connection refused", "the same, from the sound server's client library"},
+    {"No RHI backend. Using CPU conversion.", "no graphics device offscreen: video frames are converted on the CPU"},
+};
 
 Sweeper* current = nullptr;
+QString currentStepText;  // under messagesMutex: warnings come from other threads too
 QtMessageHandler previousHandler = nullptr;
 QMutex messagesMutex;
 
 void onMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  // The offscreen platform says so for every raise and size hint.
-  if (message.startsWith(QLatin1String("This plugin does not support"))) return;
+  for (const AllowedWarning& a : kAllowedWarnings)
+    if (message.contains(QLatin1String(a.part))) {
+      QMutexLocker lock(&messagesMutex);
+      if (current) current->log << QStringLiteral("toolkit (allowed): ") + message;
+      return;
+    }
   if (previousHandler) previousHandler(type, context, message);
   QMutexLocker lock(&messagesMutex);
   if (!current || type == QtDebugMsg || type == QtInfoMsg) return;
-  if (brokenConnection(message))
-    current->problems << QStringLiteral("toolkit warning: ") + message;
+  QString line;
+  // The help browser's word for a page it cannot find.
+  if (message.contains(QLatin1String("No document for")))
+    line = QStringLiteral("a help page is missing, in step %1: %2").arg(currentStepText, message);
   else
-    current->log << QStringLiteral("toolkit: ") + message;
+    line = QStringLiteral("a toolkit warning in step %1: %2").arg(currentStepText, message);
+  current->problems << line;
+  std::fprintf(stderr, "sweep problem: %s\n", qPrintable(line));
 }
 
 // Whether o lies inside window w, not inside another window or MDI child
@@ -105,6 +157,12 @@ QString nameOf(const QObject* o, const QString& text) {
   QString t = text;
   t.remove(QLatin1Char('&'));
   return o->objectName().isEmpty() || o->objectName().startsWith(QLatin1String("qt_")) ? t : o->objectName();
+}
+
+QString plainText(const QAbstractButton* b) {
+  QString t = b->text();
+  t.remove(QLatin1Char('&'));
+  return t.trimmed();
 }
 
 bool isPressable(const QAbstractButton* b) {
@@ -179,13 +237,27 @@ struct Shown {
 
 QMdiArea* mdiArea() { return Tessary1 ? Tessary1->MdiArea() : nullptr; }
 
+bool isShownWindow(const QWidget* w) {
+  return w->isVisible() && !qobject_cast<const QMenu*>(w) && w->windowType() != Qt::ToolTip &&
+         w->windowType() != Qt::Popup;
+}
+
 Shown shownNow() {
   Shown s;
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && !qobject_cast<QMenu*>(w)) s.windows << w;
+    if (isShownWindow(w)) s.windows << w;
   if (QMdiArea* a = mdiArea())
     for (QMdiSubWindow* sub : a->subWindowList()) s.children << sub;
   return s;
+}
+
+// Closes the windows and child windows shown since `before`, but keep.
+void closeOpenedSince(const Shown& before, const QWidget* keep) {
+  const Shown after = shownNow();
+  for (const auto& sub : after.children)
+    if (sub && !before.has(sub.data()) && sub->widget() != keep) sub->close();
+  for (const auto& top : after.windows)
+    if (top && !before.has(top.data()) && top != keep && top != Tessary1) top->close();
 }
 
 QMdiSubWindow* frameOf(QWidget* w) {
@@ -204,7 +276,328 @@ void settle() {
   }
 }
 
+// Runs the event loop until cond holds, checking every few milliseconds;
+// false after ms (scaled).
+bool pollUntil(const std::function<bool()>& cond, int ms, int everyMs = 25) {
+  QElapsedTimer t;
+  t.start();
+  const int bound = testing_support::scaledMs(ms);
+  while (!cond()) {
+    if (t.elapsed() > bound) return false;
+    QElapsedTimer slice;
+    slice.start();
+    while (slice.elapsed() < everyMs) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, everyMs);
+      QThread::msleep(1);
+    }
+  }
+  return true;
+}
+
+// ---- what a user sees
+
+void addText(QCryptographicHash& h, const QString& s) {
+  h.addData(s.toUtf8());
+  h.addData(QByteArrayView("\x1f", 1));
+}
+
+void addImage(QCryptographicHash& h, const QImage& img, const QString& more) {
+  addText(h, QStringLiteral("%1x%2 %3").arg(img.width()).arg(img.height()).arg(more));
+  if (!img.isNull()) h.addData(QByteArrayView(reinterpret_cast<const char*>(img.constBits()), img.sizeInBytes()));
+}
+
+QList<QWidget*> allWindowsAndChildren() {
+  QList<QWidget*> out;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (isShownWindow(w)) out << w;
+  if (QMdiArea* a = mdiArea())
+    for (QMdiSubWindow* sub : a->subWindowList())
+      if (sub->widget()) out << sub->widget();
+  return out;
+}
+
+QByteArray picturesDigest() {
+  QCryptographicHash h(QCryptographicHash::Sha1);
+  QSet<QWidget*> seen;
+  for (QWidget* w : allWindowsAndChildren()) {
+    QList<TMDIChild1*> found;
+    if (auto* p = qobject_cast<TMDIChild1*>(w)) found << p;
+    found << w->findChildren<TMDIChild1*>();
+    for (TMDIChild1* p : found) {
+      if (seen.contains(p) || !p->Document) continue;
+      seen.insert(p);
+      const QImage img = p->Document->merged();
+      // Its pixels, and where it lies in its view (zoom, placing, scrolling).
+      const QRect at = p->Image1 ? p->Image1->pictureRect().toRect() : QRect();
+      addText(h, QStringLiteral("%1 %2x%3 %4,%5 %6x%7")
+                     .arg(quintptr(p))
+                     .arg(img.width())
+                     .arg(img.height())
+                     .arg(at.x())
+                     .arg(at.y())
+                     .arg(at.width())
+                     .arg(at.height()));
+      if (!img.isNull()) h.addData(QByteArrayView(reinterpret_cast<const char*>(img.constBits()), img.sizeInBytes()));
+    }
+  }
+  return h.result();
+}
+
+void addDatabase(QCryptographicHash& h, const QString& path, const QString& key) {
+  db::Error e;
+  auto d = db::Database::openPrivate(path, key, &e);
+  if (!d) {
+    addText(h, QStringLiteral("unreadable"));
+    return;
+  }
+  QStringList tables;
+  for (db::Statement s = d->prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+       s.step();)
+    tables << s.text(0);
+  for (const QString& t : tables) {
+    if (t.startsWith(QLatin1String("sqlite_"))) continue;
+    addText(h, t);
+    db::Statement s = d->prepare(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(t));
+    while (s.step()) {
+      for (int i = 0; i < s.columnCount(); ++i) {
+        if (s.type(i) == db::Statement::Type::Blob) {
+          const QByteArrayView b = s.blobBytes(i);
+          h.addData(b);
+        } else {
+          addText(h, s.text(i));
+        }
+      }
+    }
+  }
+}
+
+// The catalogue's rows and the mail accounts'.
+QByteArray recordsDigest() {
+  QCryptographicHash h(QCryptographicHash::Sha1);
+  addDatabase(h, paths::join(AppGlobals.ProgramFolder, AppGlobals.CatalogFile), AppGlobals.DBPassword);
+  addDatabase(h, paths::join(AppGlobals.ProgramFolder, files::MailConfig), {});
+  return h.result();
+}
+
+QByteArray filesDigest(const QStringList& folders) {
+  QCryptographicHash h(QCryptographicHash::Sha1);
+  for (const QString& folder : folders) {
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QStringList lines;
+    while (it.hasNext()) {
+      const QFileInfo f(it.next());
+      static const QRegularExpression database(QStringLiteral(R"(\.MDB(-journal|-wal|-shm)?$)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+      if (database.match(f.fileName()).hasMatch()) continue;
+      lines << QStringLiteral("%1 %2 %3").arg(f.filePath()).arg(f.size()).arg(f.lastModified().toMSecsSinceEpoch());
+    }
+    lines.sort();
+    for (const QString& l : lines) addText(h, l);
+  }
+  return h.result();
+}
+
+QByteArray clipboardDigest() {
+  QCryptographicHash h(QCryptographicHash::Sha1);
+  const QMimeData* m = QGuiApplication::clipboard()->mimeData();
+  if (!m) return {};
+  for (const QString& f : m->formats()) {
+    addText(h, f);
+    h.addData(m->data(f));
+  }
+  if (m->hasImage()) {
+    const QImage img = qvariant_cast<QImage>(m->imageData());
+    addText(h, QStringLiteral("%1x%2").arg(img.width()).arg(img.height()));
+    if (!img.isNull()) h.addData(QByteArrayView(reinterpret_cast<const char*>(img.constBits()), img.sizeInBytes()));
+  }
+  return h.result();
+}
+
+void addItemView(QCryptographicHash& h, const QAbstractItemView* v) {
+  const QAbstractItemModel* m = v->model();
+  if (!m) return;
+  const QModelIndex root = v->rootIndex();
+  const int rows = m->rowCount(root);
+  addText(h, QStringLiteral("rows %1 cols %2 current %3,%4 selected %5")
+                 .arg(rows)
+                 .arg(m->columnCount(root))
+                 .arg(v->currentIndex().row())
+                 .arg(v->currentIndex().column())
+                 .arg(v->selectionModel() ? v->selectionModel()->selectedIndexes().size() : 0));
+  if (const auto* list = qobject_cast<const QListView*>(v))
+    addText(h, QStringLiteral("mode %1 icons %2x%3").arg(int(list->viewMode())).arg(list->iconSize().width()).arg(
+                   list->iconSize().height()));
+  // The texts of the first rows and what is open below them.
+  const auto* tree = qobject_cast<const QTreeView*>(v);
+  for (int r = 0; r < qMin(rows, 200); ++r) {
+    const QModelIndex i = m->index(r, 0, root);
+    addText(h, i.data().toString());
+    if (tree && tree->isExpanded(i)) {
+      const int children = m->rowCount(i);
+      addText(h, QStringLiteral("open %1").arg(children));
+      for (int c = 0; c < qMin(children, 200); ++c) addText(h, m->index(c, 0, i).data().toString());
+    }
+  }
+}
+
+QByteArray controlsDigest(QWidget* window) {
+  QCryptographicHash h(QCryptographicHash::Sha1);
+  if (!window) return QByteArrayLiteral("none");
+  const auto colours = [&](const QWidget* w) {
+    const QPalette& p = w->palette();
+    addText(h, QStringLiteral("%1 %2 %3 %4 %5")
+                   .arg(p.color(QPalette::Window).rgba())
+                   .arg(p.color(QPalette::Base).rgba())
+                   .arg(p.color(QPalette::Button).rgba())
+                   .arg(p.color(QPalette::WindowText).rgba())
+                   .arg(w->font().toString()));
+  };
+  addText(h, QStringLiteral("state %1 visible %2").arg(int(window->windowState())).arg(window->isVisible()));
+  colours(window);
+  QStatusBar* status = Tessary1 ? Tessary1->StatusBar1 : nullptr;
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    // The status bar (and its clock) is an effect of its own.
+    if (!belongs(w, window) || (status && (w == status || status->isAncestorOf(w)))) continue;
+    addText(h, QStringLiteral("%1 %2 %3").arg(w->objectName()).arg(w->isVisibleTo(window)).arg(w->isEnabled()));
+    if (!w->isVisibleTo(window)) continue;
+    colours(w);
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+      addText(h, e->text() + QLatin1Char('|') + e->selectedText());
+    else if (auto* t = qobject_cast<QTextEdit*>(w))
+      addText(h, t->toHtml());
+    else if (auto* pt = qobject_cast<QPlainTextEdit*>(w))
+      addText(h, pt->toPlainText());
+    else if (auto* c = qobject_cast<QComboBox*>(w))
+      addText(h, QStringLiteral("%1 %2").arg(c->count()).arg(c->currentText()));
+    else if (auto* b = qobject_cast<QAbstractButton*>(w))
+      addText(h, QStringLiteral("%1 %2 %3").arg(b->isChecked()).arg(b->text()).arg(b->icon().cacheKey()));
+    else if (auto* pv = qobject_cast<PictureView*>(w))
+      addImage(h, pv->picture(), QString::number(pv->zoom()));
+    else if (auto* sv = qobject_cast<SlideView*>(w))
+      addImage(h, sv->current(), {});
+    else if (auto* tv = qobject_cast<TextView*>(w))
+      addText(h, QStringLiteral("%1 %2 %3 %4")
+                     .arg(qHash(tv->text()))
+                     .arg(tv->selectionStart())
+                     .arg(tv->selectionLength())
+                     .arg(tv->font().toString()));
+    else if (auto* l = qobject_cast<QLabel*>(w))
+      addText(h, l->text() + QString::number(l->pixmap().cacheKey() != 0));
+    else if (auto* s = qobject_cast<QAbstractSlider*>(w))
+      addText(h, QString::number(s->value()));
+    else if (auto* sp = qobject_cast<QAbstractSpinBox*>(w))
+      addText(h, sp->text());
+    else if (auto* pb = qobject_cast<QProgressBar*>(w))
+      addText(h, QString::number(pb->value()));
+    else if (auto* tw = qobject_cast<QTabWidget*>(w))
+      addText(h, QString::number(tw->currentIndex()));
+    else if (auto* tb = qobject_cast<QTabBar*>(w))
+      addText(h, QStringLiteral("%1 %2").arg(tb->count()).arg(tb->currentIndex()));
+    else if (auto* sw = qobject_cast<QStackedWidget*>(w))
+      addText(h, QString::number(sw->currentIndex()));
+    else if (auto* v = qobject_cast<QAbstractItemView*>(w))
+      addItemView(h, v);
+    else if (auto* split = qobject_cast<QSplitter*>(w))
+      for (int size : split->sizes()) addText(h, QString::number(size));
+    else if (auto* area = qobject_cast<QMdiArea*>(w))
+      for (QMdiSubWindow* sub : area->subWindowList())
+        addText(h, QStringLiteral("%1 %2,%3 %4x%5 %6 %7")
+                       .arg(sub->windowTitle())
+                       .arg(sub->x())
+                       .arg(sub->y())
+                       .arg(sub->width())
+                       .arg(sub->height())
+                       .arg(int(sub->windowState()))
+                       .arg(area->activeSubWindow() == sub));
+  }
+  // A web page shown: where it is and what it is called.
+  for (const WebView* web : window->findChildren<WebView*>())
+    addText(h, web->url().toString() + QLatin1Char('|') + web->title());
+  // The window's commands, in its menus and in those it lends the main
+  // window: a check mark, a picture or a caption that changes.
+  for (const auto& [key, c] : commandsOf(window))
+    if (const QAction* a = c.action)
+      addText(h, QStringLiteral("%1 %2 %3 %4 %5 %6")
+                     .arg(key)
+                     .arg(a->isChecked())
+                     .arg(a->isEnabled())
+                     .arg(a->isVisible())
+                     .arg(a->text())
+                     .arg(a->icon().cacheKey()));
+  return h.result();
+}
+
+// The settings the next stroke of each picture window is drawn with.
+QByteArray drawingDigest() {
+  QCryptographicHash h(QCryptographicHash::Sha1);
+  for (QWidget* w : allWindowsAndChildren()) {
+    QList<TMDIChild1*> found;
+    if (auto* p = qobject_cast<TMDIChild1*>(w)) found << p;
+    found << w->findChildren<TMDIChild1*>();
+    for (TMDIChild1* p : found) {
+      addText(h, QStringLiteral("%1 %2").arg(p->ShadowColor.name(), p->ColorDialog1.name()));
+      const DrawingTool* t = p->Drawing ? p->Drawing->Tool : nullptr;
+      if (!t) continue;
+      addText(h, QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12")
+                     .arg(quintptr(p))
+                     .arg(t->DrawObject)
+                     .arg(t->ToolKind)
+                     .arg(t->PenColor.Value)
+                     .arg(t->PenThickness)
+                     .arg(t->FillColor.Value)
+                     .arg(t->AutoFillClosed)
+                     .arg(t->FillClosedArmed)
+                     .arg(t->EraserColor.Value)
+                     .arg(t->PaintBrushColor.Value)
+                     .arg(t->BrushSize)
+                     .arg(t->BrushShape));
+    }
+  }
+  return h.result();
+}
+
+QByteArray treesDigest() {
+  QCryptographicHash h(QCryptographicHash::Sha1);
+  if (!Tessary1) return {};
+  for (int k = 0; k < 5; ++k)
+    if (QTreeWidget* t = Tessary1->TreeOf(Kind(k))) addItemView(h, t);
+  return h.result();
+}
+
+QByteArray mediaDigest(QWidget* window) {
+  QCryptographicHash h(QCryptographicHash::Sha1);
+  if (!window) return {};
+  for (media::Player* p : window->findChildren<media::Player*>()) {
+    // A playing player's place moves by itself: only a stopped or paused
+    // one's place counts.
+    const bool playing = p->state() == media::Player::State::Playing;
+    addText(h, QStringLiteral("%1 %2 %3 %4 %5 %6")
+                   .arg(int(p->state()))
+                   .arg(p->source().toString())
+                   .arg(p->volume())
+                   .arg(p->isMuted())
+                   .arg(p->repeat())
+                   .arg(playing ? -1 : p->position()));
+  }
+  return h.result();
+}
+
 }  // namespace
+
+QString effectNames(unsigned effects) {
+  static const std::pair<unsigned, const char*> names[] = {
+      {Opens, "a window opens"},       {Closes, "a window closes"},     {Dialog, "a dialog comes up"},
+      {Caption, "a caption"},          {Status, "the status bar"},      {Picture, "the picture"},
+      {Records, "the catalogue"},      {Files, "a file"},               {Clipboard, "the clipboard"},
+      {Controls, "the window's controls"}, {Trees, "the trees"},        {Notice, "a message"},
+      {Outside, "the mail servers"},   {Media, "the player"},           {Menu, "a menu pops up"},
+      {Drawing, "the drawing settings"},   {MainWindow, "the main window's controls"},
+  };
+  QStringList out;
+  for (const auto& [bit, name] : names)
+    if (effects & bit) out << QString::fromLatin1(name);
+  return out.isEmpty() ? QStringLiteral("nothing") : out.join(QStringLiteral(" or "));
+}
 
 // ---------------------------------------------------------------- notices
 
@@ -213,13 +606,15 @@ SweepNotices::SweepNotices(QString fixtureDir, QString outDir)
 
 notices::Answer SweepNotices::message(QWidget*, const QString& caption, const QString& text, notices::Icon,
                                       notices::Buttons buttons) {
+  const bool yes = yesToQuestions || answering == Answering::Complete;
   notices::Answer a = notices::Answer::Ok;
   switch (buttons) {
     case notices::Buttons::Ok: a = notices::Answer::Ok; break;
-    case notices::Buttons::OkCancel: a = yesToQuestions ? notices::Answer::Ok : notices::Answer::Cancel; break;
+    case notices::Buttons::OkCancel: a = yes ? notices::Answer::Ok : notices::Answer::Cancel; break;
     case notices::Buttons::YesNo:
-    case notices::Buttons::YesNoCancel: a = yesToQuestions ? notices::Answer::Yes : notices::Answer::No; break;
+    case notices::Buttons::YesNoCancel: a = yes ? notices::Answer::Yes : notices::Answer::No; break;
   }
+  if (buttons != notices::Buttons::Ok) ++asked;
   if (log) log(QStringLiteral("notice [%1] %2").arg(caption, text));
   if (shown) shown(caption, text);
   return a;
@@ -243,8 +638,11 @@ QString SweepNotices::fresh(const QString& stem, const QString& ext) {
 }
 
 QString SweepNotices::openFileName(QWidget*, const QString& caption, const QString&, const QString& filter, int*) {
+  ++asked;
   QString f;
-  if (!nextOpen.empty()) {
+  if (cancels()) {
+    // nothing chosen
+  } else if (!nextOpen.empty()) {
     f = nextOpen.front();
     nextOpen.pop_front();
   } else {
@@ -256,11 +654,12 @@ QString SweepNotices::openFileName(QWidget*, const QString& caption, const QStri
 
 QString SweepNotices::saveFileName(QWidget*, const QString& caption, const QString&, const QString& filter,
                                    int* filterIndex) {
+  ++asked;
   static const QRegularExpression pattern(QStringLiteral(R"(\*\.(\w+))"));
   const QStringList parts = filter.split(QStringLiteral(";;"));
   const int i = filterIndex && *filterIndex >= 0 && *filterIndex < parts.size() ? *filterIndex : 0;
   const auto m = pattern.match(parts.value(i));
-  const QString f = fresh(QStringLiteral("saved"), m.hasMatch() ? m.captured(1) : QString());
+  const QString f = cancels() ? QString() : fresh(QStringLiteral("saved"), m.hasMatch() ? m.captured(1) : QString());
   if (log) log(QStringLiteral("save chooser [%1] -> %2").arg(caption, f));
   return f;
 }
@@ -272,9 +671,42 @@ QStringList SweepNotices::openFileNames(QWidget* parent, const QString& caption,
 }
 
 QString SweepNotices::folder(QWidget*, const QString& caption, const QString&) {
-  const QString f = fresh(QStringLiteral("folder"), {});
-  QDir().mkpath(f);
+  ++asked;
+  QString f;
+  if (!cancels() && !nextFolder.empty()) {
+    f = nextFolder.front();
+    nextFolder.pop_front();
+  } else if (!cancels()) {
+    f = fresh(QStringLiteral("folder"), {});
+    QDir().mkpath(f);
+  }
   if (log) log(QStringLiteral("folder chooser [%1] -> %2").arg(caption, f));
+  return f;
+}
+
+std::optional<QColor> SweepNotices::colour(QWidget*, const QColor& initial) {
+  ++asked;
+  if (log) log(QStringLiteral("colour chooser"));
+  if (cancels()) return std::nullopt;
+  if (!nextColours.empty()) {
+    const QColor c = nextColours.front();
+    nextColours.pop_front();
+    return c;
+  }
+  if (answering == Answering::Plain) return initial;
+  // A colour plainly other than the one the chooser started on.
+  const QColor c = initial.isValid() ? initial : QColor(Qt::black);
+  return QColor(c.red() ^ 0x80, c.green() ^ 0x55, c.blue() ^ 0xAA);
+}
+
+std::optional<QFont> SweepNotices::font(QWidget*, const QFont& initial) {
+  ++asked;
+  if (log) log(QStringLiteral("font chooser"));
+  if (cancels()) return std::nullopt;
+  if (answering == Answering::Plain) return initial;
+  QFont f = initial;
+  f.setPointSize(qMax(6, initial.pointSize()) + 3);
+  f.setItalic(!initial.italic());
   return f;
 }
 
@@ -349,8 +781,10 @@ struct Sweeper::Guarded {
   QString label;
   QList<QPointer<QAbstractButton>> toPress;  // buttons that keep the dialog open come first
   QPointer<QAbstractButton> closer;
-  int closeTries = 0;
-  bool pending = false;
+  Answering answering = Answering::Plain;
+  bool busy = false;    // its answer is running
+  bool answered = false;
+  int rejects = 0;
 };
 
 Sweeper::Sweeper(const QString& fixtureDir, const QString& outDir) {
@@ -360,6 +794,7 @@ Sweeper::Sweeper(const QString& fixtureDir, const QString& outDir) {
   notices->shown = [this](const QString& caption, const QString& text) {
     checkShownText(QStringLiteral("notice \"%1\"").arg(caption), text);
     if (text.trimmed().isEmpty()) problem(QStringLiteral("a notice \"%1\" with no text in step %2").arg(caption, currentStep_));
+    notices_.push_back({caption, text});
   };
   previousNotices_ = notices::setService(std::move(n));
   {
@@ -370,6 +805,11 @@ Sweeper::Sweeper(const QString& fixtureDir, const QString& outDir) {
   watchdog_ = std::make_unique<Watchdog>();
   watchdog_->log = &log;
   watchdog_->begin(QStringLiteral("start-up, before the event loop runs"));
+  {
+    QMutexLocker lock(&messagesMutex);
+    currentStepText = QStringLiteral("start-up");
+    currentStep_ = currentStepText;
+  }
   beat_ = std::make_unique<QTimer>();
   QObject::connect(beat_.get(), &QTimer::timeout, [this] { heartbeat(); });
   beat_->start(50);
@@ -409,6 +849,8 @@ void Sweeper::problem(const QString& line) {
   std::fprintf(stderr, "sweep problem: %s\n", qPrintable(line));
 }
 
+QString Sweeper::currentStep() const { return currentStep_; }
+
 void Sweeper::checkShownText(const QString& where, const QString& text) {
   const auto m = internalWords().match(text);
   if (m.hasMatch())
@@ -423,15 +865,168 @@ Exercised& Sweeper::entry(const QString& window) {
   return exercised.back();
 }
 
-void Sweeper::step(const QString& what, const std::function<void()>& fn) {
+const EffectRow* Sweeper::rowFor(const QString& label, const QString& key) {
+  if (compiled_.size() != effects.size()) {
+    compiled_.clear();
+    for (const EffectRow& r : effects)
+      compiled_.emplace_back(QRegularExpression(r.window), QRegularExpression(QStringLiteral("^(?:%1)$").arg(r.command)));
+  }
+  for (size_t i = 0; i < effects.size(); ++i) {
+    const auto& [window, command] = compiled_[i];
+    if (!command.isValid()) problem(QStringLiteral("the effect row \"%1\" does not read: %2").arg(effects[i].command, command.errorString()));
+    if (window.match(label).hasMatch() && command.match(key).hasMatch()) return &effects[i];
+  }
+  if (discover)
+    note(QStringLiteral("no effect row for \"%1: %2\"").arg(label, key));
+  else
+    problem(QStringLiteral("no effect row for \"%1: %2\"").arg(label, key));
+  return nullptr;
+}
+
+DialogInput* Sweeper::inputFor(QWidget* dialog) {
+  for (DialogInput& d : dialogs)
+    if (d.dialog == dialog->objectName() || d.dialog == QString::fromLatin1(dialog->metaObject()->className()))
+      return &d;
+  if (!discover) return nullptr;
+  // Finding the effects: the dialog's defaults and its first accepting button.
+  static const QRegularExpression accepting(QStringLiteral(R"(^\s*(ok|yes|select|save|open|run|print|send|start)\s*$)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+  for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+    if (belongs(b, dialog) && isPressable(b) && b->isVisible() && accepting.match(plainText(b)).hasMatch()) {
+      guessed_.push_back(std::make_unique<DialogInput>(DialogInput{dialog->objectName(), {}, {b->objectName()}}));
+      return guessed_.back().get();
+    }
+  return nullptr;
+}
+
+void Sweeper::runStep(const QString& what, Answering how, const std::function<void()>& fn) {
   std::fprintf(stderr, "sweep: %s\n", qPrintable(what));
-  currentStep_ = what;
+  {
+    QMutexLocker lock(&messagesMutex);
+    currentStep_ = what;
+    currentStepText = what;
+  }
   heartbeat();
   watchdog_->begin(what);
   stuckReported_ = false;
-  fn();
-  settle();
+  {
+    QScopedValueRollback mode(answering, how);
+    QScopedValueRollback answers(notices->answering, how);
+    fn();
+    settle();
+  }
   watchdog_->end();
+}
+
+void Sweeper::step(const QString& what, const std::function<void()>& fn) {
+  const size_t mark = notices_.size();
+  runStep(what, answering, fn);
+  checkNotices(what, nullptr, mark);
+}
+
+unsigned Sweeper::checkNotices(const QString& where, const EffectRow* row, size_t mark) {
+  unsigned seen = 0;
+  for (size_t i = mark; i < notices_.size(); ++i) {
+    ShownNotice& n = notices_[i];
+    if (n.claimed) continue;
+    n.claimed = true;
+    seen |= Notice;
+    if (!n.caption.startsWith(notices::ErrorCaption.trimmed())) continue;
+    if (row && !row->answer.isEmpty() && n.text.contains(row->answer)) continue;
+    if (!expectedError.isEmpty() && n.text.contains(expectedError)) continue;
+    problem(QStringLiteral("%1: an error notice: %2").arg(where, n.text.simplified()));
+  }
+  return seen;
+}
+
+Observation Sweeper::observe(unsigned parts, QWidget* window) const {
+  Observation o;
+  o.parts = parts;
+  if (parts & (Opens | Closes | Caption))
+    for (QWidget* w : allWindowsAndChildren()) o.windows.emplace_back(w, w->windowTitle());
+  if ((parts & Status) && Tessary1)
+    for (size_t i = 0; i < 4; ++i)
+      if (Tessary1->StatusPanels[i]) o.status += Tessary1->StatusPanels[i]->text().toUtf8() + '\x1f';
+  if (parts & Picture) o.pictures = picturesDigest();
+  if (parts & Records) o.records = recordsDigest();
+  if (parts & Files) o.files = filesDigest(watchedFolders);
+  if (parts & Clipboard) o.clipboard = clipboardDigest();
+  if (parts & Controls) o.controls = controlsDigest(window);
+  if (parts & Trees) o.trees = treesDigest();
+  if ((parts & Outside) && outside) o.outside = outside();
+  if (parts & Media) o.media = mediaDigest(window);
+  if (parts & Drawing) o.drawing = drawingDigest();
+  if (parts & MainWindow) o.mainWindow = controlsDigest(Tessary1);
+  if (parts & Menu) o.menus = QByteArray::number(popupsShown_) + (QApplication::activePopupWidget() ? "+" : "");
+  return o;
+}
+
+unsigned Sweeper::changed(const Observation& before, const Observation& after) {
+  unsigned out = 0;
+  const unsigned both = before.parts & after.parts;
+  const auto has = [](const Observation& o, const QWidget* w) {
+    for (const auto& [p, t] : o.windows)
+      if (p == w) return true;
+    return false;
+  };
+  if (both & Opens)
+    for (const auto& [w, t] : after.windows)
+      if (w && !has(before, w)) out |= Opens;
+  if (both & Closes)
+    for (const auto& [w, t] : before.windows)
+      if (!w || !has(after, w)) out |= Closes;
+  if (both & Caption)
+    for (const auto& [w, t] : after.windows)
+      for (const auto& [bw, bt] : before.windows)
+        if (w && w == bw && t != bt) out |= Caption;
+  const std::pair<unsigned, QByteArray Observation::*> parts[] = {
+      {Status, &Observation::status},       {Picture, &Observation::pictures}, {Records, &Observation::records},
+      {Files, &Observation::files},         {Clipboard, &Observation::clipboard},
+      {Controls, &Observation::controls},   {Trees, &Observation::trees},      {Outside, &Observation::outside},
+      {Media, &Observation::media},         {Drawing, &Observation::drawing},  {MainWindow, &Observation::mainWindow},
+      {Menu, &Observation::menus},
+  };
+  for (const auto& [bit, field] : parts)
+    if ((both & bit) && before.*field != after.*field) out |= bit;
+  return out;
+}
+
+void Sweeper::expectEffect(const QString& where, const EffectRow* row, const Observation& before, QWidget* window,
+                           unsigned seen) {
+  if (!row || row->effects == Nothing) return;
+  QPointer<QWidget> w = window;
+  if (seen & row->effects) {
+    if (row->verify)
+      if (const QString wrong = row->verify(w); !wrong.isEmpty()) problem(QStringLiteral("%1: %2").arg(where, wrong));
+    return;
+  }
+  static const int waitMs = envMs("PELMORA_SWEEP_EFFECT_MS", 4000);
+  unsigned found = 0;
+  pollUntil([&] {
+    found = changed(before, observe(row->effects, w));
+    return (found & row->effects) != 0;
+  }, waitMs);
+  if (!(found & row->effects)) {
+    problem(QStringLiteral("%1: the use changed nothing a user sees (expected %2)").arg(where, effectNames(row->effects)));
+    return;
+  }
+  if (row->verify)
+    if (const QString wrong = row->verify(w); !wrong.isEmpty()) problem(QStringLiteral("%1: %2").arg(where, wrong));
+}
+
+void Sweeper::afterUse(const QString& label, const QString& key, const QString& where, const EffectRow* row,
+                       const Observation& before, QWidget* window, unsigned seen, const QString& asked, bool check) {
+  if (discover) {
+    QPointer<QWidget> w = window;
+    unsigned found = 0;
+    pollUntil([&] {
+      found = changed(before, observe(kEverything, w)) | seen;
+      return found != 0;
+    }, 1500);
+    note(QStringLiteral("effect seen: %1 | %2 | %3 | asked %4").arg(label, key, effectNames(found), asked));
+    return;
+  }
+  if (check) expectEffect(where, row, before, window, seen);
 }
 
 void Sweeper::guardTick() {
@@ -442,6 +1037,7 @@ void Sweeper::guardTick() {
     it = it->second->window && it->second->window->isVisible() ? std::next(it) : guarded_.erase(it);
 
   if (QWidget* popup = QApplication::activePopupWidget()) {
+    ++popupsShown_;
     note(QStringLiteral("popup closed: %1").arg(QString::fromLatin1(popup->metaObject()->className())));
     popup->close();
     return;
@@ -474,8 +1070,10 @@ void Sweeper::guardTick() {
     modal->removeEventFilter(hideWatcher_.get());
     modal->installEventFilter(hideWatcher_.get());
     g->window = modal;
+    g->answering = notices->answering;
     g->label = QStringLiteral("dialog \"%1\" (%2)")
                    .arg(modal->windowTitle(), QString::fromLatin1(modal->metaObject()->className()));
+    ++dialogsShown_;
     QStringList texts{modal->windowTitle()};
     if (auto* box = qobject_cast<QMessageBox*>(modal)) texts << box->text() << box->informativeText();
     for (QLabel* l : modal->findChildren<QLabel*>())
@@ -498,8 +1096,7 @@ void Sweeper::guardTick() {
                                                  QRegularExpression::CaseInsensitiveOption);
       for (QAbstractButton* b : modal->findChildren<QAbstractButton*>()) {
         if (!belongs(b, modal) || !isPressable(b) || matchesAny(nameOf(b, b->text()), guardSkips)) continue;
-        QString t = b->text();
-        t.remove(QLatin1Char('&'));
+        const QString t = plainText(b);
         if (cancelling.match(t).hasMatch() && !g->closer)
           g->closer = b;
         else if (!closing.match(t).hasMatch())
@@ -507,43 +1104,217 @@ void Sweeper::guardTick() {
       }
     }
   }
-  if (g->pending) return;
-
-  const auto press = [this, g](QAbstractButton* b, bool counts) {
-    g->pending = true;
-    // Queued: a press that opens another modal dialog must not run inside
-    // this tick, or the guard could not answer that one.
-    QTimer::singleShot(0, g->window, [this, g, b = QPointer<QAbstractButton>(b), counts] {
-      g->pending = false;
-      if (!b || !b->isVisible() || !b->isEnabled()) return;
-      note(QStringLiteral("%1: pressed %2").arg(g->label, nameOf(b, b->text())));
-      if (counts) ++entry(g->label).buttons;
-      QTest::mouseClick(b, Qt::LeftButton);
-    });
-  };
-  while (!g->toPress.isEmpty()) {
-    QPointer<QAbstractButton> b = g->toPress.takeFirst();
-    if (b && b->isVisible() && b->isEnabled()) return press(b, true);
-  }
-  ++g->closeTries;
-  if (g->closeTries == 1 && g->closer && g->closer->isVisible() && g->closer->isEnabled()) return press(g->closer, true);
-  entry(g->label);
-  if (auto* d = qobject_cast<QDialog*>(modal); d && g->closeTries <= 2) {
-    note(g->label + QStringLiteral(": rejected"));
-    g->pending = true;
-    QTimer::singleShot(0, d, [g, d] {
-      g->pending = false;
+  if (g->busy) return;
+  if (g->answered) {
+    // Its answer ran and it is still up: only a failed step gets here.
+    if (auto* d = qobject_cast<QDialog*>(modal); d && g->rejects++ < 2) {
+      note(g->label + QStringLiteral(": rejected"));
       d->reject();
-    });
+    } else if (g->rejects++ < 4) {
+      modal->close();
+    }
     return;
   }
-  if (g->closeTries <= 3) {
-    g->pending = true;
-    QTimer::singleShot(0, modal, [g, modal] {
-      g->pending = false;
-      modal->close();
-    });
+  g->busy = true;
+  // Queued: an answer that opens another modal dialog must not run inside
+  // this tick, or the guard could not answer that one.
+  QTimer::singleShot(0, modal, [this, g] {
+    if (g->window) {
+      // The toolkit's own file, colour and font choosers are never used (the
+      // program asks through the notices service); its print dialog prints
+      // to the PDF file it offers when there is no printer.
+      if (g->answering == Answering::Complete && qobject_cast<QDialog*>(g->window.data()) &&
+          !qobject_cast<QMessageBox*>(g->window.data()) && !qobject_cast<QFileDialog*>(g->window.data()) &&
+          !qobject_cast<QColorDialog*>(g->window.data()) && !qobject_cast<QFontDialog*>(g->window.data())) {
+        DialogInput* input = inputFor(g->window);
+        if (!input)
+          problem(QStringLiteral("%1 has no row of input to complete it with, in step %2").arg(g->label, currentStep_));
+        else
+          completeDialog(g->window, input, true);
+      } else {
+        // Cancelled: its other buttons first, each with its effect, then
+        // its Cancel with the mouse, which must close it by itself.
+        while (!g->toPress.isEmpty() && g->window && g->window->isVisible()) {
+          QPointer<QAbstractButton> b = g->toPress.takeFirst();
+          if (!b || !b->isVisible() || !b->isEnabled()) continue;
+          const QString key = QStringLiteral("button ") + nameOf(b, b->text());
+          const EffectRow* row = rowFor(g->label, key);
+          if (row && row->prepare) {
+            QScopedValueRollback answers(notices->answering, Answering::Complete);
+            row->prepare(g->window);
+            settle();
+          }
+          if (!b || !b->isVisible() || !b->isEnabled()) continue;
+          const Observation before = observe(discover ? kEverything : row ? row->effects : 0, g->window);
+          const Shown shownBefore = shownNow();
+          const size_t mark = notices_.size();
+          const int dialogs = dialogsShown_;
+          const int popups = popupsShown_;
+          note(QStringLiteral("%1: pressed %2").arg(g->label, key));
+          ++entry(g->label).buttons;
+          {
+            // The dialog's own controls are used, not cancelled: what they
+            // ask (a file, a colour, a font) is answered.
+            QScopedValueRollback answers(notices->answering, Answering::Complete);
+            QTest::mouseClick(b, Qt::LeftButton);
+            settle();
+          }
+          unsigned seen = checkNotices(g->label + QStringLiteral(": ") + key, row, mark);
+          if (dialogsShown_ != dialogs) seen |= Dialog;
+          if (popupsShown_ != popups) seen |= Menu;
+          afterUse(g->label, key, QStringLiteral("%1: %2").arg(g->label, key), row, before, g->window, seen,
+                   QStringLiteral("no"), true);
+          // What the press opened goes again (a help window, a picture),
+          // so the next one starts where the dialog stands alone.
+          closeOpenedSince(shownBefore, g->window);
+          settle();
+        }
+        entry(g->label);
+        if (g->window && g->window->isVisible()) {
+          DialogInput* input = inputFor(g->window);
+          const bool own = input && input->cancel;
+          if (own || (g->closer && g->closer->isVisible() && g->closer->isEnabled())) {
+            const QString what = own ? QStringLiteral("its own way of cancelling") : nameOf(g->closer, g->closer->text());
+            note(QStringLiteral("%1: cancelled with %2").arg(g->label, what));
+            if (!own) ++entry(g->label).buttons;
+            if (own)
+              input->cancel(g->window);
+            else
+              QTest::mouseClick(g->closer, Qt::LeftButton);
+            if (!pollUntil([&] { return !g->window || !g->window->isVisible(); }, own ? 5000 : 1000, 10))
+              problem(QStringLiteral("%1 is still up after its %2, in step %3").arg(g->label, what, currentStep_));
+          }
+        }
+      }
+    }
+    g->answered = true;
+    g->busy = false;
+  });
+}
+
+void Sweeper::completeDialog(QWidget* dialog, DialogInput* input, bool modal) {
+  QPointer<QWidget> d = dialog;
+  const QString label = QStringLiteral("dialog \"%1\" (%2)")
+                            .arg(dialog->windowTitle(), QString::fromLatin1(dialog->metaObject()->className()));
+  if (input->fill) input->fill(dialog, input->showings);
+  ++input->showings;
+  settle();
+  for (const QString& name : input->accept) {
+    QPointer<QAbstractButton> button;
+    // "OKBtn1|CancelBtn": the first of them the dialog offers.
+    const auto find = [&] {
+      if (!d) return false;
+      for (const QString& alternative : name.split(QLatin1Char('|')))
+        for (QAbstractButton* b : d->findChildren<QAbstractButton*>())
+          if (!button && (b->objectName() == alternative || plainText(b) == alternative) && b->isVisible() &&
+              b->isEnabled())
+            button = b;
+      return button != nullptr;
+    };
+    if (!pollUntil(find, 3000, 10)) {
+      problem(QStringLiteral("%1 offers no %2 to complete it, in step %3").arg(label, name, currentStep_));
+      return;
+    }
+    note(QStringLiteral("%1: completed with %2").arg(label, name));
+    ++entry(label).buttons;
+    QTest::mouseClick(button, Qt::LeftButton);
+    settle();
   }
+  if (input->staysUp) return;
+  const int bound = input->endsByItself ? 30000 : 1500;
+  if (!pollUntil([&] { return !d || !d->isVisible(); }, bound, 10))
+    problem(QStringLiteral("%1 is still up after its %2, in step %3")
+                .arg(label, input->endsByItself ? QStringLiteral("run") : input->accept.join(QStringLiteral(", ")),
+                     currentStep_));
+  if (!modal && d && d->isVisible()) d->close();
+}
+
+int Sweeper::answerModelessDialogs(const QList<QPointer<QWidget>>& before, Answering answering) {
+  static const QRegularExpression cancelling(QStringLiteral(R"(^\s*(cancel|close|exit|no|quit)\s*$)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+  int answered = 0;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* d = qobject_cast<QDialog*>(w);
+    if (!d || !d->isVisible() || d->isModal() || before.contains(w)) continue;
+    DialogInput* input = inputFor(d);
+    QPointer<QAbstractButton> closer;
+    for (QAbstractButton* b : d->findChildren<QAbstractButton*>())
+      if (belongs(b, d) && isPressable(b) && b->isVisible() && cancelling.match(plainText(b)).hasMatch() && !closer)
+        closer = b;
+    if (!input) continue;  // a window of its own, closed after the use
+    ++answered;
+    ++dialogsShown_;
+    const QString label = QStringLiteral("dialog \"%1\" (%2)")
+                              .arg(d->windowTitle(), QString::fromLatin1(d->metaObject()->className()));
+    QPointer<QDialog> p = d;
+    if (answering == Answering::Complete) {
+      completeDialog(d, input, false);
+    } else if (input->cancel || closer) {
+      const QString what = input->cancel ? QStringLiteral("its own way of cancelling") : nameOf(closer, closer->text());
+      note(QStringLiteral("%1: cancelled with %2").arg(label, what));
+      if (input->cancel)
+        input->cancel(d);
+      else
+        QTest::mouseClick(closer, Qt::LeftButton);
+      if (!pollUntil([&] { return !p || !p->isVisible(); }, 1000, 10)) {
+        problem(QStringLiteral("%1 is still up after its %2, in step %3").arg(label, what, currentStep_));
+        if (p) p->close();
+      }
+    }
+  }
+  return answered;
+}
+
+// ---------------------------------------------------------------- uses
+
+bool Sweeper::usePass(const QString& label, const QString& key, const EffectRow* row, const std::function<void()>& fn,
+                      QWidget* window, Answering how) {
+  const QString where =
+      QStringLiteral("%1: %2%3").arg(label, key, how == Answering::Complete ? QStringLiteral(" (completed)") : QString());
+  QPointer<QWidget> w = window;
+  if (row && row->prepare) step(where + QStringLiteral(": prepare"), [&] { row->prepare(w); });
+  const Observation before = observe(discover ? kEverything : row ? row->effects : 0, w);
+  QList<QPointer<QWidget>> shownBefore;
+  for (QWidget* t : QApplication::topLevelWidgets())
+    if (t->isVisible()) shownBefore << t;
+  const size_t mark = notices_.size();
+  const int asked = notices->asked;
+  const int dialogs = dialogsShown_;
+  const int popups = popupsShown_;
+  runStep(where, how, [&] {
+    fn();
+    settle();
+    answerModelessDialogs(shownBefore, how);
+  });
+  const bool askedSomething = notices->asked != asked || dialogsShown_ != dialogs;
+  unsigned seen = checkNotices(where, row, mark);
+  if (dialogsShown_ != dialogs) seen |= Dialog;
+  if (popupsShown_ != popups) seen |= Menu;
+  const QString how_ = askedSomething ? (how == Answering::Complete ? QStringLiteral("completed") : QStringLiteral("cancelled")) : QStringLiteral("no");
+  // A cancelled question or dialog rightly leaves things as they were.
+  afterUse(label, key, where, row, before, w, seen, how_, !askedSomething || how == Answering::Complete);
+  return askedSomething;
+}
+
+void Sweeper::useTwice(const QString& label, const QString& key, const std::function<void()>& fn,
+                       const std::function<std::optional<QWidget*>(bool again)>& ready, bool isButton) {
+  const EffectRow* row = rowFor(label, key);
+  entry(label);
+  for (Answering how : {Answering::Cancel, Answering::Complete}) {
+    const std::optional<QWidget*> window = ready(how == Answering::Complete);
+    if (!window) return;
+    const Shown before = shownNow();
+    const bool asked = usePass(label, key, row, fn, *window, how);
+    if (how == Answering::Cancel) ++(isButton ? entry(label).buttons : entry(label).commands);
+    step(label + QStringLiteral(": close what ") + key + QStringLiteral(" opened"),
+         [&] { closeOpenedSince(before, *window); });
+    if (!asked) return;
+  }
+}
+
+void Sweeper::use(const QString& label, const QString& key, const std::function<void()>& fn, QWidget* window) {
+  QPointer<QWidget> w = window;
+  useTwice(label, key, fn, [w](bool) -> std::optional<QWidget*> { return w.data(); }, false);
 }
 
 // ---------------------------------------------------------------- windows
@@ -572,9 +1343,7 @@ int Sweeper::sweepWindow(const QString& label, const std::function<QWidget*()>& 
         window->close();
     });
   };
-  // One use of the window: brought to the front, used, and what the use
-  // opened closed again, so the next one starts where the window stands alone.
-  const auto use = [&](const QString& what, const std::function<void()>& fn, bool isButton) {
+  const auto toFront = [&] {
     if (QMdiSubWindow* sub = frameOf(w)) {
       Tessary1->activateWindow();
       mdiArea()->setActiveSubWindow(sub);
@@ -582,16 +1351,20 @@ int Sweeper::sweepWindow(const QString& label, const std::function<QWidget*()>& 
       w->window()->raise();
       w->window()->activateWindow();
     }
-    const Shown before = shownNow();
-    step(label + QStringLiteral(": ") + what, fn);
-    ++(isButton ? entry(label).buttons : entry(label).commands);
-    step(label + QStringLiteral(": close what ") + what + QStringLiteral(" opened"), [&] {
-      const Shown after = shownNow();
-      for (const auto& sub : after.children)
-        if (sub && !before.has(sub.data()) && sub->widget() != w) sub->close();
-      for (const auto& top : after.windows)
-        if (top && !before.has(top.data()) && top != w && top != Tessary1) top->close();
-    });
+  };
+  // One use of the window: brought to the front, used, and what the use
+  // opened closed again, so the next one starts where the window stands
+  // alone. A use that asked the user something is used again, completed.
+  const auto use = [&](const QString& what, const std::function<bool()>& find, const std::function<void()>& fn,
+                       bool isButton) {
+    useTwice(label, what, fn, [&](bool again) -> std::optional<QWidget*> {
+      if (again && (!ensure() || !find())) {
+        problem(QStringLiteral("%1: %2 is no longer offered for its completed use").arg(label, what));
+        return std::nullopt;
+      }
+      toFront();
+      return w.data();
+    }, isButton);
   };
 
   QStringList keys;
@@ -626,7 +1399,7 @@ int Sweeper::sweepWindow(const QString& label, const std::function<QWidget*()>& 
     }
     if (!usable) continue;
     used = true;
-    use(key, [&] {
+    use(key, find, [&] {
       if (c.action)
         c.action->trigger();
       else if (c.button)
@@ -637,7 +1410,7 @@ int Sweeper::sweepWindow(const QString& label, const std::function<QWidget*()>& 
     if (used && w != Tessary1) closeWindow(w);
     used = true;
     if (!ensure()) break;
-    use(g.name, [&] { g.run(w); }, false);
+    use(g.name, [] { return true; }, [&] { g.run(w); }, false);
   }
   if (w && w != Tessary1) closeWindow(w);
   const int total = entry(label).total();
