@@ -2,7 +2,9 @@
 
 #include "TestSupport.h"
 
+#include "core/CatalogDb.h"
 #include "core/Globals.h"
+#include "core/WindowRegistry.h"
 #include "core/ItemKinds.h"
 #include "core/TreeNodes.h"
 #include "picture/PasteWindow.h"
@@ -457,6 +459,12 @@ void followFirstLink(QWidget* w) {
       }
 }
 
+QWidget* mailWindow() {
+  for (QWidget* w : QApplication::allWidgets())
+    if (w->objectName() == QLatin1String("EMail2") && w->isVisible()) return w;
+  return nullptr;
+}
+
 void typeTo(QWidget* w, const QString& address) {
   if (auto* to = child<QComboBox>(w, "CMBTOADR"); to && to->lineEdit()) type(to->lineEdit(), address);
 }
@@ -486,6 +494,39 @@ void fillAddress(QWidget* w) {
   ++made;
   type(child<QLineEdit>(w, "Text1"), QStringLiteral("Friend %1").arg(made));
   type(child<QLineEdit>(w, "Text2"), QStringLiteral("friend%1@example.org").arg(made));
+}
+
+// No item shown in two child windows at once (a reload reopening what is
+// open already would).
+QString noWindowTwice(QWidget*) {
+  QStringList captions;
+  for (QMdiSubWindow* sub : Tessary1->MdiArea()->subWindowList()) {
+    const QString caption = sub->windowTitle();
+    if (captions.contains(caption)) return QStringLiteral("\"%1\" is shown in two windows").arg(caption);
+    captions << caption;
+  }
+  return {};
+}
+
+// Each record form shown lists every record its table holds.
+QString formsShowTheCatalogue(QWidget*) {
+  auto d = CatalogDatabase(true);
+  if (!d) return {};
+  const std::pair<Kind, windows::Form> forms[] = {{Kind::Picture, windows::Form::PictInfo1},
+                                                  {Kind::Video, windows::Form::VidInfo1},
+                                                  {Kind::Music, windows::Form::MusInfo1},
+                                                  {Kind::Sound, windows::Form::SndInfo1},
+                                                  {Kind::Document, windows::Form::DocInfo1}};
+  for (const auto& [kind, f] : forms) {
+    const ItemKind& k = KindOf(kind);
+    QWidget* form = windows::form(f);
+    if (!form || !form->isVisible()) continue;
+    auto* view = child<QTableView>(form, "DBGrid1");
+    const int stored = d->scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(k.itemTable)).toInt();
+    if (view && rows(view) != stored)
+      return QStringLiteral("the %1 form lists %2 records of the %3 stored").arg(k.pageCaption).arg(rows(view)).arg(stored);
+  }
+  return {};
 }
 
 // ---- picture windows
@@ -582,7 +623,7 @@ std::vector<EffectRow> effectTable(const TableContext& context) {
   add(main, R"(menu Utilities > (SetApplicationColors1|mnuSetApplicationOptions1))", Files | Controls);
   add(main, R"(menu Utilities > mnuSetFolderList1)", Files);
   add(main, R"(menu Utilities > mnuBackupDatabase1)", Files);
-  add(main, R"(menu Utilities > mnuRestoreDatabase1)", Trees | Records | Notice);
+  t.push_back({main, R"(menu Utilities > mnuRestoreDatabase1)", Trees | Records | Notice, {}, {}, {}, noWindowTwice});
   // The group chosen is what records added from other windows get; the
   // chooser shows nothing else of it.
   add(main, R"(menu Utilities > SelectGroup1)", Dialog);
@@ -822,7 +863,14 @@ std::vector<EffectRow> effectTable(const TableContext& context) {
   prepared(explorer, R"(button FAllBtn)", Controls, [](QWidget* w) { press(w, "FPictBtn"); });
   // The quick folder list is empty until the user sets it.
   add(explorer, R"(button FolderBtn)", Notice | Caption);
-  add(explorer, R"(button TAddFldrBtn)", Opens | Records);
+  // The folder's files added; the record form, shown before, shows them.
+  t.push_back({explorer, R"(button TAddFldrBtn)", Opens | Records, {}, {},
+               [](QWidget* w) {
+                 // Pictures are what the filter adds.
+                 press(w, "FPictBtn");
+                 if (QWidget* form = windows::open(windows::RecordFormRequest{Kind::Picture, std::nullopt})) form->close();
+               },
+               formsShowTheCatalogue});
   add(explorer, R"(button TSetFontBtn)", Controls);
 
   // ---- the quick folder list
@@ -933,7 +981,7 @@ std::vector<EffectRow> effectTable(const TableContext& context) {
   add(QStringLiteral("^mnuBackupDatabase1"), R"(button OKBtn1)", Files | Closes);
   // The backup made before the run, which holds one group more.
   t.push_back({QStringLiteral("^mnuRestoreDatabase1"), R"(button OKBtn1)", Records | Trees, {}, {},
-               [c = context](QWidget*) { c.notices->nextFolder = {c.backupFolder}; }});
+               [c = context](QWidget*) { c.notices->nextFolder = {c.backupFolder}; }, noWindowTwice});
   t.push_back({QStringLiteral("^mnuOpenPicture"), R"(button OKBtn1)", Opens, {}, {},
                [c = context](QWidget* w) { type(child<QLineEdit>(w, "Text1"), c.pictureUrl); }});
   addClipboardRows(t, QStringLiteral("^mnuOpenPicture"), QStringLiteral("menu PopupMenu1 > "),
@@ -948,9 +996,40 @@ std::vector<EffectRow> effectTable(const TableContext& context) {
   prepared(helpWindow, R"(button THomeBtn)", Controls, [](QWidget* w) { followFirstLink(w); });
   add(helpWindow, R"(button TFindBtn)", Controls);
 
+  // ---- e-mail with an account on the local servers
+  const QString account = QStringLiteral("^e-mail with account");
+  // The message on the server is listed (and shown).
+  add(account, R"(button RecvBtn)", Controls);
+  // Sent with the file the chooser gives as its attachment.
+  prepared(account, R"(button SendBtn)", Outside, [](QWidget* w) {
+    // Send mode: the window as a user writes a message.
+    if (auto* mode = child<QAbstractButton>(w, "SRModeBtn"); mode && !mode->isChecked()) press(w, "SRModeBtn");
+    typeTo(w, QStringLiteral("cy@example.test"));
+    type(child<QLineEdit>(w, "Text3"), QStringLiteral("Pictures"));
+    press(w, "OpenAttBtn");
+  });
+  // ---- the address book beside an e-mail window: Select adds the address
+  // to the To addresses already there.
+  t.push_back({QStringLiteral("^address book beside"), R"(button SelectBtn)", OtherWindows, {}, {},
+               [](QWidget* w) {
+                 QWidget* mail = mailWindow();
+                 if (!mail) return;
+                 typeTo(mail, QStringLiteral("ann@example.org;bob@example.org"));
+                 type(child<QLineEdit>(w, "Text2"), QStringLiteral("cy@example.org"));
+               },
+               [](QWidget*) -> QString {
+                 QWidget* mail = mailWindow();
+                 auto* to = mail ? child<QComboBox>(mail, "CMBTOADR") : nullptr;
+                 const QString shown = to ? to->currentText() : QString();
+                 return shown == QLatin1String("ann@example.org;bob@example.org;cy@example.org")
+                            ? QString()
+                            : QStringLiteral("the To box holds \"%1\"").arg(shown);
+               }});
+  add(QStringLiteral("^address book beside"), R"(button (CancelBtn|HelpBtn))", Closes | Opens);
+
   // ---- e-mail (the rows for a run without an account; the account's
   // run has its own, above these)
-  const QString mail = QStringLiteral("^e-mail, ");
+  const QString mail = QStringLiteral("^e-mail(, | with account)");
   addClipboardRows(t, mail, QStringLiteral("menu  > "), [](QWidget* w) { return child<QLineEdit>(w, "Text3"); });
   t.push_back({mail, R"(button RecvBtn)", Notice, {}, QStringLiteral("You must Setup Incoming and Outgoing Mail Data")});
   t.push_back({mail, R"(button SendBtn)", Notice, {}, QStringLiteral("You must Setup Incoming and Outgoing Mail Data"),
@@ -1055,6 +1134,13 @@ std::vector<DialogInput> dialogInputs(const TableContext& context) {
   std::vector<DialogInput> d;
   const QStringList ok{QStringLiteral("OKBtn1")};
   const auto nudged = [](QWidget* w, int) { nudge(w); };
+  // The login: a wrong password first (the catalogue's is told only after
+  // the program says so), then the right one.
+  d.push_back({QStringLiteral("DBLogin1"),
+               [c = context](QWidget* w, int showing) {
+                 type(child<QLineEdit>(w, "Password"), showing == 0 ? QStringLiteral("not the key") : c.password);
+               },
+               ok});
   // The group chooser: the last group picked with the mouse, then OK.
   d.push_back({QStringLiteral("SelGroup1"),
                [](QWidget* w, int) {

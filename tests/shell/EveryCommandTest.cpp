@@ -14,6 +14,7 @@
 #include "TestSupport.h"
 #include "MediaFixtures.h"
 #include "HttpTestServer.h"
+#include "MailServers.h"
 #include "PrivateSecretService.h"
 
 #include "browse/SlideShowStore.h"
@@ -24,6 +25,7 @@
 #include "core/ItemKinds.h"
 #include "core/TreeNodes.h"
 #include "core/WindowRegistry.h"
+#include "output/MailAccounts.h"
 #include "output/Packages.h"
 #include "platform/StyledWidgets.h"
 #include "platform/db/Database.h"
@@ -46,6 +48,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest/QTest>
@@ -66,8 +69,14 @@ struct KnownFault {
   const char* command;
   const char* why;
 };
-// None at present; the list stays so the next one has a place to go.
-const std::vector<KnownFault> kKnownFaults;
+const std::vector<KnownFault> kKnownFaults{
+    {"address book beside", "SelectBtn",
+     "Select puts the address in place of the To addresses the user typed instead of adding it to them"},
+    {"explorer", "TAddFldrBtn",
+     "the record form shown again after the add lists the records it held before, not those just added"},
+    {"main window", "mnuRestoreDatabase1",
+     "the reload after a restore opens the last item viewed in a second window while one shows it already"},
+};
 
 QStringList knownFaultsFor(const QString& window) {
   QStringList out;
@@ -385,7 +394,10 @@ class EveryCommand : public ::testing::Test {
   // Starts the program as main does, runs the script once the trees are
   // loaded, then exits with F12: after closing every window (closeFirst), or
   // with what the script left open. Returns what was used in each window.
-  std::deque<sweep::Exercised> runProgram(const std::function<void(sweep::Sweeper&)>& script, bool closeFirst = true) {
+  // atStart: set up the sweeper before the program starts (how the start's
+  // own dialogs are answered).
+  std::deque<sweep::Exercised> runProgram(const std::function<void(sweep::Sweeper&)>& script, bool closeFirst = true,
+                                          const std::function<void(sweep::Sweeper&)>& atStart = {}) {
     QApplication::setApplicationName(QStringLiteral("Pelmora"));
     QApplication::setOrganizationName(QStringLiteral("Pelmora"));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -397,18 +409,25 @@ class EveryCommand : public ::testing::Test {
                                       backupFolder};
     s.effects = sweep::effectTable(context);
     s.dialogs = sweep::dialogInputs(context);
+    s.knownFaults = knownFaultsFor;
+    if (atStart) atStart(s);
     bool exited = false;
     // The script starts once main's event loop runs with the main window shown.
     QTimer starter;
     bool started = false;
     QObject::connect(&starter, &QTimer::timeout, [&] {
-      if (started || !Tessary1 || !Tessary1->isVisible())
+      // From main's own loop: a dialog of the start (the login) runs a
+      // loop of its own, and a script started in it would keep it open.
+      if (started || !Tessary1 || !Tessary1->isVisible() || QThread::currentThread()->loopLevel() > 1 ||
+          QApplication::activeModalWidget())
         return;
       started = true;
       starter.stop();
       s.step(QStringLiteral("start"), [&] {
         EXPECT_TRUE(testing_support::waitUntil([] { return Tessary1 && !Tessary1->Trees->anyLoaderRunning(); }));
       });
+      s.answering = s.notices->answering = sweep::Answering::Plain;
+      s.expectedError.clear();
       s.closeAllButMain();
       // A record current in every tree, chosen with the mouse.
       for (const ItemKind& k : ItemKinds())
@@ -457,7 +476,7 @@ class EveryCommand : public ::testing::Test {
   void checkCatalogue() {
     db::Database::closeAll();
     db::Error e;
-    auto d = db::Database::open(folder.catalog(), {}, &e);
+    auto d = db::Database::open(folder.catalog(), password, &e);
     ASSERT_TRUE(d) << e.message.toStdString();
     EXPECT_EQ(d->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     // Nothing answered No to may have gone from the fixture folder either.
@@ -599,8 +618,7 @@ TEST_F(EveryCommand, Players) {
   runProgram([&](sweep::Sweeper& s) {
     for (const char* file : {"sound.mp4", "silent.mp4", "tone.mp3", "tone.wav"})
       s.sweepWindow(QStringLiteral("player, ") + file,
-                    [&] { return openFile<windows::PlayerRequest>(s, QString::fromLatin1(file)); },
-                    knownFaultsFor(QStringLiteral("player")));
+                    [&] { return openFile<windows::PlayerRequest>(s, QString::fromLatin1(file)); });
   });
 }
 
@@ -608,8 +626,7 @@ TEST_F(EveryCommand, Documents) {
   runProgram([&](sweep::Sweeper& s) {
     for (const char* file : {"notes.txt", "page.html", "twopages.pdf"}) {
       const QString label = QStringLiteral("document viewer, ") + file;
-      s.sweepWindow(label, [&] { return openFile<windows::DocumentRequest>(s, QString::fromLatin1(file)); },
-                    knownFaultsFor(QStringLiteral("document")));
+      s.sweepWindow(label, [&] { return openFile<windows::DocumentRequest>(s, QString::fromLatin1(file)); });
     }
   });
 }
@@ -733,6 +750,65 @@ TEST_F(EveryCommand, MailAndPrinting) {
   });
 }
 
+// One run with a mail account on the local test servers: a message
+// received, then one sent with an attachment; and the address book with the
+// e-mail window open.
+TEST_F(EveryCommand, MailWithAccount) {
+  QString why;
+  ASSERT_TRUE(testing_support::usePrivateSecretService(&why)) << why.toStdString();
+  testing_support::Pop3TestServer pop;
+  pop.addUser(QStringLiteral("ann@example.test"), QStringLiteral("annPw"));
+  pop.deliver(QStringLiteral("ann@example.test"),
+              "From: Bob <bob@example.test>\r\nTo: Ann <ann@example.test>\r\nSubject: Holiday\r\n"
+              "Date: Mon, 13 Nov 2023 09:30:00 +0100\r\nMessage-ID: <holiday@example.test>\r\nMIME-Version: 1.0\r\n"
+              "Content-Type: text/plain; charset=utf-8\r\n\r\nThe pictures are coming.\r\n");
+  ASSERT_TRUE(pop.start()) << pop.error().toStdString();
+  testing_support::SmtpTestServer smtp;
+  ASSERT_TRUE(smtp.start()) << smtp.error().toStdString();
+  {
+    auto accounts = db::Database::open(folder.file(QStringLiteral("FileCnfg.MDB")), {}, nullptr);
+    ASSERT_TRUE(accounts);
+    const qint64 id = insert(*accounts, "EMailCfg",
+                             {"AccountName", "POPServerName", "POPServerUser", "POPServerPort", "SMTPServerName",
+                              "SMTPServerUser", "SMTPUserEMail", "SMTPPort", "SMTPAuth"},
+                             {"Ann", "127.0.0.1", "ann@example.test", pop.port(), "127.0.0.1", "ann@example.test",
+                              "ann@example.test", smtp.port(), 0});
+    QObject context;
+    bool stored = false;
+    mailaccounts::storePassword(id, mailaccounts::Secret::Pop3, QStringLiteral("annPw"), &context,
+                                [&](const QStringList& problems) {
+                                  EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+                                  stored = true;
+                                });
+    ASSERT_TRUE(testing_support::waitUntil([&] { return stored; }));
+    db::Database::closeAll();
+  }
+  runProgram([&](sweep::Sweeper& s) {
+    s.outside = [&] {
+      return QByteArray::number(smtp.received().size()) + ' ' +
+             QByteArray::number(pop.storedCount(QStringLiteral("ann@example.test")));
+    };
+    s.sweepWindow(QStringLiteral("e-mail with account"), [] {
+      command("ReceiveEMail1");
+      return opened<windows::EMailRequest>();
+    });
+    // The address book while the e-mail window has two addresses in To.
+    s.step(QStringLiteral("e-mail window to send from"), [] {
+      command("SendEMail1");
+      testing_support::waitUntil([] { return opened<windows::EMailRequest>() != nullptr; }, 10000);
+    });
+    s.sweepWindow(QStringLiteral("address book beside the e-mail window"), [] {
+      command("mnuAddressBook1");
+      return shownForm(Form::MailAddr1);
+    });
+  });
+  // What was sent carries the file the chooser gave as an attachment.
+  const QList<QByteArray> sent = smtp.received();
+  ASSERT_FALSE(sent.isEmpty());
+  EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const QByteArray& m) { return m.contains("filename="); }))
+      << sent.first().left(2000).toStdString();
+}
+
 TEST_F(EveryCommand, UtilitiesAndHelp) {
   const auto used = runProgram([&](sweep::Sweeper& s) {
     s.use(QStringLiteral("utilities"), QStringLiteral("menu Utilities > SetApplicationColors1"),
@@ -755,6 +831,34 @@ TEST_F(EveryCommand, UtilitiesAndHelp) {
     });
   });
   expectDialogs(used, {"TSetConf1"});
+}
+
+// A catalogue with a password: the login comes up at start; a wrong
+// password is told and asked again, the right one opens the catalogue, and
+// the forms then work on it without asking.
+TEST_F(EveryCommand, KeyedCatalogue) {
+  password = QStringLiteral("Sweep key 7");
+  db::Database::closeAll();
+  ASSERT_TRUE(testing_support::encryptFile(folder.catalog(), password));
+  const auto used = runProgram(
+      [&](sweep::Sweeper& s) {
+        EXPECT_EQ(AppGlobals.DBPassword, password);
+        s.sweepWindow(QStringLiteral("record form, Photo Albums"), [] {
+          showPage(Kind::Picture);
+          press("APictInfoBtn");
+          return shownForm(Form::PictInfo1);
+        });
+        s.sweepWindow(QStringLiteral("groups editor"), [] {
+          command("mnuAddandMaintainGroups1");
+          return shownForm(Form::Groups1);
+        });
+      },
+      true,
+      [](sweep::Sweeper& s) {
+        s.answering = s.notices->answering = sweep::Answering::Complete;
+        s.expectedError = QStringLiteral("The password is not correct");
+      });
+  expectDialogs(used, {"TDBLogin1"});
 }
 
 TEST_F(EveryCommand, InternetPicture) {

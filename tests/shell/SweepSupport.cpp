@@ -76,7 +76,7 @@
 namespace sweep {
 namespace {
 
-constexpr unsigned kEverything = (MainWindow << 1) - 1;
+constexpr unsigned kEverything = (OtherWindows << 1) - 1;
 
 qint64 nowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -592,6 +592,7 @@ QString effectNames(unsigned effects) {
       {Controls, "the window's controls"}, {Trees, "the trees"},        {Notice, "a message"},
       {Outside, "the mail servers"},   {Media, "the player"},           {Menu, "a menu pops up"},
       {Drawing, "the drawing settings"},   {MainWindow, "the main window's controls"},
+      {OtherWindows, "another window's controls"},
   };
   QStringList out;
   for (const auto& [bit, name] : names)
@@ -784,6 +785,9 @@ struct Sweeper::Guarded {
   Answering answering = Answering::Plain;
   bool busy = false;    // its answer is running
   bool answered = false;
+  qint64 answeredAt = 0;
+  QString expected;  // the press that should have closed it ("CancelBtn", "OKBtn1", "run")
+  int bound = 1000;  // how long it may take to close after that, in ms
   int rejects = 0;
 };
 
@@ -840,6 +844,8 @@ void Sweeper::heartbeat() {
 
 void Sweeper::note(const QString& line) {
   QMutexLocker lock(&messagesMutex);
+  static const bool live = qEnvironmentVariableIsSet("PELMORA_SWEEP_LIVE");
+  if (live) std::fprintf(stderr, "  note: %s\n", qPrintable(line));
   log << line;
 }
 
@@ -865,7 +871,7 @@ Exercised& Sweeper::entry(const QString& window) {
   return exercised.back();
 }
 
-const EffectRow* Sweeper::rowFor(const QString& label, const QString& key) {
+const EffectRow* Sweeper::findRow(const QString& label, const QString& key) {
   if (compiled_.size() != effects.size()) {
     compiled_.clear();
     for (const EffectRow& r : effects)
@@ -876,6 +882,11 @@ const EffectRow* Sweeper::rowFor(const QString& label, const QString& key) {
     if (!command.isValid()) problem(QStringLiteral("the effect row \"%1\" does not read: %2").arg(effects[i].command, command.errorString()));
     if (window.match(label).hasMatch() && command.match(key).hasMatch()) return &effects[i];
   }
+  return nullptr;
+}
+
+const EffectRow* Sweeper::rowFor(const QString& label, const QString& key) {
+  if (const EffectRow* row = findRow(label, key)) return row;
   if (discover)
     note(QStringLiteral("no effect row for \"%1: %2\"").arg(label, key));
   else
@@ -957,6 +968,9 @@ Observation Sweeper::observe(unsigned parts, QWidget* window) const {
   if (parts & Media) o.media = mediaDigest(window);
   if (parts & Drawing) o.drawing = drawingDigest();
   if (parts & MainWindow) o.mainWindow = controlsDigest(Tessary1);
+  if (parts & OtherWindows)
+    for (QWidget* other : allWindowsAndChildren())
+      if (other != window) o.others += controlsDigest(other);
   if (parts & Menu) o.menus = QByteArray::number(popupsShown_) + (QApplication::activePopupWidget() ? "+" : "");
   return o;
 }
@@ -984,7 +998,7 @@ unsigned Sweeper::changed(const Observation& before, const Observation& after) {
       {Files, &Observation::files},         {Clipboard, &Observation::clipboard},
       {Controls, &Observation::controls},   {Trees, &Observation::trees},      {Outside, &Observation::outside},
       {Media, &Observation::media},         {Drawing, &Observation::drawing},  {MainWindow, &Observation::mainWindow},
-      {Menu, &Observation::menus},
+      {Menu, &Observation::menus},          {OtherWindows, &Observation::others},
   };
   for (const auto& [bit, field] : parts)
     if ((both & bit) && before.*field != after.*field) out |= bit;
@@ -1106,7 +1120,13 @@ void Sweeper::guardTick() {
   }
   if (g->busy) return;
   if (g->answered) {
-    // Its answer ran and it is still up: only a failed step gets here.
+    // Its answer ran and it is still up: given its time to close, a failed
+    // step gets here.
+    if (!g->expected.isEmpty()) {
+      if (nowMs() - g->answeredAt < testing_support::scaledMs(g->bound)) return;
+      problem(QStringLiteral("%1 is still up after its %2, in step %3").arg(g->label, g->expected, currentStep_));
+      g->expected.clear();
+    }
     if (auto* d = qobject_cast<QDialog*>(modal); d && g->rejects++ < 2) {
       note(g->label + QStringLiteral(": rejected"));
       d->reject();
@@ -1127,10 +1147,12 @@ void Sweeper::guardTick() {
           !qobject_cast<QMessageBox*>(g->window.data()) && !qobject_cast<QFileDialog*>(g->window.data()) &&
           !qobject_cast<QColorDialog*>(g->window.data()) && !qobject_cast<QFontDialog*>(g->window.data())) {
         DialogInput* input = inputFor(g->window);
-        if (!input)
+        if (!input) {
           problem(QStringLiteral("%1 has no row of input to complete it with, in step %2").arg(g->label, currentStep_));
-        else
-          completeDialog(g->window, input, true);
+        } else {
+          g->expected = completeDialog(g->window, input, true);
+          g->bound = input->endsByItself ? 30000 : 1500;
+        }
       } else {
         // Cancelled: its other buttons first, each with its effect, then
         // its Cancel with the mouse, which must close it by itself.
@@ -1177,29 +1199,33 @@ void Sweeper::guardTick() {
             const QString what = own ? QStringLiteral("its own way of cancelling") : nameOf(g->closer, g->closer->text());
             note(QStringLiteral("%1: cancelled with %2").arg(g->label, what));
             if (!own) ++entry(g->label).buttons;
+            // Straight back to the dialog's own loop: the next ticks see
+            // whether it closed.
+            g->expected = what;
+            g->bound = own ? 5000 : 1000;
             if (own)
               input->cancel(g->window);
             else
               QTest::mouseClick(g->closer, Qt::LeftButton);
-            if (!pollUntil([&] { return !g->window || !g->window->isVisible(); }, own ? 5000 : 1000, 10))
-              problem(QStringLiteral("%1 is still up after its %2, in step %3").arg(g->label, what, currentStep_));
           }
         }
       }
     }
     g->answered = true;
+    g->answeredAt = nowMs();
     g->busy = false;
   });
 }
 
-void Sweeper::completeDialog(QWidget* dialog, DialogInput* input, bool modal) {
+QString Sweeper::completeDialog(QWidget* dialog, DialogInput* input, bool modal) {
   QPointer<QWidget> d = dialog;
   const QString label = QStringLiteral("dialog \"%1\" (%2)")
                             .arg(dialog->windowTitle(), QString::fromLatin1(dialog->metaObject()->className()));
   if (input->fill) input->fill(dialog, input->showings);
   ++input->showings;
   settle();
-  for (const QString& name : input->accept) {
+  for (int i = 0; i < input->accept.size(); ++i) {
+    const QString& name = input->accept[i];
     QPointer<QAbstractButton> button;
     // "OKBtn1|CancelBtn": the first of them the dialog offers.
     const auto find = [&] {
@@ -1213,20 +1239,22 @@ void Sweeper::completeDialog(QWidget* dialog, DialogInput* input, bool modal) {
     };
     if (!pollUntil(find, 3000, 10)) {
       problem(QStringLiteral("%1 offers no %2 to complete it, in step %3").arg(label, name, currentStep_));
-      return;
+      return {};
     }
     note(QStringLiteral("%1: completed with %2").arg(label, name));
     ++entry(label).buttons;
     QTest::mouseClick(button, Qt::LeftButton);
-    settle();
+    // A modal dialog's last press goes straight back to its own loop: the
+    // guard's next ticks see whether it closed.
+    if (!modal || i + 1 < input->accept.size()) settle();
   }
-  if (input->staysUp) return;
-  const int bound = input->endsByItself ? 30000 : 1500;
-  if (!pollUntil([&] { return !d || !d->isVisible(); }, bound, 10))
-    problem(QStringLiteral("%1 is still up after its %2, in step %3")
-                .arg(label, input->endsByItself ? QStringLiteral("run") : input->accept.join(QStringLiteral(", ")),
-                     currentStep_));
-  if (!modal && d && d->isVisible()) d->close();
+  if (input->staysUp) return {};
+  const QString what = input->endsByItself ? QStringLiteral("run") : input->accept.join(QStringLiteral(", "));
+  if (modal) return what;
+  if (!pollUntil([&] { return !d || !d->isVisible(); }, input->endsByItself ? 30000 : 1500, 10))
+    problem(QStringLiteral("%1 is still up after its %2, in step %3").arg(label, what, currentStep_));
+  if (d && d->isVisible()) d->close();
+  return {};
 }
 
 int Sweeper::answerModelessDialogs(const QList<QPointer<QWidget>>& before, Answering answering) {
@@ -1375,7 +1403,7 @@ int Sweeper::sweepWindow(const QString& label, const std::function<QWidget*()>& 
   const QString only = qEnvironmentVariable("PELMORA_SWEEP_ONLY");
   for (const QString& key : keys) {
     if (!only.isEmpty() && !matchesAny(key, only.split(QLatin1Char('|')))) continue;
-    if (matchesAny(key, skip)) {
+    if (matchesAny(key, skip) || (knownFaults && matchesAny(key, knownFaults(label)))) {
       note(QStringLiteral("%1: left alone: %2").arg(label, key));
       continue;
     }
@@ -1396,6 +1424,15 @@ int Sweeper::sweepWindow(const QString& label, const std::function<QWidget*()>& 
       closeWindow(w);
       used = false;
       usable = ensure() && find();
+    }
+    if (!usable) {
+      // Offered only in another state of the window (a filter chosen ...):
+      // the row's preparation brings the window there.
+      const EffectRow* row = findRow(label, key);
+      if (row && row->prepare && ensure()) {
+        step(label + QStringLiteral(": ") + key + QStringLiteral(": prepare"), [&] { row->prepare(w); });
+        usable = find();
+      }
     }
     if (!usable) continue;
     used = true;

@@ -53,6 +53,7 @@ enum Effect : unsigned {
   Menu = 1u << 14,      // a menu pops up
   Drawing = 1u << 15,   // what the next stroke or shadow is drawn with (object, colours, sizes)
   MainWindow = 1u << 16,  // the main window's controls (its pager, pages, trees' panes)
+  OtherWindows = 1u << 17,  // the controls of the other windows shown (the e-mail window beside a dialog)
 };
 QString effectNames(unsigned effects);
 
@@ -149,7 +150,7 @@ struct Exercised {
 struct Observation {
   unsigned parts = 0;
   std::vector<std::pair<QPointer<QWidget>, QString>> windows;  // shown windows and their captions
-  QByteArray status, pictures, records, files, clipboard, controls, trees, outside, media, drawing, mainWindow, menus;
+  QByteArray status, pictures, records, files, clipboard, controls, trees, outside, media, drawing, mainWindow, menus, others;
 };
 
 class Sweeper {
@@ -192,6 +193,9 @@ class Sweeper {
 
   // Object names or texts of buttons the modal guard never presses.
   QStringList guardSkips;
+  // Commands of a window left alone while a fault in them is being mended
+  // elsewhere (parts of their keys), by the window's label.
+  std::function<QStringList(const QString& label)> knownFaults;
   // The effect table and the dialogs' input rows (the caller's).
   std::vector<EffectRow> effects;
   std::vector<DialogInput> dialogs;
@@ -239,6 +243,8 @@ class Sweeper {
   void guardTick();
   void heartbeat();
   Exercised& entry(const QString& window);
+  // The row of a command; rowFor says so when there is none.
+  const EffectRow* findRow(const QString& label, const QString& key);
   const EffectRow* rowFor(const QString& label, const QString& key);
   DialogInput* inputFor(QWidget* dialog);
   // Runs fn as the named step, answering as how says.
@@ -264,7 +270,10 @@ class Sweeper {
   unsigned checkNotices(const QString& where, const EffectRow* row, size_t mark);
   // Dialogs shown without a modal loop during a use: cancelled or completed.
   int answerModelessDialogs(const QList<QPointer<QWidget>>& before, Answering answering);
-  void completeDialog(QWidget* dialog, DialogInput* input, bool modal);
+  // Gives the dialog its input and presses its accepting buttons. A modal
+  // one is left to its own loop: returns what should have closed it, for
+  // the guard to check.
+  QString completeDialog(QWidget* dialog, DialogInput* input, bool modal);
 
   std::unique_ptr<notices::Service> previousNotices_;
   std::unique_ptr<QTimer> guard_, beat_;
