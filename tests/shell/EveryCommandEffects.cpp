@@ -12,6 +12,7 @@
 #include "platform/TextView.h"
 #include "browse/WebView.h"
 #include "platform/media/Player.h"
+#include "platform/work/Background.h"
 #include "picture/PictureView.h"
 #include "picture/PictureDocument.h"
 #include "picture/PictureWindow.h"
@@ -508,8 +509,11 @@ QString noWindowTwice(QWidget*) {
   return {};
 }
 
-// Each record form shown lists every record its table holds.
+// Each record form shown lists every record its table holds, once the add
+// is done.
 QString formsShowTheCatalogue(QWidget*) {
+  testing_support::waitUntil([] { return work::runningCount() == 0; }, 20000);
+  QCoreApplication::processEvents();
   auto d = CatalogDatabase(true);
   if (!d) return {};
   const std::pair<Kind, windows::Form> forms[] = {{Kind::Picture, windows::Form::PictInfo1},
