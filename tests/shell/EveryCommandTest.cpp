@@ -55,6 +55,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 
@@ -62,29 +63,38 @@ using windows::Form;
 
 namespace {
 
-// Faults being mended elsewhere right now; the sweep leaves these commands
-// alone until the fixes are in. Window label part, command key part, why.
+// Faults being mended on another branch right now. The sweep uses their
+// commands all the same and expects their symptom among its findings; once
+// the fault is mended the symptom goes and the run fails, asking for the
+// entry to go too. Window label part, command key part, symptom part, why.
 struct KnownFault {
   const char* window;
   const char* command;
+  const char* symptom;
   const char* why;
 };
-const std::vector<KnownFault> kKnownFaults{
-    {"address book beside", "SelectBtn",
+const KnownFault kKnownFaults[] = {
+    {"address book beside", "SelectBtn", "the To box holds",
      "Select puts the address in place of the To addresses the user typed instead of adding it to them"},
-    {"explorer", "TAddFldrBtn",
-     "the record form shown again after the add lists the records it held before, not those just added"},
-    {"main window", "mnuRestoreDatabase1",
-     "the reload after a restore opens the last item viewed in a second window while one shows it already"},
 };
 
-QStringList knownFaultsFor(const QString& window) {
-  QStringList out;
-  // PELMORA_SWEEP_ALL=1 uses them all the same, to see whether a fix holds.
-  if (qEnvironmentVariableIsSet("PELMORA_SWEEP_ALL")) return out;
-  for (const KnownFault& f : kKnownFaults)
-    if (window.contains(QLatin1String(f.window))) out << QString::fromLatin1(f.command);
-  return out;
+// Takes the known faults' findings out of problems; a known fault whose
+// window was swept but whose symptom did not come is a finding of its own.
+void settleKnownFaults(QStringList& problems, const std::deque<sweep::Exercised>& used) {
+  for (const KnownFault& f : kKnownFaults) {
+    const auto isIt = [&f](const QString& line) {
+      return line.contains(QLatin1String(f.window)) && line.contains(QLatin1String(f.command)) &&
+             line.contains(QLatin1String(f.symptom));
+    };
+    const qsizetype before = problems.size();
+    problems.removeIf(isIt);
+    const bool swept = std::any_of(used.begin(), used.end(), [&f](const sweep::Exercised& e) {
+      return e.window.contains(QLatin1String(f.window));
+    });
+    if (swept && problems.size() == before)
+      problems << QStringLiteral("the known fault of %1: %2 (%3) no longer shows: take its entry out of kKnownFaults")
+                      .arg(QLatin1String(f.window), QLatin1String(f.command), QLatin1String(f.why));
+  }
 }
 
 QByteArray encoded(const QImage& img, const char* format, int quality = -1) {
@@ -409,7 +419,6 @@ class EveryCommand : public ::testing::Test {
                                       backupFolder};
     s.effects = sweep::effectTable(context);
     s.dialogs = sweep::dialogInputs(context);
-    s.knownFaults = knownFaultsFor;
     if (atStart) atStart(s);
     bool exited = false;
     // The script starts once main's event loop runs with the main window shown.
@@ -468,6 +477,7 @@ class EveryCommand : public ::testing::Test {
       }
     if (qEnvironmentVariableIsSet("PELMORA_SWEEP_LOG"))
       for (const QString& l : s.log) std::fprintf(stderr, "  log: %s\n", qPrintable(l));
+    settleKnownFaults(s.problems, s.exercised);
     EXPECT_TRUE(s.problems.isEmpty()) << s.problems.join('\n').toStdString();
     checkCatalogue();
     return s.exercised;

@@ -1403,7 +1403,7 @@ int Sweeper::sweepWindow(const QString& label, const std::function<QWidget*()>& 
   const QString only = qEnvironmentVariable("PELMORA_SWEEP_ONLY");
   for (const QString& key : keys) {
     if (!only.isEmpty() && !matchesAny(key, only.split(QLatin1Char('|')))) continue;
-    if (matchesAny(key, skip) || (knownFaults && matchesAny(key, knownFaults(label)))) {
+    if (matchesAny(key, skip)) {
       note(QStringLiteral("%1: left alone: %2").arg(label, key));
       continue;
     }

@@ -193,9 +193,6 @@ class Sweeper {
 
   // Object names or texts of buttons the modal guard never presses.
   QStringList guardSkips;
-  // Commands of a window left alone while a fault in them is being mended
-  // elsewhere (parts of their keys), by the window's label.
-  std::function<QStringList(const QString& label)> knownFaults;
   // The effect table and the dialogs' input rows (the caller's).
   std::vector<EffectRow> effects;
   std::vector<DialogInput> dialogs;
