@@ -120,6 +120,26 @@ QString currentStepText;  // under messagesMutex: warnings come from other threa
 QtMessageHandler previousHandler = nullptr;
 QMutex messagesMutex;
 
+// A press inside a dialog named in what the warnings report while it lasts:
+// a dialog's Help and OK run inside the step that brought the dialog up.
+class PressContext {
+ public:
+  explicit PressContext(const QString& press) {
+    QMutexLocker lock(&messagesMutex);
+    previous_ = currentStepText;
+    currentStepText = press + QStringLiteral(", in step ") + previous_;
+  }
+  ~PressContext() {
+    QMutexLocker lock(&messagesMutex);
+    currentStepText = previous_;
+  }
+  PressContext(const PressContext&) = delete;
+  PressContext& operator=(const PressContext&) = delete;
+
+ private:
+  QString previous_;
+};
+
 void onMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   for (const AllowedWarning& a : kAllowedWarnings)
     if (message.contains(QLatin1String(a.part))) {
@@ -1160,6 +1180,7 @@ void Sweeper::guardTick() {
           QPointer<QAbstractButton> b = g->toPress.takeFirst();
           if (!b || !b->isVisible() || !b->isEnabled()) continue;
           const QString key = QStringLiteral("button ") + nameOf(b, b->text());
+          const PressContext pressing(QStringLiteral("%1: %2").arg(g->label, key));
           const EffectRow* row = rowFor(g->label, key);
           if (row && row->prepare) {
             QScopedValueRollback answers(notices->answering, Answering::Complete);
@@ -1243,6 +1264,7 @@ QString Sweeper::completeDialog(QWidget* dialog, DialogInput* input, bool modal)
     }
     note(QStringLiteral("%1: completed with %2").arg(label, name));
     ++entry(label).buttons;
+    const PressContext pressing(QStringLiteral("%1: button %2").arg(label, name));
     QTest::mouseClick(button, Qt::LeftButton);
     // A modal dialog's last press goes straight back to its own loop: the
     // guard's next ticks see whether it closed.
