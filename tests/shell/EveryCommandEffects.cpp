@@ -9,6 +9,7 @@
 #include "core/TreeNodes.h"
 #include "picture/PasteWindow.h"
 #include "platform/StyledWidgets.h"
+#include "platform/db/Database.h"
 #include "platform/TextView.h"
 #include "browse/WebView.h"
 #include "platform/media/Player.h"
@@ -199,6 +200,20 @@ void addClipboardRows(std::vector<EffectRow>& t, const QString& window, const QS
                }});
 }
 
+// Whether a row of the catalogue holds text in one of its fields.
+bool catalogueHolds(const QString& text) {
+  auto d = CatalogDatabase(true);
+  if (!d) return false;
+  QStringList tables;
+  for (db::Statement s = d->prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")); s.step();)
+    tables << s.text(0);
+  for (const QString& t : tables)
+    for (db::Statement s = d->prepare(QStringLiteral("SELECT * FROM \"%1\"").arg(t)); s.step();)
+      for (int i = 0; i < s.columnCount(); ++i)
+        if (s.type(i) != db::Statement::Type::Blob && s.text(i) == text) return true;
+  return false;
+}
+
 int typedCount = 0;
 QString lastTyped;
 
@@ -221,6 +236,7 @@ void addDataFormRows(std::vector<EffectRow>& t, const QString& window) {
          type(freeField(w), lastTyped);
        },
        [](QWidget* w) -> QString {
+         if (!catalogueHolds(lastTyped)) return QStringLiteral("the catalogue does not hold what was typed");
          // The form shows the stored row again after the save.
          const QLineEdit* e = freeField(w);
          return e && e->text() == lastTyped ? QString() : QStringLiteral("the saved record does not show what was typed");
