@@ -44,6 +44,7 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
@@ -995,8 +996,11 @@ std::vector<EffectRow> effectTable(const TableContext& context) {
       R"(button CancelBtn)", Closes);
   add(QStringLiteral("^AboutPelmora1"), R"(button OKBtn1)", Closes);
   add(QStringLiteral("^AboutPelmora1"), R"(menu  > \w+)", Controls);
-  // The next tip.
-  add(QStringLiteral("^(QuickTips1|GettingStarted1)"), R"(button OKBtn1)", Controls);
+  // The next tip. A quick tip is drawn at random and may be the one shown:
+  // the tip is taken off first, so any tip shown is a change.
+  prepared(QStringLiteral("^(QuickTips1|GettingStarted1)"), R"(button OKBtn1)", Controls, [](QWidget* w) {
+    if (auto* memo = child<QTextEdit>(w, "Memo1")) memo->clear();
+  });
   // A backup in the folder the chooser gives.
   add(QStringLiteral("^mnuBackupDatabase1"), R"(button OKBtn1)", Files | Closes);
   // The backup made before the run, which holds one group more.
