@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 
+#include "catalogue/SortedViews.h"
 #include "core/CatalogDb.h"
 #include "core/Globals.h"
 #include "core/WindowRegistry.h"
@@ -312,6 +313,18 @@ void sortTree(const char* command) {
     }
     return !Tessary1->Trees->anyLoaderRunning() && still.elapsed() > 400;
   }, 10000);
+}
+
+// A sorted view fills the tree after its command has returned, showing
+// nothing meanwhile: the next command meets the tree whole.
+QString treesFilled(QWidget*) {
+  const bool filled = testing_support::waitUntil([] {
+    if (!Tessary1) return true;
+    for (int k = 0; k < 5; ++k)
+      if (SortedViewRunning(Kind(k))) return false;
+    return !Tessary1->Trees->anyLoaderRunning();
+  }, 10000);
+  return filled ? QString() : QStringLiteral("the tree was still being filled 10 s later");
 }
 
 // Two child windows open, so the window commands have something to move.
@@ -655,8 +668,9 @@ std::vector<EffectRow> effectTable(const TableContext& context) {
   prepared(main, R"(menu Help > (QuickTips1|GettingStarted1))", Opens, [](QWidget*) { closeTopLevel("QuikTips1"); });
   add(main, R"(menu Help > AboutPelmora1)", Opens | Dialog);
   // The album view is the trees' own: from another one.
-  prepared(main, R"(menu PopupMenu1 > SortbyPhotoAlbum1)", Trees, [](QWidget*) { sortTree("SortByName1"); });
-  add(main, R"(menu PopupMenu1 > .*)", Trees);
+  prepared(main, R"(menu PopupMenu1 > SortbyPhotoAlbum1)", Trees, [](QWidget*) { sortTree("SortByName1"); },
+           treesFilled);
+  t.push_back({main, R"(menu PopupMenu1 > .*)", Trees, {}, {}, {}, treesFilled});
   add(main, R"(button (TSearchBtn|TNewABtn|TVidBtn|TNewMusBtn|TAddAlbBtn|TAddVidBtn|TAddMusBtn|THelpBtn))", Opens);
   add(main, R"(button (ANewBtn|APictInfoBtn|VNewBtn|VHomeBtn|MNewBtn|MHomeBtn|SNewBtn|SHomeBtn|DNewBtn|DHomeBtn))", Opens);
   // The album's thumbnails come from its tree's album view.

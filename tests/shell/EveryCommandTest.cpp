@@ -57,6 +57,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <array>
 #include <deque>
 
 using windows::Form;
@@ -73,10 +74,7 @@ struct KnownFault {
   const char* symptom;
   const char* why;
 };
-const KnownFault kKnownFaults[] = {
-    {"address book beside", "SelectBtn", "the To box holds",
-     "Select puts the address in place of the To addresses the user typed instead of adding it to them"},
-};
+constexpr std::array<KnownFault, 0> kKnownFaults{};
 
 // Takes the known faults' findings out of problems; a known fault whose
 // window was swept but whose symptom did not come is a finding of its own.
