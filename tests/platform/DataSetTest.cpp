@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <sqlite3.h>
+
 using namespace testing_support;
 
 namespace {
@@ -327,6 +329,62 @@ TEST_F(DataSetTest, AScanReadsEachRecordUnderItsOwnIdWhileTheTableChanges) {
     EXPECT_EQ(gone, deleted);
     ASSERT_TRUE(database->exec(QStringLiteral("DELETE FROM Pictures WHERE PictureName = 'new'")));
   }
+}
+
+// Reading on from a place the cursor jumped to reads the rows from there,
+// in either order, as a scan from the top does.
+TEST_F(DataSetTest, ReadingOnFromAJumpReadsOnlyTheRowsFromThere) {
+  constexpr int kRecords = 3000;
+  {
+    db::Transaction t(*database);
+    // One album in the order of the IDs: every page is one range of IDs.
+    for (int i = 0; i < kRecords; ++i) addPicture(QStringLiteral("a"), QStringLiteral("p%1").arg(i, 4, 10, QLatin1Char('0')));
+    ASSERT_TRUE(t.commit());
+  }
+  // The rows SQLite hands out and the statements it runs on the connection.
+  struct Counted {
+    int rows = 0;
+    int statements = 0;
+  } counted;
+  sqlite3_trace_v2(
+      database->handle(), SQLITE_TRACE_ROW | SQLITE_TRACE_STMT,
+      [](unsigned what, void* context, void*, void*) {
+        auto* c = static_cast<Counted*>(context);
+        ++(what == SQLITE_TRACE_ROW ? c->rows : c->statements);
+        return 0;
+      },
+      &counted);
+  struct Case {
+    const char* index;
+    int from;  // the record jumped to (1-based)
+    int read;  // records read on from it
+    int mostRows, mostStatements;
+  } cases[] = {
+      // The whole table by one statement along the order.
+      {"PhotoAlbum;PictureName", 1, kRecords, kRecords + 300, 8},
+      {"", 1, kRecords, kRecords + 300, 8},
+      // From near the end on past the next page: those rows, not the ones before.
+      {"PhotoAlbum;PictureName", 2600, 400, 800, 8},
+      {"", 2600, 400, 800, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.index << " from " << c.from);
+    auto ds = openPictures(QString::fromLatin1(c.index));
+    const int field = ds->fieldIndex(QStringLiteral("PictureName"));
+    ASSERT_GE(field, 0);
+    counted = {};
+    ds->setRecNo(c.from);
+    int read = 0;
+    for (; !ds->eof() && read < c.read; ds->next(), ++read) {
+      const QString name = ds->valueAt(field).toString();
+      // The name holds the number the record was stored with: its ID - 1.
+      ASSERT_EQ(name.mid(1).toLongLong() + 1, ds->id()) << name.toStdString();
+    }
+    EXPECT_EQ(read, std::min(c.read, kRecords - c.from + 1));
+    EXPECT_LE(counted.rows, c.mostRows);
+    EXPECT_LE(counted.statements, c.mostStatements);
+  }
+  sqlite3_trace_v2(database->handle(), 0, nullptr, nullptr);
 }
 
 TEST_F(DataSetTest, FieldSizesAreTheColumnWidths) {

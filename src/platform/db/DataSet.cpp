@@ -496,7 +496,11 @@ void DataSet::fetchPage(int page) {
   if (begin >= end) return;
 
   if (stream_ && stream_->nextRow != begin) stream_.reset();
-  if (!stream_ && sequential && page > 0) startStream(begin);
+  // Along an index a stream starts at the top and steps over the rows
+  // before its page: only a scan from the top pays for that once. Pages
+  // on from a jump are read by their IDs, or the rows up to the jump would
+  // all be read first.
+  if (!stream_ && sequential && page > 0 && (orderById_ || page == 1)) startStream(begin);
   if (stream_ && readFromStream(out, begin, end)) return;
   std::fill(out.present.begin(), out.present.end(), false);
 
