@@ -14,6 +14,9 @@
 //   start on an empty catalogue) against sqlite3 running the trees' counts
 //   in one process, plain and keyed;
 // - what each kind of connection reads, through a memory map and without;
+// - what the shared connection serves (a record form paged through the
+//   million, albums opened in the tree, the start's counts) with the
+//   library's page cache and with 16 MiB, plain and keyed;
 // - a sorted view by name and by size against SQLite's ORDER BY on the same
 //   columns, runs of the two alternating, as a ratio of their medians.
 // Start-up and the sorted views run on the plain catalogue and on a copy of
@@ -26,12 +29,15 @@
 // 2.5 GB, and as much again for the keyed copy, a few minutes) and kept;
 // delete "pelmora-bench-scale-1m" and "pelmora-bench-scale-keyed" to start afresh.
 #include "BenchSupport.h"
+#include "catalogue/RecordForm.h"
 #include "catalogue/SortedViews.h"
+#include "core/FileNames.h"
 #include "core/FileStamps.h"
 #include "core/Globals.h"
 #include "core/ItemKinds.h"
 #include "core/CatalogDb.h"
 #include "core/WindowRegistry.h"
+#include "platform/StyledWidgets.h"
 #include "platform/db/Database.h"
 #include "shell/Startup.h"
 #include "shell/MainWindow.h"
@@ -42,6 +48,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -419,6 +430,21 @@ BENCHMARK(BM_CatalogueStartOverSqlite)
 //         side over parts of the ID span (connections of their own).
 enum class Role { TreeCounts, ListItems, SortedRead };
 
+// What the tree loaders ask of every item table at start-up: the highest
+// ID, then each list's count from the list index. Returns the items counted.
+qint64 treeCounts(db::Database& d) {
+  qint64 items = 0;
+  for (const ItemKind& k : ItemKinds()) {
+    const qint64 last = d.scalar(QStringLiteral("SELECT max(\"ID\") FROM \"%1\"").arg(k.itemTable)).toLongLong();
+    auto st = d.prepare(
+        QStringLiteral("SELECT \"%1\", count(*) FROM \"%2\" WHERE \"ID\" <= ? GROUP BY \"%1\" COLLATE NOCASE")
+            .arg(k.itemListField, k.itemTable));
+    st.bind(1, last);
+    while (st.step()) items += st.int64(1);
+  }
+  return items;
+}
+
 qint64 readAs(Role role, qint64 mapBytes) {
   const QString path = programFolder() + QStringLiteral("/Kesmere.MDB");
   const auto connection = [&] {
@@ -430,14 +456,7 @@ qint64 readAs(Role role, qint64 mapBytes) {
   switch (role) {
     case Role::TreeCounts: {
       auto d = connection();
-      for (const ItemKind& k : ItemKinds()) {
-        const qint64 last = d->scalar(QStringLiteral("SELECT max(\"ID\") FROM \"%1\"").arg(k.itemTable)).toLongLong();
-        auto st = d->prepare(
-            QStringLiteral("SELECT \"%1\", count(*) FROM \"%2\" WHERE \"ID\" <= ? GROUP BY \"%1\" COLLATE NOCASE")
-                .arg(k.itemListField, k.itemTable));
-        st.bind(1, last);
-        while (st.step()) rows += st.int64(1);
-      }
+      rows = treeCounts(*d);
       break;
     }
     case Role::ListItems: {
@@ -474,6 +493,27 @@ qint64 readAs(Role role, qint64 mapBytes) {
   return rows;
 }
 
+// Runs of two arms, each in a child of its own, taking turns; which goes
+// first alternates too, so that a machine growing busier or calmer weighs on
+// both alike. work(arm) runs in the child and reports its ms first and a
+// count of what it did (rows) second; took gets that and the CPU time of the
+// whole child. Returns the ms of all the runs, or -1 when a child failed.
+double armsInTurn(int rounds, const std::function<Numbers(int)>& work,
+                  const std::function<void(int, const Numbers&, double)>& took) {
+  double total = 0;
+  for (int round = 0; round < rounds; ++round) {
+    for (int turn = 0; turn < 2; ++turn) {
+      const int arm = (round + turn) % 2;
+      Numbers n{};
+      double peak = 0, used = 0;
+      if (!inChild([&] { return work(arm); }, &n, &peak, &used) || n[1] <= 0) return -1;
+      took(arm, n, used);
+      total += n[0];
+    }
+  }
+  return total;
+}
+
 void BM_MapByRole(benchmark::State& state) {
   const Role role = Role(state.range(0));
   useProgramFolder();
@@ -481,26 +521,19 @@ void BM_MapByRole(benchmark::State& state) {
   constexpr qint64 kMapped = qint64(1) << 30;
   std::array<std::vector<double>, 2> wall, cpu;  // 0 unmapped, 1 mapped
   for (auto _ : state) {
-    double total = 0;
-    for (int round = 0; round < kRounds; ++round) {
-      for (int turn = 0; turn < 2; ++turn) {
-        const int mapped = (round + turn) % 2;
-        Numbers n{};
-        double peak = 0, used = 0;
-        const bool ok = inChild(
-            [&] {
-              QElapsedTimer clock;
-              clock.start();
-              const qint64 rows = readAs(role, mapped ? kMapped : 0);
-              return Numbers{double(clock.nsecsElapsed()) / 1e6, double(rows)};
-            },
-            &n, &peak, &used);
-        if (!ok || n[1] <= 0) return state.SkipWithError("child failed");
-        wall[size_t(mapped)].push_back(n[0]);
-        cpu[size_t(mapped)].push_back(used);
-        total += n[0];
-      }
-    }
+    const double total = armsInTurn(
+        kRounds,
+        [&](int mapped) {
+          QElapsedTimer clock;
+          clock.start();
+          const qint64 rows = readAs(role, mapped ? kMapped : 0);
+          return Numbers{double(clock.nsecsElapsed()) / 1e6, double(rows)};
+        },
+        [&](int mapped, const Numbers& n, double used) {
+          wall[size_t(mapped)].push_back(n[0]);
+          cpu[size_t(mapped)].push_back(used);
+        });
+    if (total < 0) return state.SkipWithError("child failed");
     state.SetIterationTime(total / 1000.0);
   }
   state.counters["unmapped_ms"] = median(wall[0]);
@@ -511,6 +544,178 @@ void BM_MapByRole(benchmark::State& state) {
   state.counters["cpu_mapped_over_unmapped"] = median(cpu[1]) / median(cpu[0]);
 }
 BENCHMARK(BM_MapByRole)->ArgName("role")->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---------------------------------------------------------------- the page cache, by role
+
+// What the catalogue's shared connection serves, with the library's page
+// cache and with 16 MiB, plain and keyed (a page read again from a keyed
+// file is decrypted again), in children taking turns; medians of the rounds.
+// The shared connection is opened first in the child with the cache of its
+// turn (the key derived off the clock): the program's own opens then get
+// that connection from the pool.
+// role 0: the picture record form shown on the million and paged through
+//         as a user does: pages down and up in the grid, the last record
+//         and pages up from there, jumps of the scroll bar with a click on
+//         a row and pages down from there; each move shows the record's
+//         stored picture (the bench's pictures are not images: the bytes
+//         are read, the decoding fails at once);
+// role 1: after start-up, 20 albums of the album tree opened one after
+//         another, each reading its items;
+// role 2: the trees' counts at start-up.
+enum class CacheRole { RecordForm, AlbumItems, StartCounts };
+
+constexpr int kBigCacheKiB = 16384;
+
+std::shared_ptr<db::Database> sharedConnection(bool keyed, int cacheKiB) {
+  const QString folder = keyed ? keyedProgramFolder() : programFolder();
+  auto d = db::Database::open(folder + QStringLiteral("/Kesmere.MDB"), keyed ? kPassword : QString(), nullptr);
+  if (d && cacheKiB > 0) d->exec(QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKiB));
+  return d;
+}
+
+// Each returns {ms, rows or items, shown ms, paging ms, thread CPU ms}.
+Numbers recordFormPaging() {
+  QApplication app(gArgc, gArgv);
+  answerLogin();
+  AppGlobals.ProgramFolder = QString::fromLocal8Bit(qgetenv("PELMORA_HOME"));
+  AppGlobals.CatalogFile = files::Catalog;
+  AppGlobals.CurrentAlbum = QStringLiteral("%1 0001").arg(KindOf(Kind::Picture).kindRoot);
+  AppGlobals.PlayerRecordID = -1;
+  TRecordForm form(Kind::Picture);
+  QTableView* grid = form.DBGrid1;
+  QPixmap screen;
+  const auto painted = [&] {
+    QApplication::processEvents();
+    if (screen.size() != grid->viewport()->size()) screen = QPixmap(grid->viewport()->size());
+    grid->viewport()->render(&screen);
+  };
+  const auto key = [&](int code, int times) {
+    for (int i = 0; i < times; ++i) {
+      QKeyEvent down(QEvent::KeyPress, code, Qt::NoModifier);
+      QKeyEvent up(QEvent::KeyRelease, code, Qt::NoModifier);
+      QApplication::sendEvent(grid, &down);
+      QApplication::sendEvent(grid, &up);
+      painted();
+    }
+  };
+  const auto clickTopRow = [&] {
+    const QModelIndex top = grid->indexAt(QPoint(4, 4));
+    const QPointF at = grid->visualRect(top).center();
+    const QPointF global = grid->viewport()->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &press);
+    QApplication::sendEvent(grid->viewport(), &release);
+    painted();
+  };
+  QElapsedTimer clock;
+  clock.start();
+  const double cpuStart = threadCpuMs();
+  form.show();
+  painted();
+  const double shown = double(clock.nsecsElapsed()) / 1e6;
+  key(Qt::Key_PageDown, 20);
+  key(Qt::Key_PageUp, 10);
+  form.TLastBtn->click();
+  painted();
+  key(Qt::Key_PageUp, 10);
+  QScrollBar* bar = grid->verticalScrollBar();
+  for (const double place : {0.5, 0.2, 0.8}) {
+    bar->setValue(int(bar->maximum() * place));
+    painted();
+    clickTopRow();
+    key(Qt::Key_PageDown, 5);
+  }
+  const double total = double(clock.nsecsElapsed()) / 1e6;
+  // The moves must have arrived: the record near the last jump's place.
+  const int recNo = form.ADODataSet1->recNo();
+  const bool moved = recNo > form.ADODataSet1->recordCount() * 3 / 4;
+  return Numbers{total, moved ? double(form.ADODataSet1->recordCount()) : 0, shown, total - shown,
+                 threadCpuMs() - cpuStart};
+}
+
+Numbers albumItemsOpened() {
+  Numbers out{};
+  startUp(gArgc, gArgv, true, [&out](Numbers&) {
+    QTreeWidget* albums = Tessary1->TreeOf(Kind::Picture);
+    constexpr int kOpened = 20;
+    const int count = albums->topLevelItemCount();
+    QElapsedTimer clock;
+    clock.start();
+    const double cpuStart = threadCpuMs();
+    int items = 0;
+    for (int i = 0; i < kOpened && count > 0; ++i) {
+      QTreeWidgetItem* album = albums->topLevelItem(i * count / kOpened);
+      albums->expandItem(album);
+      QCoreApplication::processEvents();
+      items += album->childCount();
+    }
+    out = Numbers{double(clock.nsecsElapsed()) / 1e6, double(items), 0, 0, threadCpuMs() - cpuStart};
+  });
+  return out;
+}
+
+Numbers startCounts(db::Database& d) {
+  QElapsedTimer clock;
+  clock.start();
+  const double cpuStart = threadCpuMs();
+  const qint64 items = treeCounts(d);
+  return Numbers{double(clock.nsecsElapsed()) / 1e6, double(items), 0, 0, threadCpuMs() - cpuStart};
+}
+
+// The role's numbers, and the connection's page cache in KiB at [5].
+Numbers cacheRoleChild(CacheRole role, bool keyed, int cacheKiB) {
+  const auto shared = sharedConnection(keyed, cacheKiB);
+  if (!shared) return Numbers{};
+  const double cacheSize = -shared->scalar(QStringLiteral("PRAGMA cache_size")).toDouble();
+  Numbers n = role == CacheRole::StartCounts ? startCounts(*shared)
+              : role == CacheRole::RecordForm ? recordFormPaging()
+                                              : albumItemsOpened();
+  n[5] = cacheSize;
+  return n;
+}
+
+void BM_PageCacheByRole(benchmark::State& state) {
+  const auto role = CacheRole(state.range(0));
+  const bool keyed = state.range(1) != 0;
+  const int rounds = int(state.range(2));
+  useProgramFolder(keyed);
+  // By arm (0 the library's cache, 1 16 MiB): the whole, its two parts, the thread's CPU.
+  std::array<std::array<std::vector<double>, 4>, 2> took;
+  std::array<double, 2> cacheKiB{};
+  for (auto _ : state) {
+    const double total = armsInTurn(
+        rounds, [&](int big) { return cacheRoleChild(role, keyed, big ? kBigCacheKiB : 0); },
+        [&](int big, const Numbers& n, double) {
+          for (size_t i = 0; i < 4; ++i) took[size_t(big)][i].push_back(n[i == 0 ? 0 : i + 1]);
+          cacheKiB[size_t(big)] = n[5];
+        });
+    if (total < 0) return state.SkipWithError("child failed");
+    state.SetIterationTime(total / 1000.0);
+  }
+  const auto m = [&](int arm, int what) { return median(took[size_t(arm)][size_t(what)]); };
+  state.counters["default_cache_KiB"] = cacheKiB[0];
+  state.counters["big_cache_KiB"] = cacheKiB[1];
+  state.counters["default_ms"] = m(0, 0);
+  state.counters["big_ms"] = m(1, 0);
+  state.counters["default_over_big"] = m(0, 0) / m(1, 0);
+  state.counters["default_cpu_ms"] = m(0, 3);
+  state.counters["big_cpu_ms"] = m(1, 3);
+  state.counters["cpu_default_over_big"] = m(0, 3) / m(1, 3);
+  if (role == CacheRole::RecordForm) {
+    state.counters["default_shown_ms"] = m(0, 1);
+    state.counters["big_shown_ms"] = m(1, 1);
+    state.counters["default_paging_ms"] = m(0, 2);
+    state.counters["big_paging_ms"] = m(1, 2);
+    state.counters["paging_default_over_big"] = m(0, 2) / m(1, 2);
+  }
+}
+BENCHMARK(BM_PageCacheByRole)
+    ->ArgNames({"role", "keyed", "rounds"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}, {7}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // In a child, after start-up: the album tree sorted by mode (first by
 // before, unless 0), from the command to the view filled. Returns {ms, max
