@@ -3,6 +3,8 @@
 
 #include "platform/zip/ZipArchive.h"
 
+#include "platform/zip/Crc32.h"
+
 #include "FileBytes.h"
 #include "RawZip.h"
 
@@ -367,6 +369,79 @@ TEST_F(ZipArchiveTest, AFailedWriteLeavesNoArchiveAndKeepsTheOldOne) {
   }
 }
 
+// A source that grows, shrinks or is rewritten while it is zipped: the
+// archive holds the checksum of the very bytes it holds, or it is not
+// written and says why.
+TEST_F(ZipArchiveTest, ASourceChangedWhileItIsZippedLeavesASoundArchiveOrNone) {
+  constexpr int kSize = 4 << 20;
+  const QByteArray original = pseudoRandom(kSize, 11);
+  const QByteArray rewritten = pseudoRandom(kSize, 12);
+  enum class Change { None, Grows, Shrinks, Rewritten };
+  const std::pair<const char*, Change> cases[] = {
+      {"unchanged", Change::None},
+      {"grows", Change::Grows},
+      {"shrinks", Change::Shrinks},
+      {"rewritten", Change::Rewritten},
+  };
+  for (const auto& [what, change] : cases) {
+    SCOPED_TRACE(what);
+    const QString folder = makeFolder(what);
+    const QString source = folder + "/film.mp4";
+    const int fd = ::open(QFile::encodeName(source).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, original.constData(), kSize, 0), kSize);
+    const QString zip = folder + "/film.zip";
+    ASSERT_TRUE(putFileBytes(zip, "old archive"));
+
+    // Once the first part is in the archive.
+    ConditionControl* self = nullptr;
+    bool changed = false;
+    ConditionControl changing([&] {
+      if (self->progressCalls == 0 || changed) return false;
+      changed = true;
+      ssize_t failed = 0;
+      if (change == Change::Grows) failed = pwrite(fd, rewritten.constData(), 1 << 20, kSize) - (1 << 20);
+      if (change == Change::Shrinks) failed = ftruncate(fd, 2 << 20);
+      if (change == Change::Rewritten) failed = pwrite(fd, rewritten.constData(), kSize, 0) - kSize;
+      EXPECT_EQ(failed, 0);
+      return false;
+    });
+    self = &changing;
+    CreateOptions replace;
+    replace.replaceExisting = true;
+    const CreateResult r = createZip(zip, {{source, {}}}, replace, changing);
+    ::close(fd);
+    EXPECT_TRUE(changed);
+
+    if (change == Change::Shrinks) {
+      EXPECT_FALSE(r.ok);
+      EXPECT_TRUE(r.error.contains("it became shorter while it was zipped")) << r.error.toStdString();
+      EXPECT_EQ(allNames(folder), (QStringList{"film.mp4", "film.zip"}));
+      EXPECT_EQ(fileBytes(zip), QByteArray("old archive"));
+      continue;
+    }
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const QString out = makeFolder(QStringLiteral("%1 out").arg(what));
+    const ExtractResult unpacked = extractZip(zip, out, {}, control);  // checks each entry's CRC
+    ASSERT_TRUE(unpacked.ok) << unpacked.problems().join('\n').toStdString();
+    const QByteArray stored = fileBytes(out + "/film.mp4");
+    ASSERT_EQ(stored.size(), kSize);
+    if (change == Change::Rewritten) {
+      // What was in the archive before the change stays; the rest is new.
+      EXPECT_EQ(stored.left(256 << 10), original.left(256 << 10));
+      EXPECT_EQ(stored.right(1 << 20), rewritten.right(1 << 20));
+    } else {
+      EXPECT_EQ(stored, original);
+    }
+    if (const QString unzip = QStandardPaths::findExecutable("unzip"); !unzip.isEmpty()) {
+      QProcess test;
+      test.start(unzip, {"-tq", zip});
+      ASSERT_TRUE(test.waitForFinished(60000));
+      EXPECT_EQ(test.exitCode(), 0) << test.readAll().toStdString();
+    }
+  }
+}
+
 TEST_F(ZipArchiveTest, HostileEntriesAreSkippedWithAReasonAndNothingLeavesTheFolder) {
   auto link = RawEntry::stored("photo-link.jpg", "/etc/passwd");
   link.mode = 0120777;
@@ -600,6 +675,41 @@ TEST_F(ZipArchiveTest, StoredEntriesComeOutWholeAndADamagedOneIsCaught) {
 // (libzip, linked as a shared library, calls it in zlib's place), and it is
 // the standard CRC-32: the check value of "123456789", the same whole as in
 // parts, and zlib's starting value for no buffer.
+// The checksum against the CRC-32 computed bit by bit: lengths on either
+// side of the fast path's block and threshold, starts off alignment, a
+// running value carried in, and a long run checked in pieces.
+TEST(ZipChecksum, TheFastChecksumIsTheStandardCrc32) {
+  const auto bitwise = [](quint32 crc, const QByteArray& bytes) {
+    crc = ~crc;
+    for (const char c : bytes) {
+      crc ^= quint8(c);
+      for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+  };
+  const QByteArray data = pseudoRandom((1 << 20) + 64, 9);
+  struct Case {
+    int offset, size;
+    quint32 start;
+  };
+  const Case cases[] = {
+      {0, 0, 0},       {0, 1, 0},          {3, 255, 0},        {0, 1023, 0x12345678},
+      {0, 1024, 0},    {1, 1024, 0},       {5, 1279, 0xFFFFFFFF}, {0, 1280, 0xCBF43926},
+      {7, 4096 + 13, 0}, {63, 1 << 20, 0x0BADF00D},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "offset " << c.offset << ", size " << c.size);
+    const QByteArray part = data.mid(c.offset, c.size);
+    EXPECT_EQ(crc32Of(c.start, part.constData(), size_t(part.size())), bitwise(c.start, part));
+  }
+  const quint32 whole = crc32Of(0, data.constData(), size_t(data.size()));
+  quint32 pieces = 0;
+  for (int at = 0, n = 1; at < data.size(); at += n, n = n * 3 + 1)
+    pieces = crc32Of(pieces, data.constData() + at, size_t(std::min<qsizetype>(n, data.size() - at)));
+  EXPECT_EQ(pieces, whole);
+  EXPECT_EQ(crc32Of(0, "123456789", 9), 0xCBF43926u);
+}
+
 TEST(ZipChecksum, TheProgramsCrc32IsTheStandardOneAndLibzipUsesIt) {
   using Crc32 = unsigned long (*)(unsigned long, const unsigned char*, unsigned int);
   const auto crc = reinterpret_cast<Crc32>(dlsym(RTLD_DEFAULT, "crc32"));

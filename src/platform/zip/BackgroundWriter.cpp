@@ -1,10 +1,11 @@
 #include "platform/zip/BackgroundWriter.h"
 
+#include "platform/zip/Crc32.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include <libdeflate.h>
 #include <unistd.h>
 
 namespace ziparchive {
@@ -119,7 +120,7 @@ void BackgroundWriter::runChecksums() {
     checks_.pop_front();
     checking_ = true;
     lock.unlock();
-    crc_ = libdeflate_crc32(crc_, c->data.get(), static_cast<size_t>(c->used));
+    crc_ = crc32Of(crc_, c->data.get(), static_cast<size_t>(c->used));
     lock.lock();
     queue_.push_back(c);
     checking_ = false;

@@ -2,6 +2,7 @@
 
 #include "platform/PartialFiles.h"
 #include "platform/zip/BackgroundWriter.h"
+#include "platform/zip/Crc32.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +10,6 @@
 #include <QSet>
 #include <QtEndian>
 
-#include <libdeflate.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -458,7 +458,7 @@ Failure copyStored(int in, Member& m, qint64 at, int archive, Reporter& reporter
       f.sourceWhy = QStringLiteral("it became shorter while it was zipped");
       break;
     }
-    crc = libdeflate_crc32(crc, buffer.get(), size_t(n));
+    crc = crc32Of(crc, buffer.get(), size_t(n));
     for (qint64 done = 0; done < n && !f.archiveErrno;) {
       const ssize_t w = pwrite(archive, buffer.get() + done, size_t(n - done), at + copied + done);
       if (w >= 0)
@@ -502,7 +502,7 @@ Failure deflateInto(int in, Member& m, qint64 at, ArchiveFile& archive, Reporter
       f.sourceWhy = QStringLiteral("it became shorter while it was zipped");
       break;
     }
-    crc = libdeflate_crc32(crc, input.get(), size_t(n));
+    crc = crc32Of(crc, input.get(), size_t(n));
     taken += n;
     last = taken == m.size;
     z.next_in = reinterpret_cast<Bytef*>(input.get());
@@ -1223,11 +1223,11 @@ int removeUnpackLeftovers(const QString& folder) { return partialfiles::removeSt
 }  // namespace ziparchive
 
 // libzip checks every entry it unpacks with zlib's crc32, which on a
-// package of films costs as long as copying the bytes. libdeflate computes
-// the same checksum several times faster; defined in the program, this
+// package of films costs as long as copying the bytes. crc32Of computes
+// the same checksum many times faster; defined in the program, this
 // answers libzip's calls (and any other caller of zlib's crc32 in the
 // process) in zlib's place.
 extern "C" unsigned long crc32(unsigned long crc, const unsigned char* buf, unsigned int len) {
   if (!buf) return 0;  // zlib's answer: the value a checksum starts from
-  return libdeflate_crc32(static_cast<uint32_t>(crc), buf, len);
+  return ziparchive::crc32Of(static_cast<quint32>(crc), buf, len);
 }
