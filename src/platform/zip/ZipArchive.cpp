@@ -433,12 +433,14 @@ struct Failure {
   int archiveErrno = 0;  // writing the archive failed
 };
 
-// Copies the stored entry into the archive at `at`. A small step stays in
-// the processor's cache between its read, its checksum and its write, which
-// costs little more than the kernel's own copy of the file; larger buffers,
-// or handing them to other threads, cost more on a busy machine.
+// Copies the stored entry into the archive at `at`. A step of half a
+// megabyte stays in the processor's cache between its read, its checksum
+// and its write, in few system calls, which costs little more than the
+// kernel's own copy of the file. Larger buffers leave the cache, smaller
+// ones make more calls (each dear where the kernel isolates its page
+// tables), and handing them to other threads costs more on a busy machine.
 Failure copyStored(int in, Member& m, qint64 at, int archive, Reporter& reporter, work::Control& control) {
-  constexpr qint64 kStep = 256 << 10;
+  constexpr qint64 kStep = 512 << 10;
   Failure f;
   posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
   std::unique_ptr<char[]> buffer(new char[kStep]);
