@@ -228,6 +228,13 @@ double threadCpuMs() {
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// The CPU time all this process's threads have used, in ms.
+double processCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // Runs the event loop until done() holds, noting the longest gap between
 // two turns, how many gaps were over 50 ms, the most CPU time the thread
 // used within one (on a busy machine a gap also counts the time others had
@@ -719,7 +726,8 @@ BENCHMARK(BM_PageCacheByRole)
 
 // In a child, after start-up: the album tree sorted by mode (first by
 // before, unless 0), from the command to the view filled. Returns {ms, max
-// gap ms, peak heap MB, groups, max gap CPU ms, stops over 50 ms}.
+// gap ms, peak heap MB, groups, max gap CPU ms, stops over 50 ms, CPU ms of
+// all the process's threads}.
 Numbers sortedViewChild(int before, int mode) {
   return startUp(gArgc, gArgv, true, [before, mode](Numbers& out) {
     if (before != 0) {
@@ -729,10 +737,12 @@ Numbers sortedViewChild(int before, int mode) {
     Loop loop;
     QElapsedTimer clock;
     clock.start();
+    const double cpuBefore = processCpuMs();
     windows::open(windows::SortViewRequest{Kind::Picture, mode});
     loop.until([] { return !SortedViewRunning(Kind::Picture); });
     out = Numbers{double(clock.nsecsElapsed()) / 1e6, loop.maxGapMs, loop.peakAnonMb,
-                  double(Tessary1->TreeView1->topLevelItemCount()), loop.maxGapCpuMs, double(loop.stopsOver50Ms)};
+                  double(Tessary1->TreeView1->topLevelItemCount()), loop.maxGapCpuMs, double(loop.stopsOver50Ms),
+                  processCpuMs() - cpuBefore};
   });
 }
 
@@ -747,6 +757,7 @@ void measureSortedView(benchmark::State& state, bool keyed, int before, int mode
   }
   state.counters["max_gap_ms"] = n[1];
   state.counters["max_gap_cpu_ms"] = n[4];
+  state.counters["view_cpu_ms"] = n[6];
   state.counters["peak_heap_MB"] = n[2];
   state.counters["groups"] = n[3];
   state.counters["stops_over_50ms"] = n[5];
@@ -809,7 +820,7 @@ void BM_SortedViewAgainstOrderBy(benchmark::State& state) {
   const bool keyed = state.range(1) != 0;
   const int rounds = int(state.range(2));
   useProgramFolder(keyed);
-  std::vector<double> viewMs, orderByMs;
+  std::vector<double> viewMs, viewCpuMs, orderByMs;
   double maxGap = 0, maxGapCpu = 0, peakHeap = 0, stops = 0, groups = 0, rows = 0;
   for (auto _ : state) {
     for (int r = 0; r < rounds; ++r) {
@@ -824,6 +835,7 @@ void BM_SortedViewAgainstOrderBy(benchmark::State& state) {
         } else {
           if (!inChild([key] { return sortedViewChild(0, int(key)); }, &n, &peak)) state.SkipWithError("child failed");
           viewMs.push_back(n[0]);
+          viewCpuMs.push_back(n[6]);
           maxGap = std::max(maxGap, n[1]);
           peakHeap = std::max(peakHeap, n[2]);
           groups = n[3];
@@ -837,6 +849,7 @@ void BM_SortedViewAgainstOrderBy(benchmark::State& state) {
   state.counters["view_ms"] = median(viewMs);
   state.counters["order_by_ms"] = median(orderByMs);
   state.counters["ratio"] = median(viewMs) / median(orderByMs);
+  state.counters["view_cpu_ms"] = median(viewCpuMs);
   state.counters["max_gap_ms"] = maxGap;
   state.counters["max_gap_cpu_ms"] = maxGapCpu;
   state.counters["stops_over_50ms"] = stops;
