@@ -484,7 +484,9 @@ constexpr int kTextSample = 1024;
 SortRows readSpan(const ReadPlan& plan, qint64 from, qint64 to, work::Control& c, QString* error) {
   SortRows rows(plan.key);
   db::Error e;
-  const auto database = db::Database::openPrivate(plan.path, plan.password, &e);
+  // The rows are read in ID order, which is mostly the file's order: read
+  // ahead, a million pages take a few thousand reads of the file.
+  const auto database = db::Database::openPrivate(plan.path, plan.password, &e, db::Database::Reading::FrontToBack);
   if (!database) {
     *error = db::errorText(e);
     return rows;

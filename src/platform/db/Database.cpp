@@ -1,5 +1,7 @@
 #include "platform/db/Database.h"
 
+#include "platform/db/ReadAhead.h"
+
 #include "platform/Strings.h"
 
 #include <sqlite3.h>
@@ -433,7 +435,7 @@ Database::~Database() {
 }
 
 std::unique_ptr<Database> Database::connect(const QString& path, const QString& key, bool exclusive,
-                                            Error* err) {
+                                            Error* err, Reading reading) {
   Error e;
   auto fail = [&](Error x) {
     if (x.file.isEmpty()) x.file = path;
@@ -470,7 +472,7 @@ std::unique_ptr<Database> Database::connect(const QString& path, const QString& 
 
   const QByteArray native = QFile::encodeName(d->path_);
   int rc = sqlite3_open_v2(native.constData(), &d->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
-                           nullptr);
+                           reading == Reading::FrontToBack ? readahead::vfsName() : nullptr);
   if (rc != SQLITE_OK) return fail(errorFrom(d->db_, rc));
   sqlite3_busy_timeout(d->db_, 3000);
   sqlite3_extended_result_codes(d->db_, 0);
@@ -545,8 +547,9 @@ std::shared_ptr<Database> Database::open(const QString& path, const QString& key
   return shared;
 }
 
-std::unique_ptr<Database> Database::openPrivate(const QString& path, const QString& key, Error* err) {
-  return connect(path, key, false, err);
+std::unique_ptr<Database> Database::openPrivate(const QString& path, const QString& key, Error* err,
+                                               Reading reading) {
+  return connect(path, key, false, err, reading);
 }
 
 std::unique_ptr<Database> Database::openExclusive(const QString& path, const QString& key, Error* err) {

@@ -100,9 +100,14 @@ class Database {
   // a missing file. A wrong key is found by a probe read, as SQLCipher's open
   // itself always succeeds.
   static std::shared_ptr<Database> open(const QString& path, const QString& key, Error* err);
+  // How a connection reads the file: as its statements ask, or reading
+  // ahead where its reads follow each other through the file (a whole
+  // table read in key order).
+  enum class Reading { AsAsked, FrontToBack };
   // A connection of its own, outside the pool: for reading on another thread
   // while the shared connection serves the windows.
-  static std::unique_ptr<Database> openPrivate(const QString& path, const QString& key, Error* err);
+  static std::unique_ptr<Database> openPrivate(const QString& path, const QString& key, Error* err,
+                                               Reading reading = Reading::AsAsked);
   // A private connection that also holds the file exclusively against other
   // programs that use this layer (refused with InUse while one has it open).
   static std::unique_ptr<Database> openExclusive(const QString& path, const QString& key, Error* err);
@@ -170,7 +175,7 @@ class Database {
   friend class Statement;
   Database() = default;
   static std::unique_ptr<Database> connect(const QString& path, const QString& key, bool exclusive,
-                                           Error* err);
+                                           Error* err, Reading reading = Reading::AsAsked);
   // After a statement failed: a full disk, an I/O error or a failed COMMIT
   // leaves the transaction in doubt, or dropped by SQLite with the file
   // still grown and its journal hot. Rolls back at once and plays the
