@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -300,9 +301,62 @@ TEST_F(ZipArchiveTest, ArchivesAreTheBytesLibzipWrites) {
   }
 }
 
+// Big stored files start on a multiple of 64 KiB in the archive, which the
+// kernel copies fastest, through padding in their local headers; where the
+// padding cannot fit, or the kernel cannot copy (another file system), they
+// are copied as any other. Each comes out whole and unzip finds them sound.
+TEST_F(ZipArchiveTest, BigStoredFilesAreAlignedAndComeOutWhole) {
+  QTemporaryDir otherFileSystem(QStringLiteral("/dev/shm/zip-test-XXXXXX"));
+  const QString elsewhere = otherFileSystem.isValid() ? otherFileSystem.filePath("elsewhere.mp4") : path("elsewhere.mp4");
+  ASSERT_TRUE(putFileBytes(elsewhere, pseudoRandom(9 << 20, 24)));
+  // small.mp4's 39-byte header and data leave tight.mp4's data 2 bytes short
+  // of a boundary: too few for a padding field.
+  const std::vector<SourceFile> sources = {
+      {makeFile("small.mp4", pseudoRandom(65536 + 65536 - 39 - 39 - 2, 21)), {}},
+      {makeFile("tight.mp4", pseudoRandom(9 << 20, 22)), {}},
+      {makeFile("film.mp4", pseudoRandom((9 << 20) + 5, 23)), {}},
+      {elsewhere, {}},
+  };
+  const QString zip = path("big.zip");
+  ASSERT_TRUE(createZip(zip, sources, {}, control).ok);
+
+  const QByteArray archive = fileBytes(zip);
+  const qint64 notAligned = 65536 - 2;
+  const qint64 expectedRemainder[] = {-1, notAligned, 0, 0};
+  qint64 at = 0;
+  for (size_t i = 0; i < sources.size(); ++i) {
+    SCOPED_TRACE(sources[i].path.toStdString());
+    ASSERT_LE(at + 30, archive.size());
+    ASSERT_EQ(qFromLittleEndian<quint32>(archive.constData() + at), 0x04034b50u);
+    const qint64 data = at + 30 + qFromLittleEndian<quint16>(archive.constData() + at + 26) +
+                        qFromLittleEndian<quint16>(archive.constData() + at + 28);
+    if (expectedRemainder[i] >= 0) {
+      EXPECT_EQ(data % 65536, expectedRemainder[i]);
+    }
+    at = data + QFileInfo(sources[i].path).size();
+  }
+
+  const QString out = makeFolder("out");
+  const ExtractResult unpacked = extractZip(zip, out, {}, control);  // checks each entry's CRC
+  ASSERT_TRUE(unpacked.ok) << unpacked.problems().join('\n').toStdString();
+  for (const SourceFile& source : sources) {
+    EXPECT_TRUE(fileBytes(out + "/" + QFileInfo(source.path).fileName()) == fileBytes(source.path))
+        << source.path.toStdString();
+  }
+  if (const QString unzip = QStandardPaths::findExecutable("unzip"); !unzip.isEmpty()) {
+    QProcess test;
+    test.start(unzip, {"-tq", zip});
+    ASSERT_TRUE(test.waitForFinished(60000));
+    EXPECT_EQ(test.exitCode(), 0) << test.readAll().toStdString();
+  }
+}
+
 TEST_F(ZipArchiveTest, CancelledCreateLeavesNoArchiveAndKeepsTheOldOne) {
-  const QString big = makeFile("big.mp4", pseudoRandom(4 << 20, 7));
-  const QString folder = makeFolder("target");
+  // Copied here, and by the kernel with its checksum taken beside.
+  for (const int size : {4 << 20, 12 << 20}) {
+  SCOPED_TRACE(size);
+  const QString big = makeFile(QStringLiteral("%1/big.mp4").arg(size), pseudoRandom(size, 7));
+  const QString folder = makeFolder(QStringLiteral("target %1").arg(size));
   const QString zip = folder + "/movie.zip";
 
   ConditionControl cancelAtOnce([] { return true; });
@@ -322,6 +376,7 @@ TEST_F(ZipArchiveTest, CancelledCreateLeavesNoArchiveAndKeepsTheOldOne) {
   EXPECT_TRUE(r.cancelled);
   EXPECT_EQ(allNames(folder), QStringList{"movie.zip"});
   EXPECT_EQ(fileBytes(zip), QByteArray("old archive"));
+  }
 }
 
 // A write that fails half-way (here: the file size limit, as a full disk
@@ -331,6 +386,7 @@ TEST_F(ZipArchiveTest, AFailedWriteLeavesNoArchiveAndKeepsTheOldOne) {
   const QString film = makeFile("a/film.mp4", pseudoRandom(4 << 20, 3));
   const QString notes = makeFile("a/notes.dat", pseudoRandom(4 << 20, 4));
   const QString small = makeFile("a/small.mp4", pseudoRandom(100 << 10, 5));
+  const QString bigFilm = makeFile("a/big film.mp4", pseudoRandom(12 << 20, 6));
   const QString whole = path("whole.zip");
   ASSERT_TRUE(createZip(whole, {{small, {}}}, {}, control).ok);
   struct Case {
@@ -340,6 +396,7 @@ TEST_F(ZipArchiveTest, AFailedWriteLeavesNoArchiveAndKeepsTheOldOne) {
   };
   const Case cases[] = {
       {"stored data", film, 1 << 20},
+      {"stored data the kernel copies", bigFilm, 9 << 20},
       {"deflated data", notes, 1 << 20},
       {"directory", small, rlim_t(QFileInfo(whole).size() - 10)},
   };
@@ -373,7 +430,9 @@ TEST_F(ZipArchiveTest, AFailedWriteLeavesNoArchiveAndKeepsTheOldOne) {
 // archive holds the checksum of the very bytes it holds, or it is not
 // written and says why.
 TEST_F(ZipArchiveTest, ASourceChangedWhileItIsZippedLeavesASoundArchiveOrNone) {
-  constexpr int kSize = 4 << 20;
+  // Copied here, and by the kernel with its checksum taken from the archive.
+  for (const int kSize : {4 << 20, 20 << 20}) {
+  SCOPED_TRACE(kSize);
   const QByteArray original = pseudoRandom(kSize, 11);
   const QByteArray rewritten = pseudoRandom(kSize, 12);
   enum class Change { None, Grows, Shrinks, Rewritten };
@@ -385,7 +444,7 @@ TEST_F(ZipArchiveTest, ASourceChangedWhileItIsZippedLeavesASoundArchiveOrNone) {
   };
   for (const auto& [what, change] : cases) {
     SCOPED_TRACE(what);
-    const QString folder = makeFolder(what);
+    const QString folder = makeFolder(QStringLiteral("%1 %2").arg(what).arg(kSize));
     const QString source = folder + "/film.mp4";
     const int fd = ::open(QFile::encodeName(source).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     ASSERT_GE(fd, 0);
@@ -421,7 +480,7 @@ TEST_F(ZipArchiveTest, ASourceChangedWhileItIsZippedLeavesASoundArchiveOrNone) {
       continue;
     }
     ASSERT_TRUE(r.ok) << r.error.toStdString();
-    const QString out = makeFolder(QStringLiteral("%1 out").arg(what));
+    const QString out = makeFolder(QStringLiteral("%1 %2 out").arg(what).arg(kSize));
     const ExtractResult unpacked = extractZip(zip, out, {}, control);  // checks each entry's CRC
     ASSERT_TRUE(unpacked.ok) << unpacked.problems().join('\n').toStdString();
     const QByteArray stored = fileBytes(out + "/film.mp4");
@@ -439,6 +498,7 @@ TEST_F(ZipArchiveTest, ASourceChangedWhileItIsZippedLeavesASoundArchiveOrNone) {
       ASSERT_TRUE(test.waitForFinished(60000));
       EXPECT_EQ(test.exitCode(), 0) << test.readAll().toStdString();
     }
+  }
   }
 }
 

@@ -14,6 +14,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include <ctime>
 #include <memory>
 #include <random>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -202,6 +204,11 @@ constexpr quint16 kFlagDeflateMax = 1 << 1;
 constexpr quint16 kFlagUtf8 = 1 << 11;
 constexpr quint16 kMadeByUnix = 63 | (3 << 8);
 constexpr quint32 kFileAttributes = 0100666u << 16;
+// Stored files from 8 MiB have their data aligned (at most 0.8% more bytes).
+constexpr qint64 kAlignFrom = 8 << 20;
+constexpr qint64 kDataAlignment = 64 << 10;
+// An extra field of zeros that only pads; readers skip fields they do not know.
+constexpr quint16 kPaddingField = 0x5050;
 
 void put16(QByteArray& b, quint64 v) {
   b.append(char(v & 0xff));
@@ -241,6 +248,9 @@ struct Member {
   qint64 offset = 0;  // of the local header
   qint64 compressedSize = 0;
   quint32 crc = 0;
+  // Bytes of the local header's padding field, 4 and up; 0 for none.
+  qint64 padding = 0;
+  bool aligned = false;  // its data starts on a multiple of 64 KiB
 
   // Deflate may grow data a little: a file that could outgrow 32 bits so
   // has zip64 sizes from its first header on.
@@ -280,10 +290,29 @@ struct Member {
     put32(b, sizesNeed64() ? kMax32 : quint64(compressedSize));
     put32(b, sizesNeed64() ? kMax32 : quint64(size));
     put16(b, quint64(name.size()));
-    put16(b, zip64 ? quint64(4 + values.size()) : 0);
+    put16(b, quint64((zip64 ? 4 + values.size() : 0) + padding));
     b.append(name);
     if (zip64) zip64Field(b, values);
+    if (padding > 0) {
+      put16(b, kPaddingField);
+      put16(b, quint64(padding - 4));
+      b.append(QByteArray(padding - 4, '\0'));
+    }
     return b;
+  }
+
+  // Pads the local header of a big stored file (its offset set) so that its
+  // data starts on a multiple of 64 KiB in the archive: the kernel copies
+  // data so placed half again as fast as data that is not.
+  void alignData() {
+    padding = 0;
+    aligned = false;
+    if (!store || size < kAlignFrom) return;
+    const qint64 unpadded = localHeader().size();
+    const qint64 pad = (kDataAlignment - (offset + unpadded) % kDataAlignment) % kDataAlignment;
+    if (pad != 0 && (pad < 4 || unpadded - 30 - name.size() + pad > 0xFFFF)) return;
+    padding = pad;
+    aligned = true;
   }
 
   // The central directory's record; *zip64 when it has zip64 fields.
@@ -363,7 +392,8 @@ class ArchiveFile {
       temp_ = QByteArray(".zip-") + QByteArray::number(static_cast<qulonglong>(rng()), 36) + ".part";
       // Mode 0666 less the umask: an archive is shared like any file the user
       // makes.
-      fd_ = openat(dirfd_, temp_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      // Read too: what the kernel copied in is checksummed from here.
+      fd_ = openat(dirfd_, temp_.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
       if (fd_ < 0 && errno != EEXIST) break;
     }
     return fd_ < 0 ? errno : 0;
@@ -433,19 +463,100 @@ struct Failure {
   int archiveErrno = 0;  // writing the archive failed
 };
 
-// Copies the stored entry into the archive at `at`. A step of half a
-// megabyte stays in the processor's cache between its read, its checksum
-// and its write, in few system calls, which costs little more than the
-// kernel's own copy of the file. Larger buffers leave the cache, smaller
-// ones make more calls (each dear where the kernel isolates its page
-// tables), and handing them to other threads costs more on a busy machine.
+// Checksums what the kernel copied into the archive, on a thread of its
+// own a step behind the copy, from the archive's own bytes: the checksum is
+// that of the very bytes stored, whatever happens to the source meanwhile.
+class ChecksumBehind {
+ public:
+  ChecksumBehind(int archive, qint64 at) : fd_(archive), at_(at), thread_([this] { run(); }) {}
+  ~ChecksumBehind() { finish(); }
+  ChecksumBehind(const ChecksumBehind&) = delete;
+  ChecksumBehind& operator=(const ChecksumBehind&) = delete;
+
+  // The first `size` bytes are in the archive.
+  void copied(qint64 size) {
+    copied_.store(size, std::memory_order_release);
+    copied_.notify_one();
+  }
+  // Waits for the checksum of all that was copied: 0, or the errno of
+  // reading it back.
+  int finish() {
+    if (thread_.joinable()) {
+      copied_.store(copied_.load() | kLast, std::memory_order_release);
+      copied_.notify_one();
+      thread_.join();
+    }
+    return error_;
+  }
+  quint32 crc() const { return crc_; }
+
+ private:
+  static constexpr qint64 kLast = qint64(1) << 62;
+  static constexpr qint64 kStep = 512 << 10;
+
+  void run() {
+    std::unique_ptr<char[]> buffer(new char[kStep]);
+    for (qint64 done = 0;;) {
+      qint64 seen = copied_.load(std::memory_order_acquire);
+      const qint64 upTo = seen & ~kLast;
+      if (done == upTo) {
+        if (seen & kLast) return;
+        copied_.wait(seen);
+        continue;
+      }
+      const ssize_t n = pread(fd_, buffer.get(), size_t(std::min(kStep, upTo - done)), at_ + done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error_ = n < 0 ? errno : EIO;  // 0: someone cut the archive short
+        return;
+      }
+      crc_ = crc32Of(crc_, buffer.get(), size_t(n));
+      done += n;
+    }
+  }
+
+  const int fd_;
+  const qint64 at_;
+  std::atomic<qint64> copied_{0};
+  quint32 crc_ = 0;
+  int error_ = 0;
+  std::thread thread_;
+};
+
+// Copies the stored entry into the archive at `at`. Where its data is
+// aligned, the kernel copies it as cp does, with no pass through this
+// process; from there on (or where the kernel cannot, or says why not) a
+// step of half a megabyte stays in the processor's cache between its read,
+// its checksum and its write, in few system calls. Larger buffers leave the
+// cache, smaller ones make more calls (each dear where the kernel isolates
+// its page tables), and handing them to other threads costs more on a busy
+// machine.
 Failure copyStored(int in, Member& m, qint64 at, int archive, Reporter& reporter, work::Control& control) {
-  constexpr qint64 kStep = 512 << 10;
   Failure f;
   posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
-  std::unique_ptr<char[]> buffer(new char[kStep]);
+  qint64 copied = 0;
   quint32 crc = 0;
-  for (qint64 copied = 0; copied < m.size;) {
+  if (m.aligned) {
+    constexpr qint64 kKernelStep = 4 << 20;
+    ChecksumBehind behind(archive, at);
+    while (copied < m.size && !control.cancelled()) {
+      loff_t from = copied, to = at + copied;
+      const ssize_t n = copy_file_range(in, &from, archive, &to, size_t(std::min(kKernelStep, m.size - copied)), 0);
+      if (n < 0 && errno == EINTR) continue;
+      // The end of the source, or an error: the copy below tells which
+      // file it was and why, or goes on where the kernel could not.
+      if (n <= 0) break;
+      copied += n;
+      behind.copied(copied);
+      reporter.add(n, m.entryName);
+    }
+    f.archiveErrno = behind.finish();
+    if (f.archiveErrno) return f;
+    crc = behind.crc();
+  }
+  constexpr qint64 kStep = 512 << 10;
+  std::unique_ptr<char[]> buffer(new char[kStep]);
+  while (copied < m.size) {
     if (control.cancelled()) {
       f.cancelled = true;
       break;
@@ -625,6 +736,7 @@ CreateResult createZip(const QString& zipPath, const std::vector<SourceFile>& so
     if (control.cancelled()) return cancelled();
     m.offset = position;
     if (m.store) m.compressedSize = m.size;
+    m.alignData();
     // A first header holds the place; it is written again once the
     // checksum and the packed size are known (it keeps its length).
     const QByteArray first = m.localHeader();
