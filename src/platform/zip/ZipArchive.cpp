@@ -537,11 +537,14 @@ Failure copyStored(int in, Member& m, qint64 at, int archive, Reporter& reporter
   qint64 copied = 0;
   quint32 crc = 0;
   if (m.aligned) {
-    constexpr qint64 kKernelStep = 4 << 20;
     ChecksumBehind behind(archive, at);
     while (copied < m.size && !control.cancelled()) {
+      // Steps of 4 MiB, halving towards the end: the checksum of the last
+      // step is all that is left to wait for.
+      const qint64 left = m.size - copied;
+      const qint64 step = std::min(left, std::clamp<qint64>(left / 2, 256 << 10, 4 << 20));
       loff_t from = copied, to = at + copied;
-      const ssize_t n = copy_file_range(in, &from, archive, &to, size_t(std::min(kKernelStep, m.size - copied)), 0);
+      const ssize_t n = copy_file_range(in, &from, archive, &to, size_t(step), 0);
       if (n < 0 && errno == EINTR) continue;
       // The end of the source, or an error: the copy below tells which
       // file it was and why, or goes on where the kernel could not.
