@@ -194,10 +194,11 @@ QStringList ExtractResult::problems() const {
 namespace {
 
 // Archives are written here, not by libzip: a stored entry (media, most of
-// a package) goes from its file into the archive in steps that the cache
-// holds, each read, checksummed and written once, instead of passing
-// through libzip's buffers and ours. The headers are those libzip writes,
-// field for field, so archives read as before.
+// a package) goes from its file into the archive by the kernel's copy, or
+// in steps that the cache holds, each read, checksummed and written once,
+// instead of passing through libzip's buffers and ours. The headers are
+// those libzip writes, field for field, so archives read as before; only a
+// big stored entry's local header has a padding field more.
 
 constexpr quint64 kMax32 = 0xFFFFFFFFu;
 constexpr quint16 kFlagDeflateMax = 1 << 1;
