@@ -365,6 +365,27 @@ double sqliteTreeCounts(const QString& path, const QString& key) {
   return ok ? double(clock.nsecsElapsed()) / 1e6 : -1;
 }
 
+// Runs of a few arms, each in a child of its own, taking turns; which goes
+// first rotates too, so that a machine growing busier or calmer weighs on
+// all alike. work(arm) runs in the child and reports its ms first and a
+// count of what it did (rows) second; took gets that and the CPU time of the
+// whole child. Returns the ms of all the runs, or -1 when a child failed.
+double armsInTurn(int arms, int rounds, const std::function<Numbers(int)>& work,
+                  const std::function<void(int, const Numbers&, double)>& took) {
+  double total = 0;
+  for (int round = 0; round < rounds; ++round) {
+    for (int turn = 0; turn < arms; ++turn) {
+      const int arm = (round + turn) % arms;
+      Numbers n{};
+      double peak = 0, used = 0;
+      if (!inChild([&] { return work(arm); }, &n, &peak, &used) || n[1] <= 0) return -1;
+      took(arm, n, used);
+      total += n[0];
+    }
+  }
+  return total;
+}
+
 // The catalogue's part of start-up against sqlite3 running the loaders'
 // counts in one process: rounds of three children (start-up on an empty
 // catalogue, start-up on the million, sqlite3's counts on the million),
@@ -384,27 +405,21 @@ void BM_CatalogueStartOverSqlite(benchmark::State& state) {
   for (auto _ : state) {
     for (auto& v : wall) v.clear();
     for (auto& v : cpu) v.clear();
-    double total = 0;
-    for (int round = 0; round < kRounds; ++round) {
-      for (int turn = 0; turn < 3; ++turn) {
-        const int arm = (round + turn) % 3;
-        Numbers n{};
-        double peak = 0, used = 0;
-        bool ok;
-        if (arm == 2) {
-          ok = inChild([&] { return Numbers{sqliteTreeCounts(catalogue, keyed ? kPassword : QString())}; }, &n, &peak,
-                       &used) &&
-               n[0] >= 0;
-        } else {
+    const double total = armsInTurn(
+        3, kRounds,
+        [&](int arm) {
+          if (arm == 2) {
+            const double ms = sqliteTreeCounts(catalogue, keyed ? kPassword : QString());
+            return Numbers{ms, ms >= 0 ? 1.0 : 0.0};
+          }
           qputenv("PELMORA_HOME", (arm == 0 ? empty : full).toLocal8Bit());
-          ok = inChild([] { return startUp(gArgc, gArgv, false); }, &n, &peak, &used);
-        }
-        if (!ok) return state.SkipWithError("child failed");
-        wall[size_t(arm)].push_back(n[0]);
-        cpu[size_t(arm)].push_back(used);
-        total += n[0];
-      }
-    }
+          return startUp(gArgc, gArgv, false);
+        },
+        [&](int arm, const Numbers& n, double used) {
+          wall[size_t(arm)].push_back(n[0]);
+          cpu[size_t(arm)].push_back(used);
+        });
+    if (total < 0) return state.SkipWithError("child failed");
     state.SetIterationTime(total / 1000.0);
   }
   const double part = median(wall[1]) - median(wall[0]);
@@ -500,27 +515,6 @@ qint64 readAs(Role role, qint64 mapBytes) {
   return rows;
 }
 
-// Runs of two arms, each in a child of its own, taking turns; which goes
-// first alternates too, so that a machine growing busier or calmer weighs on
-// both alike. work(arm) runs in the child and reports its ms first and a
-// count of what it did (rows) second; took gets that and the CPU time of the
-// whole child. Returns the ms of all the runs, or -1 when a child failed.
-double armsInTurn(int rounds, const std::function<Numbers(int)>& work,
-                  const std::function<void(int, const Numbers&, double)>& took) {
-  double total = 0;
-  for (int round = 0; round < rounds; ++round) {
-    for (int turn = 0; turn < 2; ++turn) {
-      const int arm = (round + turn) % 2;
-      Numbers n{};
-      double peak = 0, used = 0;
-      if (!inChild([&] { return work(arm); }, &n, &peak, &used) || n[1] <= 0) return -1;
-      took(arm, n, used);
-      total += n[0];
-    }
-  }
-  return total;
-}
-
 void BM_MapByRole(benchmark::State& state) {
   const Role role = Role(state.range(0));
   useProgramFolder();
@@ -529,7 +523,7 @@ void BM_MapByRole(benchmark::State& state) {
   std::array<std::vector<double>, 2> wall, cpu;  // 0 unmapped, 1 mapped
   for (auto _ : state) {
     const double total = armsInTurn(
-        kRounds,
+        2, kRounds,
         [&](int mapped) {
           QElapsedTimer clock;
           clock.start();
@@ -692,7 +686,7 @@ void BM_PageCacheByRole(benchmark::State& state) {
   std::array<double, 2> cacheKiB{};
   for (auto _ : state) {
     const double total = armsInTurn(
-        rounds, [&](int big) { return cacheRoleChild(role, keyed, big ? kBigCacheKiB : 0); },
+        2, rounds, [&](int big) { return cacheRoleChild(role, keyed, big ? kBigCacheKiB : 0); },
         [&](int big, const Numbers& n, double) {
           for (size_t i = 0; i < 4; ++i) took[size_t(big)][i].push_back(n[i == 0 ? 0 : i + 1]);
           cacheKiB[size_t(big)] = n[5];
