@@ -634,8 +634,10 @@ void TEMail2::fetch(QTreeWidgetItem* node) {
   const int generation = generation_;
   const QString uid = ref.uid;
   const int number = ref.number;
-  task->onResult(this, [this, generation, uid, number](const FetchResult& r) {
+  task->onResult(this, [this, generation, uid, number, writing = sendMode_](const FetchResult& r) {
     if (generation != generation_) return;
+    // The user turned to writing a message meanwhile: what they typed stays.
+    if (sendMode_ && !writing) return;
     if (r.opened) {
       CurrentMessageNo = number;
       shownUid_ = uid;

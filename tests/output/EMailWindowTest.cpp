@@ -567,6 +567,55 @@ TEST_F(EMailWindow, WithoutAccountsTheSetupMessageOpensTheAccountsDialog) {
 // address to the To addresses the user typed: Select (the address typed in
 // the book) and a double-click on a line alike, whatever the To box's
 // drop-down list holds. Select also offers the address in that list.
+// The last message is still being fetched when the user turns to Send Mode
+// and writes: when it comes, what they typed stays, and so does the file
+// they attached; Send sends their message.
+TEST_F(EMailWindow, AMessageFetchedLateLeavesWhatTheUserWrites) {
+  Pop3TestServer pop;
+  pop.addUser("bob@example.test", "bobPw");
+  pop.deliver("bob@example.test", message("Zoe <zoe@example.test>", "Holiday", "the pictures are coming"));
+  ASSERT_TRUE(pop.start()) << pop.error().toStdString();
+  SmtpTestServer smtp;
+  ASSERT_TRUE(smtp.start()) << smtp.error().toStdString();
+  AccountRow r;
+  r.name = "Bob";
+  r.popPort = pop.port();
+  r.popUser = r.smtpUser = r.email = "bob@example.test";
+  r.smtpPort = smtp.port();
+  const qint64 id = addAccount(r);
+  storePassword(id, Secret::Pop3, "bobPw");
+
+  open();
+  ASSERT_TRUE(window->busy()) << "the last message is no longer being fetched";
+  QTest::mouseClick(window->SRModeBtn, Qt::LeftButton);
+  ASSERT_EQ(window->SRModeBtn->text(), "Send Mode");
+  QLineEdit* to = window->CMBTOADR->lineEdit();
+  to->setFocus();
+  QTest::keyClicks(to, "cy@example.org");
+  window->Text3->setFocus();
+  QTest::keyClicks(window->Text3, "Pictures");
+  window->Text4->setFocus();
+  QTest::keyClicks(window->Text4, "Here they are.");
+  const QString picture = makeFile("beach.jpg", "picture bytes");
+  notes->fileNames = {picture};
+  QTest::mouseClick(window->OpenAttBtn, Qt::LeftButton);
+  ASSERT_EQ(window->ListBox1->count(), 1);
+
+  ASSERT_TRUE(waitShown());
+  EXPECT_EQ(window->CMBTOADR->currentText(), "cy@example.org");
+  EXPECT_EQ(window->Text3->text(), "Pictures");
+  EXPECT_EQ(window->Text4->toPlainText(), "Here they are.");
+  EXPECT_EQ(window->ListBox1->count(), 1);
+
+  send();
+  const QList<QByteArray> sent = smtp.received();
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_EQ(rcptOf(sent[0]), "cy@example.org");
+  EXPECT_TRUE(sent[0].contains("Subject: Pictures")) << sent[0].left(600).toStdString();
+  // The file goes zipped, under its own name.
+  EXPECT_TRUE(sent[0].contains("filename=") && sent[0].contains("beach")) << sent[0].left(2000).toStdString();
+}
+
 TEST_F(EMailWindow, TheAddressBookAddsToTheTypedAddresses) {
   AccountRow r;
   r.name = "Sender";
