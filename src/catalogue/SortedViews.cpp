@@ -566,7 +566,7 @@ std::array<int, 5>& runningCounts() {
 }
 
 // What a step of the run's work on the window's thread may take.
-constexpr qint64 kStepMs = 25;
+constexpr qint64 kStepMs = 12;
 // Nodes added or taken out at a time.
 constexpr int kBatch = 4096;
 
@@ -577,9 +577,9 @@ constexpr int kBatch = 4096;
 // thread; meanwhile the tree is rooted at a node of the run's own that has
 // no children, so it shows nothing, and neither taking the nodes out nor
 // adding the view's (after it) lays the tree's rows out: it lays them out
-// once, when the view is all in. Laying a tree of a million rows out takes
-// tens of milliseconds; doing so at every step would cost more than the
-// rest of the fill.
+// once, when the view is all in, a part at a time. Laying a tree of a
+// million rows out takes tens of milliseconds; doing so at every step would
+// cost more than the rest of the fill, and at once it would stop the window.
 class SortRun : public QObject {
  public:
   // The command claims the tree: a loader or sort started before it gives
@@ -768,20 +768,39 @@ class SortRun : public QObject {
   }
 
   // All in: the tree shows the view from its top. Showing, laying the rows
-  // out (once) and selecting the first group take a turn each, so that none
-  // adds to another's wait, nor to the last nodes' step.
+  // out (once, a part at a time) and selecting the first group take turns
+  // of their own, so that none adds to another's wait, nor to the last
+  // nodes' step.
   void show() {
     unroot();
+    if (tree_->topLevelItemCount() > 0 && rowtable::beginTopLevel(tree_)) return later([this] { layOut(); });
+    layOutAtOnce();
+  }
+  void layOut() {
+    QElapsedTimer spent;
+    spent.start();
+    const qsizetype rows = tree_->topLevelItemCount();
+    while (laid_ < rows && spent.elapsed() < kStepMs) {
+      const qsizetype n = rowtable::layOutTopLevel(tree_, laid_, laid_ + kBatch);
+      // The tree was changed meanwhile (a group opened, say): it lays
+      // itself out.
+      if (n <= 0) return layOutAtOnce();
+      laid_ += n;
+    }
+    later([this, rows] { laid_ < rows ? layOut() : select(); });
+  }
+  void layOutAtOnce() {
     later([this] {
       if (tree_->topLevelItemCount() > 0) tree_->visualItemRect(tree_->topLevelItem(0));
-      later([this] {
-        if (tree_->topLevelItemCount() > 0) {
-          tree_->setCurrentItem(tree_->topLevelItem(0));
-          if (windows::Host* host = windows::host()) host->nodeSelected(kind_.kind);
-        }
-        end();
-      });
+      later([this] { select(); });
     });
+  }
+  void select() {
+    if (tree_->topLevelItemCount() > 0) {
+      tree_->setCurrentItem(tree_->topLevelItem(0));
+      if (windows::Host* host = windows::host()) host->nodeSelected(kind_.kind);
+    }
+    end();
   }
   // Runs f at a later turn of the event loop, while the run holds the tree.
   void later(std::function<void()> f) {
@@ -813,6 +832,7 @@ class SortRun : public QObject {
   bool cleared_ = false;
   qsizetype tableRows_ = 0;   // rows the view will have in the tree
   qsizetype tableReady_ = 0;  // of which the row table has been written to
+  qsizetype laid_ = 0;        // top-level rows laid out once all are in
   bool stepQueued_ = false;
   bool ended_ = false;
   std::shared_ptr<const SortedView> previous_;

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <optional>
@@ -201,8 +202,13 @@ TEST_F(SortedViews, AViewOfThousandsOfGroupsReplacesAnother) {
   EXPECT_EQ(tree->topLevelItem(9999)->text(0), QStringLiteral("/p/09999 - Docs"));
   EXPECT_EQ(tree->rootIndex(), QModelIndex());
   EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
-  // What the user sees: the first groups at the top of the tree.
+  // What the user sees: the first groups at the top of the tree, and the
+  // last one at the bottom.
   EXPECT_EQ(tree->itemAt(tree->visualItemRect(tree->topLevelItem(1)).center()), tree->topLevelItem(1));
+  tree->setFocus();
+  QTest::keyClick(tree, Qt::Key_End);
+  ASSERT_EQ(tree->currentItem(), tree->topLevelItem(9999));
+  EXPECT_EQ(tree->itemAt(tree->visualItemRect(tree->topLevelItem(9999)).center()), tree->topLevelItem(9999));
 
   // By list again.
   sort(Kind::Document, 0);
