@@ -563,10 +563,6 @@ TEST_F(EMailWindow, WithoutAccountsTheSetupMessageOpensTheAccountsDialog) {
   EXPECT_TRUE(window->SRModeBtn->isChecked());
 }
 
-// The address book, opened with the window's Contacts button, adds its
-// address to the To addresses the user typed: Select (the address typed in
-// the book) and a double-click on a line alike, whatever the To box's
-// drop-down list holds. Select also offers the address in that list.
 // The last message is still being fetched when the user turns to Send Mode
 // and writes: when it comes, what they typed stays, and so does the file
 // they attached; Send sends their message.
@@ -577,13 +573,7 @@ TEST_F(EMailWindow, AMessageFetchedLateLeavesWhatTheUserWrites) {
   ASSERT_TRUE(pop.start()) << pop.error().toStdString();
   SmtpTestServer smtp;
   ASSERT_TRUE(smtp.start()) << smtp.error().toStdString();
-  AccountRow r;
-  r.name = "Bob";
-  r.popPort = pop.port();
-  r.popUser = r.smtpUser = r.email = "bob@example.test";
-  r.smtpPort = smtp.port();
-  const qint64 id = addAccount(r);
-  storePassword(id, Secret::Pop3, "bobPw");
+  serverAccount("Bob", pop, "bob@example.test", "bobPw", smtp.port());
 
   open();
   ASSERT_TRUE(window->busy()) << "the last message is no longer being fetched";
@@ -616,6 +606,10 @@ TEST_F(EMailWindow, AMessageFetchedLateLeavesWhatTheUserWrites) {
   EXPECT_TRUE(sent[0].contains("filename=") && sent[0].contains("beach")) << sent[0].left(2000).toStdString();
 }
 
+// The address book, opened with the window's Contacts button, adds its
+// address to the To addresses the user typed: Select (the address typed in
+// the book) and a double-click on a line alike, whatever the To box's
+// drop-down list holds. Select also offers the address in that list.
 TEST_F(EMailWindow, TheAddressBookAddsToTheTypedAddresses) {
   AccountRow r;
   r.name = "Sender";
